@@ -1,0 +1,47 @@
+// Numeric literals ("#" decimal, hexadecimal with "H", binary with "B") and the
+// hexadecimal text that carries every address, memory value and code word.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace z7 {
+
+class Reporter;
+
+// The value of a literal, or nothing when the text is not a number or holds an invalid
+// hexadecimal or binary digit (errors 105 and 106 are reported with `line`). A success
+// clears the reporter's error flag.
+std::optional<std::int32_t> parse_constant(std::string_view text, Reporter& rep, std::int32_t line);
+
+// Digit texts without "#" and without the base letter. On an invalid digit they report
+// error 105 or 106 with the whole digit text and return false; values wrap modulo 2^32.
+bool parse_hex(Reporter& rep, std::string_view digits, std::int32_t& value, std::int32_t line);
+bool parse_binary(Reporter& rep, std::string_view digits, std::int32_t& value, std::int32_t line);
+
+// base to the power exponent, wrapping modulo 2^32; exponent 0 gives 1.
+std::int32_t int_power(std::int32_t base, std::int32_t exponent);
+
+// Upper-case hexadecimal without leading zeros; a negative value is written as its
+// 16-bit pattern (value modulo 65536). Values above 65535 keep all their digits.
+std::string to_hex(std::int64_t value);
+
+// Left-fills with "0" up to `width` characters; never cuts.
+void pad_hex(std::string& text, std::size_t width);
+
+// to_hex followed by pad_hex.
+std::string hex_text(std::int64_t value, std::size_t width);
+
+// "%d" for base 10, the 32-bit pattern as "%X" for base 16; other bases leave text alone.
+void format_number(std::int32_t value, std::string& text, int base);
+std::string format_number(std::int32_t value, int base);
+
+// True when every character is "0".."9" or "A".."F" (the empty text included).
+bool is_hex_text(std::string_view text);
+
+// The value of a hexadecimal text known to be valid (addresses, values), modulo 2^32.
+std::int32_t hex_value(std::string_view text);
+
+}  // namespace z7

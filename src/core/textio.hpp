@@ -1,0 +1,82 @@
+// Byte-exact text streams. Files are opened in binary mode and the text conventions are
+// applied here: writing turns every "\n" into CR LF, reading drops every CR byte and
+// stops at a 0x1A byte, so the outputs are the same bytes on every platform.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace z7 {
+
+struct FileCloser {
+  void operator()(std::FILE* f) const {
+    if (f != nullptr) std::fclose(f);
+  }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens `name` in binary mode for "r" or "w". A directory, or a name that cannot be
+// passed to the C library whole (an embedded NUL), does not open.
+FilePtr open_binary(const std::string& name, const char* mode);
+
+// A buffered writer that turns "\n" into CR LF. It writes to a FILE*, or, when made
+// without one, collects the bytes in memory (what the tests read).
+class TextOut {
+ public:
+  TextOut() = default;
+  explicit TextOut(std::FILE* sink) : sink_(sink) {}
+  TextOut(const TextOut&) = delete;
+  TextOut& operator=(const TextOut&) = delete;
+  ~TextOut() { flush(); }
+
+  void write(std::string_view text);
+  TextOut& operator<<(std::string_view text) {
+    write(text);
+    return *this;
+  }
+  void flush();
+  // The bytes collected so far when there is no sink.
+  const std::string& captured() const { return buffer_; }
+
+ private:
+  std::FILE* sink_ = nullptr;
+  std::string buffer_;
+};
+
+// A text file opened for writing, with its writer.
+class OutputFile {
+ public:
+  explicit OutputFile(FilePtr file) : file_(std::move(file)), out_(file_.get()) {}
+  TextOut& out() { return out_; }
+  void close() {
+    out_.flush();
+    file_.reset();
+  }
+
+ private:
+  FilePtr file_;
+  TextOut out_;
+};
+
+// Delivers the lines of a text: from a file, read in blocks, or from a string.
+class LineReader {
+ public:
+  explicit LineReader(std::FILE* source) : source_(source) {}
+  explicit LineReader(std::string text) : source_(nullptr), buffer_(std::move(text)) {}
+
+  // Next byte of the text stream (CR bytes dropped), or -1 at the end of the input,
+  // which a 0x1A byte also marks.
+  int get();
+
+ private:
+  bool refill();
+
+  std::FILE* source_;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace z7

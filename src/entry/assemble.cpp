@@ -1,0 +1,75 @@
+// The driver: one run of the assembler, the stages in their fixed order, stopping at the
+// first stage that sets the error flag (that stage has reported the error). Owns the
+// five lists, the run flags and the output names for the length of the run.
+#include <exception>
+
+#include "diag/errors.hpp"
+#include "entry/driver.hpp"
+#include "isa/load_instruction_set.hpp"
+#include "output/writers.hpp"
+#include "passes/passes.hpp"
+
+namespace z7 {
+
+RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& console) {
+  InstrList instr_list;
+  LineList all_lines;
+  LineList data_lines;
+  LineList code_lines;
+  SymbolList symbol_list;
+  SectionMarks marks;
+  RunOptions options;
+  Reporter rep(console);
+
+  if (parse_arguments(argc, argv, options, console) == 0) return RunOutcome::Usage;
+  const std::string source_name = argv.empty() ? std::string() : argv[0];
+  rep.debug_mode = options.debug_mode;
+
+  // The description file is loaded before debug.inf is started, so a description that
+  // cannot be opened never leaves a "0" behind.
+  load_instruction_set(instr_list, rep, options.description_name);
+  if (rep.failed()) return RunOutcome::Error;
+  if (options.debug_mode == 1) {
+    init_status_file(rep.error_flag, console);
+    if (rep.failed()) return RunOutcome::Error;
+  }
+
+  preprocess(source_name, instr_list, all_lines, symbol_list, marks, rep);
+  if (rep.failed()) return RunOutcome::Error;
+  substitute_pseudo_memory(instr_list, all_lines, symbol_list, rep);
+  if (rep.failed()) return RunOutcome::Error;
+  substitute_labels(instr_list, all_lines, code_lines, data_lines, symbol_list, rep);
+  if (rep.failed()) return RunOutcome::Error;
+  substitute_memory(instr_list, data_lines, symbol_list, rep);
+  if (rep.failed()) return RunOutcome::Error;
+  substitute_code(instr_list, code_lines, rep);
+  if (rep.failed()) return RunOutcome::Error;
+
+  // Writers in a fixed order: listing, symbol file, and the HEX image last.
+  if (options.list_mode != 0) {
+    write_listing(options.listing_name, code_lines, symbol_list, rep);
+    if (rep.failed()) return RunOutcome::Error;
+  }
+  if (options.debug_mode == 1) {
+    write_symbols(options.symbol_name, code_lines, symbol_list, rep);
+    if (rep.failed()) return RunOutcome::Error;
+  }
+  write_hex(options.hex_name, code_lines, rep);
+  if (rep.failed()) return RunOutcome::Error;
+
+  if (options.debug_mode == 0) console << "\tSUCESSO.\n\n";
+  return RunOutcome::Success;
+}
+
+int assemble(int argc, const std::vector<std::string>& argv) {
+  TextOut console(stdout);
+  try {
+    assemble_to(argc, argv, console);
+  } catch (const std::exception&) {
+    // Only memory exhaustion can get here; the host process must survive it.
+  }
+  console.flush();
+  return 0;
+}
+
+}  // namespace z7

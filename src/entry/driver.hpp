@@ -1,0 +1,38 @@
+// The driver of one assembly run and its command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/textio.hpp"
+
+namespace z7 {
+
+// The names and run flags that the command line gives.
+struct RunOptions {
+  std::string hex_name;
+  std::string listing_name;
+  std::string symbol_name;
+  std::string description_name;
+  int list_mode = 0;
+  int debug_mode = 0;
+};
+
+// Derives the output names and the run flags from the argument vector (slot 0 source,
+// slot 1 listing switch, slot 2 debug switch, slot 3 description) and prints the banner
+// outside debug mode. Returns 0 after printing the usage text (too few entries), else 1.
+int parse_arguments(int argc, const std::vector<std::string>& argv, RunOptions& options, TextOut& console);
+
+void write_banner(TextOut& console);
+
+enum class RunOutcome { Success, Error, Usage };
+
+// One complete run: command line, instruction set, the five passes, the writers. The
+// console receives the banner, progress lines, reports and the success line.
+RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& console);
+
+// The library's driver: the same run on standard output, flushed before it returns.
+// The result is 0 on every path.
+int assemble(int argc, const std::vector<std::string>& argv);
+
+}  // namespace z7

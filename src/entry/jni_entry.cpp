@@ -1,0 +1,43 @@
+// The library's one entry point: the native method z7ari of the Java class Arquivo.
+// Its four strings (description, source, listing switch, debug switch) fill the argument
+// vector as slots 3, 0, 1 and 2, and the driver runs on the calling thread.
+#include <jni.h>
+
+#include <string>
+#include <vector>
+
+#include "entry/driver.hpp"
+
+namespace {
+
+// The bytes of a Java string as GetStringUTFChars gives them; a null reference or a
+// failed call gives the empty text.
+std::string string_bytes(JNIEnv* env, jstring s) {
+  if (s == nullptr) return std::string();
+  const char* chars = env->GetStringUTFChars(s, nullptr);
+  if (chars == nullptr) {
+    // The failed call left an OutOfMemoryError pending; the run goes on without the text.
+    env->ExceptionClear();
+    return std::string();
+  }
+  std::string bytes(chars);
+  env->ReleaseStringUTFChars(s, chars);
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" JNIEXPORT jint JNICALL Java_Arquivo_z7ari(JNIEnv* env, jobject, jstring s1, jstring s2, jstring s3,
+                                                     jstring s4) {
+  try {
+    std::string description = string_bytes(env, s1);
+    std::string source = string_bytes(env, s2);
+    std::string list_switch = string_bytes(env, s3);
+    std::string debug_switch = string_bytes(env, s4);
+    std::vector<std::string> argv{source, list_switch, debug_switch, description};
+    return z7::assemble(4, argv);
+  } catch (...) {
+    // No exception may cross into the Java virtual machine.
+    return 0;
+  }
+}

@@ -1,0 +1,242 @@
+// Pass 1: reads the source file, uppercases and tokenizes each line, checks the order of
+// its tokens, its operand counts and the section directives, keeps the location counter,
+// defines labels with the first DB value, and stores every line with content in all_lines
+// in normal form. Ends by turning the decimal addresses into four hexadecimal digits.
+// Errors: open failure, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 117.
+#include <cstdint>
+
+#include "core/numbers.hpp"
+#include "core/text.hpp"
+#include "passes/passes.hpp"
+
+namespace z7 {
+
+namespace {
+
+struct LineState {
+  std::int32_t line_start_address = 0;
+  TokenClass previous = TC_LINE_START;
+  bool instruction_seen = false;
+  std::int32_t expected_registers = 0;
+  std::int32_t expected_constants = 0;
+  std::int32_t label_flag = 0;
+  std::int32_t registers = 0;
+  std::int32_t constants = 0;
+  std::string rebuilt_line;
+  // The symbol that this line's label definition appended or merged into.
+  Symbol* label = nullptr;
+};
+
+// The location counter wraps like the 32-bit integer it is; addresses are reduced to
+// 16 bits when they are converted at the end of the pass.
+std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+std::int64_t decimal_value(std::string_view text) {
+  std::int64_t v = 0;
+  bool negative = !text.empty() && text.front() == '-';
+  for (char c : text) {
+    if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
+  }
+  return negative ? -v : v;
+}
+
+void uppercase(std::string& line) {
+  for (char& c : line) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+}
+
+// The position rule of the current class: which classes may stand directly before it.
+bool position_allowed(TokenClass current, TokenClass previous, int& code) {
+  auto any_of = [previous](std::initializer_list<TokenClass> allowed) {
+    for (TokenClass c : allowed) {
+      if (c == previous) return true;
+    }
+    return false;
+  };
+  switch (current) {
+    case TC_DB:
+      code = ERR_DB_WITHOUT_LABEL;
+      return any_of({TC_LABEL_DEF});
+    case TC_REGISTER:
+      code = ERR_BAD_FORMAT;
+      return any_of({TC_INSTRUCTION, TC_REGISTER});
+    case TC_LABEL_DEF:
+      code = ERR_LABEL_POSITION;
+      return any_of({TC_LINE_START});
+    case TC_CONSTANT:
+      code = ERR_CONST_POSITION;
+      return any_of({TC_INSTRUCTION, TC_REGISTER, TC_CONSTANT, TC_ORG, TC_DB, TC_NAME});
+    case TC_INSTRUCTION:
+      code = ERR_INSTR_POSITION;
+      return any_of({TC_LINE_START, TC_LABEL_DEF});
+    case TC_NAME:
+      code = ERR_BAD_FORMAT;
+      return any_of({TC_INSTRUCTION, TC_REGISTER, TC_CONSTANT, TC_DB, TC_NAME});
+    default:
+      return true;
+  }
+}
+
+void check_position(std::string_view token, TokenClass current, TokenClass previous, Reporter& rep,
+                    std::int32_t line) {
+  int code = 0;
+  if (!position_allowed(current, previous, code)) rep.report(code, line, token);
+}
+
+void section_directive(std::string_view token, SectionMarks& marks, Reporter& rep, std::int32_t line) {
+  if (token == ".CODE") {
+    if (marks.code) return rep.report(ERR_DUP_DIRECTIVE, line, token);
+    marks.code = 1;
+  } else if (token == ".ENDCODE") {
+    if (marks.endcode) return rep.report(ERR_DUP_DIRECTIVE, line, token);
+    if (!marks.code) return rep.report(ERR_ENDCODE_BEFORE_CODE, line, token);
+    marks.endcode = 1;
+  } else if (token == ".DATA") {
+    if (marks.data) return rep.report(ERR_DUP_DIRECTIVE, line, token);
+    marks.data = 1;
+  } else if (token == ".ENDDATA") {
+    if (marks.enddata) return rep.report(ERR_DUP_DIRECTIVE, line, token);
+    if (!marks.data) return rep.report(ERR_ENDDATA_BEFORE_DATA, line, token);
+    marks.enddata = 1;
+  }
+}
+
+Symbol* define_label(std::string_view token, SymbolList& symbol_list, std::int32_t address, Reporter& rep,
+                     std::int32_t line) {
+  std::string_view name = token.substr(0, token.size() - 1);
+  if (symbol_list.find_symbol(name) != nullptr) {
+    rep.report(ERR_DUP_LABEL, line, name);
+    return nullptr;
+  }
+  return &symbol_list.add_symbol(std::string(name), format_number(address, 10), "0000");
+}
+
+void store_db_value(Symbol* label, std::string_view token, Reporter& rep, std::int32_t line) {
+  std::int32_t value = parse_constant(token, rep, line).value_or(0);
+  if (!fits_word(value)) return rep.report(ERR_RANGE_16, line, format_number(value, 16));
+  if (label != nullptr) label->value = hex_text(value, 4);
+}
+
+void convert_addresses(LineList& all_lines, SymbolList& symbol_list) {
+  for (SourceLine& l : all_lines) l.address = address_text(decimal_value(l.address));
+  for (Symbol& s : symbol_list) s.address = address_text(decimal_value(s.address));
+  symbol_list.reindex_addresses();
+}
+
+// The operand counts of the line's instruction, checked when the tokens run out or a
+// comment begins; the text is the whole line as read.
+void check_counts(const LineState& st, std::string_view source_line, Reporter& rep, std::int32_t line) {
+  if (st.instruction_seen && (st.registers != st.expected_registers || st.constants != st.expected_constants)) {
+    rep.report(ERR_BAD_FORMAT, line, source_line);
+  }
+}
+
+void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList& all_lines,
+                      SymbolList& symbol_list, SectionMarks& marks, Reporter& rep) {
+  std::int32_t location_counter = 0;
+  std::int32_t line_number = 0;
+  std::string source_line;
+  std::string token;
+  while (fetch_line(source_line, reader) == 0) {
+    ++line_number;
+    LineState st;
+    st.line_start_address = location_counter;
+    uppercase(source_line);
+    std::size_t position = 0;
+    for (;;) {
+      if (next_token(source_line, position, token) == 0) {
+        check_counts(st, source_line, rep, line_number);
+        break;
+      }
+      TokenClass cls = classify_token(token, instr_list, rep, line_number);
+      if (rep.failed()) return;
+      switch (cls) {
+        case TC_INSTRUCTION: {
+          if (st.previous == TC_LABEL_DEF) st.rebuilt_line.clear();
+          const InstrDef* def = instr_list.find_instr(token);
+          st.instruction_seen = true;
+          st.expected_registers = def->Reg;
+          st.expected_constants = def->Const;
+          st.label_flag = def->Label;
+          location_counter = wrap_add(location_counter, def->Palvras);
+          break;
+        }
+        case TC_REGISTER:
+          ++st.registers;
+          break;
+        case TC_CONSTANT:
+          if (st.previous == TC_ORG) {
+            location_counter = parse_constant(token, rep, line_number).value_or(0);
+          } else if (st.previous == TC_DB) {
+            store_db_value(st.label, token, rep, line_number);
+            location_counter = wrap_add(location_counter, 1);
+          } else if (st.previous == TC_CONSTANT || st.previous == TC_NAME) {
+            location_counter = wrap_add(location_counter, 1);
+          }
+          ++st.constants;
+          break;
+        case TC_LABEL_DEF:
+          st.label = define_label(token, symbol_list, st.line_start_address, rep, line_number);
+          break;
+        case TC_DIRECTIVE:
+          section_directive(token, marks, rep, line_number);
+          break;
+        case TC_COMMENT:
+          check_counts(st, source_line, rep, line_number);
+          break;
+        case TC_NAME:
+          if (st.previous == TC_DB || st.previous == TC_CONSTANT || st.previous == TC_NAME) {
+            location_counter = wrap_add(location_counter, 1);
+          }
+          if (st.label_flag != 0) ++st.constants;
+          break;
+        default:
+          break;
+      }
+      if (rep.failed()) return;
+      check_position(token, cls, st.previous, rep, line_number);
+      if (rep.failed()) return;
+      if (cls == TC_COMMENT) break;
+      append_token(token, st.rebuilt_line, cls, st.previous);
+      st.previous = cls;
+    }
+    if (rep.failed()) return;
+    if (!st.rebuilt_line.empty()) {
+      all_lines.add_line(std::move(st.rebuilt_line), line_number, format_number(st.line_start_address, 10));
+    }
+  }
+  convert_addresses(all_lines, symbol_list);
+  rep.error_flag = 0;
+}
+
+}  // namespace
+
+std::string address_text(std::int64_t address) {
+  std::int64_t wrapped = ((address % 0x10000) + 0x10000) % 0x10000;
+  return hex_text(wrapped, 4);
+}
+
+void reset_section_marks(SectionMarks& marks) { marks = SectionMarks{}; }
+
+void preprocess(const std::string& source_name, const InstrList& instr_list, LineList& all_lines,
+                SymbolList& symbol_list, SectionMarks& marks, Reporter& rep) {
+  reset_section_marks(marks);
+  rep.progress("\tPRE PROCESSANDO...");
+  FilePtr file = rep.open(source_name, "r");
+  if (!file) return;
+  LineReader reader(file.get());
+  preprocess_lines(reader, instr_list, all_lines, symbol_list, marks, rep);
+}
+
+void preprocess_text(std::string source, const InstrList& instr_list, LineList& all_lines,
+                     SymbolList& symbol_list, SectionMarks& marks, Reporter& rep) {
+  reset_section_marks(marks);
+  rep.progress("\tPRE PROCESSANDO...");
+  LineReader reader(std::move(source));
+  preprocess_lines(reader, instr_list, all_lines, symbol_list, marks, rep);
+}
+
+}  // namespace z7

@@ -1,0 +1,127 @@
+// Pass 5: encodes every line of code_lines into its code text from the instruction's
+// template, and rebuilds the line's text. Reads instr_list; writes the code and text of
+// each line of code_lines. Errors: 114..117 (constant out of its field), 119 (an output
+// field that names no slot), 105/106.
+//
+// The template language. Code slots 1 to 4 start as the texts Cod1..Cod4 of the
+// instruction; a slot text is copied to the code text as it stands unless it is one of
+// these placeholders, which the operands of the line fill, left to right:
+//   "-1"   the next register operand, one hexadecimal digit (R0..R15 -> 0..F);
+//   "-4"   a constant of 4 bits, in this slot (searched in slots 1..4);
+//   "-8"   a constant of 8 bits, this slot and the next (searched in slots 1..3);
+//   "-12"  a constant of 12 bits, this slot and the next two (slots 1..2);
+//   "-16"  a constant of 16 bits, all four slots (slot 1 only).
+// A constant fills the first free field of each kind; a field of N bits takes values
+// from -2^(N-1) to 2^N - 1, negative values as their N-bit two's complement. The code
+// text is then the slots named by camp1..camp4 (looked up among ord1..ord4), in order.
+#include <array>
+
+#include "core/numbers.hpp"
+#include "core/text.hpp"
+#include "isa/load_instruction_set.hpp"
+#include "passes/passes.hpp"
+
+namespace z7 {
+
+namespace {
+
+struct Field {
+  std::string_view placeholder;
+  std::size_t digits;       // hexadecimal digits the field spans, from its own slot on
+  std::size_t last_start;   // last slot index where the field may begin
+  int error;
+};
+
+constexpr std::array<Field, 4> kFields{{
+    {"-4", 1, 3, ERR_RANGE_4},
+    {"-8", 2, 2, ERR_RANGE_8},
+    {"-12", 3, 1, ERR_RANGE_12},
+    {"-16", 4, 0, ERR_RANGE_16},
+}};
+
+bool fits_field(std::int32_t v, std::size_t digits) {
+  std::int64_t bits = static_cast<std::int64_t>(digits) * 4;
+  return v >= -(std::int64_t{1} << (bits - 1)) && v <= (std::int64_t{1} << bits) - 1;
+}
+
+// Writes v as `digits` hexadecimal digits, one per slot from `start`, most significant first.
+void encode_field(CodeSlots& slots, std::size_t start, std::size_t digits, std::int32_t v) {
+  std::uint32_t pattern = static_cast<std::uint32_t>(v);
+  for (std::size_t i = 0; i < digits; ++i) {
+    std::uint32_t shift = static_cast<std::uint32_t>(4 * (digits - 1 - i));
+    slots[start + i] = std::string(1, "0123456789ABCDEF"[(pattern >> shift) & 0xF]);
+  }
+}
+
+std::array<const std::string*, 4> camp_names(const InstrDef& def) {
+  return {&def.camp1, &def.camp2, &def.camp3, &def.camp4};
+}
+
+}  // namespace
+
+void fill_register_slot(std::string_view token, CodeSlots& slots) {
+  int n = register_number(token);
+  if (n < 0) return;
+  for (std::string& slot : slots) {
+    if (slot == "-1") {
+      slot = std::string(1, "0123456789ABCDEF"[n]);
+      return;
+    }
+  }
+}
+
+void fill_constant_slots(std::string_view token, CodeSlots& slots, Reporter& rep, std::int32_t line) {
+  std::optional<std::int32_t> parsed = parse_constant(token, rep, line);
+  if (!parsed) return;
+  std::int32_t v = *parsed;
+  for (const Field& field : kFields) {
+    for (std::size_t start = 0; start <= field.last_start; ++start) {
+      if (slots[start] != field.placeholder) continue;
+      if (!fits_field(v, field.digits)) return rep.report(field.error, line, format_number(v, 16));
+      encode_field(slots, start, field.digits, v);
+      break;
+    }
+  }
+  rep.error_flag = 0;
+}
+
+void substitute_code(const InstrList& instr_list, LineList& code_lines, Reporter& rep) {
+  rep.progress("\tSUBSTITUINDO CODIGO...");
+  std::string rebuilt;
+  std::string token;
+  for (SourceLine& line : code_lines) {
+    CodeSlots slots{"0", "0", "0", "0"};
+    rebuilt.clear();
+    const InstrDef* def = nullptr;
+    std::size_t position = 0;
+    TokenClass previous = TC_LINE_START;
+    while (next_token(line.text, position, token) != 0) {
+      TokenClass cls = classify_token(token, instr_list, rep, line.line_number);
+      if (rep.failed()) return;
+      if (cls == TC_INSTRUCTION) {
+        def = instr_list.find_instr(token);
+        slots = {def->Cod1, def->Cod2, def->Cod3, def->Cod4};
+      } else if (cls == TC_REGISTER) {
+        fill_register_slot(token, slots);
+      } else if (cls == TC_CONSTANT) {
+        fill_constant_slots(token, slots, rep, line.line_number);
+        if (rep.failed()) return;
+      }
+      append_token(token, rebuilt, cls, previous);
+      previous = cls;
+    }
+    std::string code;
+    if (def != nullptr) {
+      for (const std::string* camp : camp_names(*def)) {
+        int slot = find_slot(*def, *camp);
+        if (slot < 0) return rep.report(ERR_FIELD_NOT_FOUND, line.line_number, "campo[i]");
+        code += slots[static_cast<std::size_t>(slot)];
+      }
+      line.code = std::move(code);
+    }
+    line.text.swap(rebuilt);
+  }
+  rep.error_flag = 0;
+}
+
+}  // namespace z7

@@ -1,0 +1,121 @@
+// Pass 3: replaces every name operand left in all_lines by "#" + hexadecimal digits +
+// "H" from the named symbol (address for "#NAME", value for a bare NAME), with fixed
+// rules for the byte loads and the jumps, and routes the lines with an instruction to
+// code_lines and the DB lines to data_lines. Errors: 112, 116 (jump too far), 105/106.
+#include <array>
+
+#include "core/numbers.hpp"
+#include "core/text.hpp"
+#include "passes/passes.hpp"
+
+namespace z7 {
+
+namespace {
+
+// How the digits of a label reference are taken from the symbol's four-digit text.
+enum class RefRule { Word, LowByte, HighByte, Displacement };
+
+struct MnemonicRule {
+  std::string_view mnemonic;
+  RefRule rule;
+};
+
+// The only mnemonics with fixed meaning: every other instruction takes the whole word.
+constexpr std::array<MnemonicRule, 8> kRules{{
+    {"LDL", RefRule::LowByte},
+    {"LDH", RefRule::HighByte},
+    {"JND", RefRule::Displacement},
+    {"JZD", RefRule::Displacement},
+    {"JCD", RefRule::Displacement},
+    {"JVD", RefRule::Displacement},
+    {"JMPD", RefRule::Displacement},
+    {"JSRD", RefRule::Displacement},
+}};
+
+RefRule rule_for(std::string_view mnemonic) {
+  for (const MnemonicRule& r : kRules) {
+    if (r.mnemonic == mnemonic) return r.rule;
+  }
+  return RefRule::Word;
+}
+
+// target - here - 1 in 16-bit address arithmetic, as a signed displacement.
+std::int32_t jump_displacement(std::string_view target, std::string_view here) {
+  std::int32_t d = (hex_value(target) - hex_value(here) - 1) & 0xFFFF;
+  return d >= 0x8000 ? d - 0x10000 : d;
+}
+
+// The replacement constant of a name token, or false after an error was reported.
+bool replacement_token(std::string& token, std::string_view mnemonic, const SourceLine& line,
+                       SymbolList& symbol_list, Reporter& rep) {
+  bool address_form = token.front() == '#';
+  std::string_view name = std::string_view(token).substr(address_form ? 1 : 0);
+  const Symbol* target = symbol_list.find_symbol(name);
+  if (target == nullptr) {
+    rep.report(ERR_UNDECLARED_LABEL, line.line_number, token);
+    return false;
+  }
+  std::string source = address_form ? target->address : target->value;
+  pad_hex(source, 4);
+  std::string digits;
+  switch (rule_for(mnemonic)) {
+    case RefRule::LowByte:
+      digits = source.substr(2, 2);
+      break;
+    case RefRule::HighByte:
+      digits = source.substr(0, 2);
+      break;
+    case RefRule::Displacement: {
+      std::int32_t d = jump_displacement(target->address, line.address);
+      if (d < -2048 || d > 2047) {
+        rep.report(ERR_RANGE_12, line.line_number, format_number(d, 16));
+        return false;
+      }
+      digits = hex_text(d, 4).substr(1);
+      break;
+    }
+    case RefRule::Word:
+      digits = source;
+      break;
+  }
+  token = "#" + digits + "H";
+  return true;
+}
+
+}  // namespace
+
+void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineList& code_lines,
+                       LineList& data_lines, SymbolList& symbol_list, Reporter& rep) {
+  rep.progress("\tSUBSTITUINDO LABELs...");
+  std::string rebuilt;
+  std::string token;
+  for (SourceLine& line : all_lines) {
+    rebuilt.clear();
+    std::string mnemonic;
+    bool has_db = false;
+    std::size_t position = 0;
+    TokenClass previous = TC_LINE_START;
+    while (next_token(line.text, position, token) != 0) {
+      TokenClass cls = classify_token(token, instr_list, rep, line.line_number);
+      if (rep.failed()) return;
+      if (cls == TC_INSTRUCTION) {
+        mnemonic = token;
+      } else if (cls == TC_DB) {
+        has_db = true;
+      } else if (cls == TC_NAME) {
+        if (!replacement_token(token, mnemonic, line, symbol_list, rep)) return;
+      }
+      append_token(token, rebuilt, cls, previous);
+      previous = cls;
+    }
+    line.text.swap(rebuilt);
+    if (!mnemonic.empty()) {
+      code_lines.copy_line(line);
+    } else if (has_db) {
+      data_lines.add_line(line.text, line.line_number, line.address);
+    }
+  }
+  rep.error_flag = 0;
+}
+
+}  // namespace z7

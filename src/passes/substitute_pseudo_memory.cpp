@@ -1,0 +1,57 @@
+// Pass 2: resolves a name used as the first DB operand ("X: DB Y" or "X: DB #Y"). The
+// line's label takes the named symbol's value (bare name) or address ("#" name), and the
+// operand becomes "#" + those four digits + "H". Reads and rewrites all_lines, writes
+// label values in symbol_list. Errors: 112, and 105/106 from classification.
+#include "core/text.hpp"
+#include "passes/passes.hpp"
+
+namespace z7 {
+
+namespace {
+
+// The symbol that pass 1 made for the line's label definition. A label of the empty
+// name may have merged into the first symbol at the line's address, which is then the
+// line's label.
+Symbol* line_label(SymbolList& symbol_list, std::string_view token, const SourceLine& line) {
+  std::string_view name = token.substr(0, token.size() - 1);
+  if (!name.empty()) {
+    if (Symbol* s = symbol_list.find_symbol(name)) return s;
+  }
+  return symbol_list.find_symbol_at(line.address);
+}
+
+}  // namespace
+
+void substitute_pseudo_memory(const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
+                              Reporter& rep) {
+  rep.progress("\tSUBSTITUINDO PSEUDO MEMORIA...");
+  std::string rebuilt;
+  std::string token;
+  for (SourceLine& line : all_lines) {
+    rebuilt.clear();
+    std::size_t position = 0;
+    TokenClass previous = TC_LINE_START;
+    Symbol* label = nullptr;
+    while (next_token(line.text, position, token) != 0) {
+      TokenClass cls = classify_token(token, instr_list, rep, line.line_number);
+      if (rep.failed()) return;
+      if (cls == TC_LABEL_DEF) {
+        label = line_label(symbol_list, token, line);
+      } else if (cls == TC_NAME && previous == TC_DB) {
+        bool address_form = token.front() == '#';
+        std::string_view name = std::string_view(token).substr(address_form ? 1 : 0);
+        const Symbol* target = symbol_list.find_symbol(name);
+        if (target == nullptr) return rep.report(ERR_UNDECLARED_LABEL, line.line_number, token);
+        std::string digits = address_form ? target->address : target->value;
+        if (label != nullptr) label->value = digits;
+        token = "#" + digits + "H";
+      }
+      append_token(token, rebuilt, cls, previous);
+      previous = cls;
+    }
+    line.text.swap(rebuilt);
+  }
+  rep.error_flag = 0;
+}
+
+}  // namespace z7
