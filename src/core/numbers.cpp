@@ -55,24 +55,27 @@ std::optional<std::int32_t> parse_constant(std::string_view text, Reporter& rep,
     text.remove_suffix(1);
     if (!parse_binary(rep, text, value, line)) return std::nullopt;
   } else {
-    std::size_t i = 0;
-    while (i < text.size() && is_white(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-      negative = text[i] == '-';
-      ++i;
-    }
-    std::uint32_t acc = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-      acc = acc * 10u + static_cast<std::uint32_t>(text[i] - '0');
-    }
-    if (negative) acc = 0u - acc;
-    value = static_cast<std::int32_t>(acc);
+    value = decimal_prefix(text);
   }
   // A zero must be spelled with zeros only: "#X" and "#+0" are not numbers.
   if (value == 0 && text.find_first_not_of('0') != std::string_view::npos) return std::nullopt;
   rep.error_flag = 0;
   return value;
+}
+
+std::int32_t decimal_prefix(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && is_white(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  std::uint32_t acc = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    acc = acc * 10u + static_cast<std::uint32_t>(text[i] - '0');
+  }
+  return static_cast<std::int32_t>(negative ? 0u - acc : acc);
 }
 
 std::int32_t int_power(std::int32_t base, std::int32_t exponent) {

@@ -21,6 +21,10 @@ std::optional<std::int32_t> parse_constant(std::string_view text, Reporter& rep,
 bool parse_hex(Reporter& rep, std::string_view digits, std::int32_t& value, std::int32_t line);
 bool parse_binary(Reporter& rep, std::string_view digits, std::int32_t& value, std::int32_t line);
 
+// Leading white space, one optional sign, then decimal digits up to the first other
+// character; no digits give 0. Wraps modulo 2^32.
+std::int32_t decimal_prefix(std::string_view text);
+
 // base to the power exponent, wrapping modulo 2^32; exponent 0 gives 1.
 std::int32_t int_power(std::int32_t base, std::int32_t exponent);
 

@@ -58,6 +58,13 @@ TokenClass classify_token(std::string_view token, const InstrList& instructions,
   return TC_NAME;
 }
 
+bool LineTokens::next() {
+  previous = cls;
+  if (next_token(text_, position_, token) == 0) return false;
+  cls = classify_token(token, instructions_, rep_, line_);
+  return !rep_.failed();
+}
+
 namespace {
 bool is_operand(TokenClass c) { return c == TC_REGISTER || c == TC_CONSTANT || c == TC_NAME; }
 }  // namespace

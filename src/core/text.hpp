@@ -43,6 +43,29 @@ TokenClass classify_token(std::string_view token, const InstrList& instructions,
 // Appends `token` to `line` with the separator that the two classes call for.
 void append_token(std::string_view token, std::string& line, TokenClass current, TokenClass previous);
 
+// The tokens of a line in order, each with its class and the class of the token before
+// it (TC_LINE_START for the first).
+class LineTokens {
+ public:
+  LineTokens(std::string_view text, const InstrList& instructions, Reporter& rep, std::int32_t line)
+      : text_(text), instructions_(instructions), rep_(rep), line_(line) {}
+
+  // Moves to the next token; false at the end of the line, or when classifying the token
+  // reported an error (the reporter's flag is then set).
+  bool next();
+
+  std::string token;
+  TokenClass cls = TC_LINE_START;
+  TokenClass previous = TC_LINE_START;
+
+ private:
+  std::string_view text_;
+  const InstrList& instructions_;
+  Reporter& rep_;
+  std::int32_t line_;
+  std::size_t position_ = 0;
+};
+
 bool is_register(std::string_view token);
 // 0..15 for "R0".."R15", -1 for any other token.
 int register_number(std::string_view token);

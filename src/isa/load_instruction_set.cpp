@@ -7,27 +7,12 @@
 #include <array>
 #include <cstdint>
 
+#include "core/numbers.hpp"
 #include "core/text.hpp"
 
 namespace z7 {
 
 namespace {
-
-// An optional sign, then decimal digits up to the first other character; no digits give
-// 0. Wraps instead of overflowing on absurdly long digit runs.
-std::int32_t read_integer(std::string_view token) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
-    negative = token[i] == '-';
-    ++i;
-  }
-  std::uint32_t acc = 0;
-  for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i) {
-    acc = acc * 10u + static_cast<std::uint32_t>(token[i] - '0');
-  }
-  return static_cast<std::int32_t>(negative ? 0u - acc : acc);
-}
 
 std::string first_token(std::string_view line) {
   std::string token;
@@ -43,11 +28,11 @@ InstrDef parse_instruction_line(std::string_view line) {
   InstrDef def;
   def.Nome = t[0];
   def.Sim = t[1];
-  def.Reg = read_integer(t[2]);
-  def.Const = read_integer(t[3]);
-  def.Label = read_integer(t[4]);
-  def.Palvras = read_integer(t[5]);
-  def.Clock = read_integer(t[6]);
+  def.Reg = decimal_prefix(t[2]);
+  def.Const = decimal_prefix(t[3]);
+  def.Label = decimal_prefix(t[4]);
+  def.Palvras = decimal_prefix(t[5]);
+  def.Clock = decimal_prefix(t[6]);
   def.Cod1 = t[7];
   def.Cod2 = t[8];
   def.Cod3 = t[9];

@@ -15,7 +15,6 @@ namespace {
 
 struct LineState {
   std::int32_t line_start_address = 0;
-  TokenClass previous = TC_LINE_START;
   bool instruction_seen = false;
   std::int32_t expected_registers = 0;
   std::int32_t expected_constants = 0;
@@ -31,15 +30,6 @@ struct LineState {
 // 16 bits when they are converted at the end of the pass.
 std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-std::int64_t decimal_value(std::string_view text) {
-  std::int64_t v = 0;
-  bool negative = !text.empty() && text.front() == '-';
-  for (char c : text) {
-    if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
-  }
-  return negative ? -v : v;
 }
 
 void uppercase(std::string& line) {
@@ -121,8 +111,8 @@ void store_db_value(Symbol* label, std::string_view token, Reporter& rep, std::i
 }
 
 void convert_addresses(LineList& all_lines, SymbolList& symbol_list) {
-  for (SourceLine& l : all_lines) l.address = address_text(decimal_value(l.address));
-  for (Symbol& s : symbol_list) s.address = address_text(decimal_value(s.address));
+  for (SourceLine& l : all_lines) l.address = address_text(decimal_prefix(l.address));
+  for (Symbol& s : symbol_list) s.address = address_text(decimal_prefix(s.address));
   symbol_list.reindex_addresses();
 }
 
@@ -139,23 +129,18 @@ void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList&
   std::int32_t location_counter = 0;
   std::int32_t line_number = 0;
   std::string source_line;
-  std::string token;
   while (fetch_line(source_line, reader) == 0) {
     ++line_number;
     LineState st;
     st.line_start_address = location_counter;
     uppercase(source_line);
-    std::size_t position = 0;
-    for (;;) {
-      if (next_token(source_line, position, token) == 0) {
-        check_counts(st, source_line, rep, line_number);
-        break;
-      }
-      TokenClass cls = classify_token(token, instr_list, rep, line_number);
-      if (rep.failed()) return;
-      switch (cls) {
+    LineTokens t(source_line, instr_list, rep, line_number);
+    bool comment = false;
+    while (t.next()) {
+      const std::string& token = t.token;
+      switch (t.cls) {
         case TC_INSTRUCTION: {
-          if (st.previous == TC_LABEL_DEF) st.rebuilt_line.clear();
+          if (t.previous == TC_LABEL_DEF) st.rebuilt_line.clear();
           const InstrDef* def = instr_list.find_instr(token);
           st.instruction_seen = true;
           st.expected_registers = def->Reg;
@@ -168,12 +153,12 @@ void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList&
           ++st.registers;
           break;
         case TC_CONSTANT:
-          if (st.previous == TC_ORG) {
+          if (t.previous == TC_ORG) {
             location_counter = parse_constant(token, rep, line_number).value_or(0);
-          } else if (st.previous == TC_DB) {
+          } else if (t.previous == TC_DB) {
             store_db_value(st.label, token, rep, line_number);
             location_counter = wrap_add(location_counter, 1);
-          } else if (st.previous == TC_CONSTANT || st.previous == TC_NAME) {
+          } else if (t.previous == TC_CONSTANT || t.previous == TC_NAME) {
             location_counter = wrap_add(location_counter, 1);
           }
           ++st.constants;
@@ -188,7 +173,7 @@ void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList&
           check_counts(st, source_line, rep, line_number);
           break;
         case TC_NAME:
-          if (st.previous == TC_DB || st.previous == TC_CONSTANT || st.previous == TC_NAME) {
+          if (t.previous == TC_DB || t.previous == TC_CONSTANT || t.previous == TC_NAME) {
             location_counter = wrap_add(location_counter, 1);
           }
           if (st.label_flag != 0) ++st.constants;
@@ -197,12 +182,17 @@ void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList&
           break;
       }
       if (rep.failed()) return;
-      check_position(token, cls, st.previous, rep, line_number);
+      check_position(token, t.cls, t.previous, rep, line_number);
       if (rep.failed()) return;
-      if (cls == TC_COMMENT) break;
-      append_token(token, st.rebuilt_line, cls, st.previous);
-      st.previous = cls;
+      // A comment ends the line: the rest is not read.
+      if (t.cls == TC_COMMENT) {
+        comment = true;
+        break;
+      }
+      append_token(token, st.rebuilt_line, t.cls, t.previous);
     }
+    if (rep.failed()) return;
+    if (!comment) check_counts(st, source_line, rep, line_number);
     if (rep.failed()) return;
     if (!st.rebuilt_line.empty()) {
       all_lines.add_line(std::move(st.rebuilt_line), line_number, format_number(st.line_start_address, 10));

@@ -88,28 +88,24 @@ void fill_constant_slots(std::string_view token, CodeSlots& slots, Reporter& rep
 void substitute_code(const InstrList& instr_list, LineList& code_lines, Reporter& rep) {
   rep.progress("\tSUBSTITUINDO CODIGO...");
   std::string rebuilt;
-  std::string token;
   for (SourceLine& line : code_lines) {
     CodeSlots slots{"0", "0", "0", "0"};
     rebuilt.clear();
     const InstrDef* def = nullptr;
-    std::size_t position = 0;
-    TokenClass previous = TC_LINE_START;
-    while (next_token(line.text, position, token) != 0) {
-      TokenClass cls = classify_token(token, instr_list, rep, line.line_number);
-      if (rep.failed()) return;
-      if (cls == TC_INSTRUCTION) {
-        def = instr_list.find_instr(token);
+    LineTokens t(line.text, instr_list, rep, line.line_number);
+    while (t.next()) {
+      if (t.cls == TC_INSTRUCTION) {
+        def = instr_list.find_instr(t.token);
         slots = {def->Cod1, def->Cod2, def->Cod3, def->Cod4};
-      } else if (cls == TC_REGISTER) {
-        fill_register_slot(token, slots);
-      } else if (cls == TC_CONSTANT) {
-        fill_constant_slots(token, slots, rep, line.line_number);
+      } else if (t.cls == TC_REGISTER) {
+        fill_register_slot(t.token, slots);
+      } else if (t.cls == TC_CONSTANT) {
+        fill_constant_slots(t.token, slots, rep, line.line_number);
         if (rep.failed()) return;
       }
-      append_token(token, rebuilt, cls, previous);
-      previous = cls;
+      append_token(t.token, rebuilt, t.cls, t.previous);
     }
+    if (rep.failed()) return;
     std::string code;
     if (def != nullptr) {
       for (const std::string* camp : camp_names(*def)) {

@@ -88,26 +88,22 @@ void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineLis
                        LineList& data_lines, SymbolList& symbol_list, Reporter& rep) {
   rep.progress("\tSUBSTITUINDO LABELs...");
   std::string rebuilt;
-  std::string token;
   for (SourceLine& line : all_lines) {
     rebuilt.clear();
     std::string mnemonic;
     bool has_db = false;
-    std::size_t position = 0;
-    TokenClass previous = TC_LINE_START;
-    while (next_token(line.text, position, token) != 0) {
-      TokenClass cls = classify_token(token, instr_list, rep, line.line_number);
-      if (rep.failed()) return;
-      if (cls == TC_INSTRUCTION) {
-        mnemonic = token;
-      } else if (cls == TC_DB) {
+    LineTokens t(line.text, instr_list, rep, line.line_number);
+    while (t.next()) {
+      if (t.cls == TC_INSTRUCTION) {
+        mnemonic = t.token;
+      } else if (t.cls == TC_DB) {
         has_db = true;
-      } else if (cls == TC_NAME) {
-        if (!replacement_token(token, mnemonic, line, symbol_list, rep)) return;
+      } else if (t.cls == TC_NAME) {
+        if (!replacement_token(t.token, mnemonic, line, symbol_list, rep)) return;
       }
-      append_token(token, rebuilt, cls, previous);
-      previous = cls;
+      append_token(t.token, rebuilt, t.cls, t.previous);
     }
+    if (rep.failed()) return;
     line.text.swap(rebuilt);
     if (!mnemonic.empty()) {
       code_lines.copy_line(line);

@@ -19,25 +19,20 @@ void add_memory_word(SymbolList& symbol_list, std::string_view token, std::int64
 void substitute_memory(const InstrList& instr_list, const LineList& data_lines, SymbolList& symbol_list,
                        Reporter& rep) {
   rep.progress("\tSUBSTITUINDO MEMORIA...");
-  std::string token;
   for (const SourceLine& line : data_lines) {
     std::int64_t k = 0;
-    std::size_t position = 0;
-    TokenClass previous = TC_LINE_START;
-    while (next_token(line.text, position, token) != 0) {
-      TokenClass cls = classify_token(token, instr_list, rep, line.line_number);
-      if (rep.failed()) return;
-      if (cls == TC_CONSTANT) {
-        if (previous == TC_DB) {
-          k = 1;
-        } else {
-          add_memory_word(symbol_list, token, hex_value(line.address) + k, rep, line.line_number);
-          if (rep.failed()) return;
-          ++k;
-        }
+    LineTokens t(line.text, instr_list, rep, line.line_number);
+    while (t.next()) {
+      if (t.cls != TC_CONSTANT) continue;
+      if (t.previous == TC_DB) {
+        k = 1;  // the label's own word, set by pass 1 or 2
+        continue;
       }
-      previous = cls;
+      add_memory_word(symbol_list, t.token, hex_value(line.address) + k, rep, line.line_number);
+      if (rep.failed()) return;
+      ++k;
     }
+    if (rep.failed()) return;
   }
   rep.error_flag = 0;
 }

@@ -26,29 +26,25 @@ void substitute_pseudo_memory(const InstrList& instr_list, LineList& all_lines, 
                               Reporter& rep) {
   rep.progress("\tSUBSTITUINDO PSEUDO MEMORIA...");
   std::string rebuilt;
-  std::string token;
   for (SourceLine& line : all_lines) {
     rebuilt.clear();
-    std::size_t position = 0;
-    TokenClass previous = TC_LINE_START;
     Symbol* label = nullptr;
-    while (next_token(line.text, position, token) != 0) {
-      TokenClass cls = classify_token(token, instr_list, rep, line.line_number);
-      if (rep.failed()) return;
-      if (cls == TC_LABEL_DEF) {
-        label = line_label(symbol_list, token, line);
-      } else if (cls == TC_NAME && previous == TC_DB) {
-        bool address_form = token.front() == '#';
-        std::string_view name = std::string_view(token).substr(address_form ? 1 : 0);
+    LineTokens t(line.text, instr_list, rep, line.line_number);
+    while (t.next()) {
+      if (t.cls == TC_LABEL_DEF) {
+        label = line_label(symbol_list, t.token, line);
+      } else if (t.cls == TC_NAME && t.previous == TC_DB) {
+        bool address_form = t.token.front() == '#';
+        std::string_view name = std::string_view(t.token).substr(address_form ? 1 : 0);
         const Symbol* target = symbol_list.find_symbol(name);
-        if (target == nullptr) return rep.report(ERR_UNDECLARED_LABEL, line.line_number, token);
+        if (target == nullptr) return rep.report(ERR_UNDECLARED_LABEL, line.line_number, t.token);
         std::string digits = address_form ? target->address : target->value;
         if (label != nullptr) label->value = digits;
-        token = "#" + digits + "H";
+        t.token = "#" + digits + "H";
       }
-      append_token(token, rebuilt, cls, previous);
-      previous = cls;
+      append_token(t.token, rebuilt, t.cls, t.previous);
     }
+    if (rep.failed()) return;
     line.text.swap(rebuilt);
   }
   rep.error_flag = 0;
