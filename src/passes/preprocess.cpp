@@ -26,11 +26,14 @@ struct LineState {
   Symbol* label = nullptr;
 };
 
-// The location counter wraps like the 32-bit integer it is; addresses are reduced to
-// 16 bits when they are converted at the end of the pass.
-std::int32_t wrap_add(std::int32_t a, std::int32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+// The location counter stays within the 64K-word address space: it wraps modulo
+// 0x10000 as it moves, so the decimal address texts of the pass have one spelling per
+// address (a ":" label merges by address text while the pass runs).
+std::int32_t wrap_address(std::int64_t address) {
+  return static_cast<std::int32_t>(((address % 0x10000) + 0x10000) % 0x10000);
 }
+
+std::int32_t wrap_add(std::int32_t a, std::int32_t b) { return wrap_address(std::int64_t{a} + b); }
 
 void uppercase(std::string& line) {
   for (char& c : line) {
@@ -154,7 +157,7 @@ void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList&
           break;
         case TC_CONSTANT:
           if (t.previous == TC_ORG) {
-            location_counter = parse_constant(token, rep, line_number).value_or(0);
+            location_counter = wrap_address(parse_constant(token, rep, line_number).value_or(0));
           } else if (t.previous == TC_DB) {
             store_db_value(st.label, token, rep, line_number);
             location_counter = wrap_add(location_counter, 1);
