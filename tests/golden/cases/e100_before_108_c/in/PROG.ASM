@@ -1,0 +1,2 @@
+A:      NOP
+        NOP A:

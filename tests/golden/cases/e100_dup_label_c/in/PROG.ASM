@@ -1,0 +1,3 @@
+START:  NOP
+        NOP
+START:  HLT

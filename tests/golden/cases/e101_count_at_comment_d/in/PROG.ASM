@@ -1,0 +1,2 @@
+        nop
+        ldl r1 ; load r1

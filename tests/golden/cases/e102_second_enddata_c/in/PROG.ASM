@@ -1,0 +1,3 @@
+        .DATA
+        .ENDDATA
+        .ENDDATA

@@ -1,0 +1,3 @@
+        JZD FAR
+        .ORG #801H
+FAR:    HLT

@@ -1,0 +1,3 @@
+BACK:   NOP
+        .ORG #801H
+        JMPD BACK

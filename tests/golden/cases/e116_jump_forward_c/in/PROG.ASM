@@ -1,0 +1,3 @@
+        JMPD FAR
+        .ORG #801H
+FAR:    HLT

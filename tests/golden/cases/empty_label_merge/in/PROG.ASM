@@ -1,0 +1,4 @@
+A:      NOP
+B:      NOP
+        .ORG #0
+:       DB #5

@@ -1,0 +1,3 @@
+        NOP
+        HLT        RET
+        NOP NOP

@@ -1,0 +1,4 @@
+; cafÿ
+        NOP
+        HLT
+Xÿ:     DB #5, #6

@@ -1,0 +1,4 @@
+A:      DB #1, #2
+B:      DB A
+C:      DB #A
+L:

@@ -1,0 +1,4 @@
+        .ORG #-5
+A:      NOP
+        .ORG #-65537
+B:      HLT
