@@ -15,6 +15,7 @@
 #include "isa/load_instruction_set.hpp"
 #include "passes/passes.hpp"
 #include "temp_dir.hpp"
+#include "pass_rows.hpp"
 
 namespace z7 {
 namespace {
@@ -57,8 +58,6 @@ constexpr const char* kIsa =
 
 constexpr const char* kProgress = "\tSUBSTITUINDO CODIGO...\r\n";
 
-using LineRow = std::tuple<std::string, std::int32_t, std::string>;  // text, line number, address
-
 struct Pass5 {
   InstrList instr_list;
   LineList code_lines;
@@ -72,18 +71,6 @@ struct Pass5 {
   }
   void run() { substitute_code(instr_list, code_lines, rep); }
 };
-
-std::string console_form(int code, std::int32_t line, std::string_view text) {
-  TextOut out;
-  show_error(out, code, line, text);
-  return out.captured();
-}
-
-// Overwrites ./debug.inf: call it only after the file under test has been read.
-std::string status_form(int code, std::int32_t line, std::string_view text) {
-  log_error(code, line, text);
-  return z7test::read_bytes(kStatusFileName).value_or("<no debug.inf>");
-}
 
 struct EncodeCase {
   const char* name;

@@ -15,6 +15,7 @@
 #include "isa/load_instruction_set.hpp"
 #include "passes/passes.hpp"
 #include "temp_dir.hpp"
+#include "pass_rows.hpp"
 
 namespace z7 {
 namespace {
@@ -45,15 +46,6 @@ constexpr const char* kIsa =
 
 constexpr const char* kProgress = "\tSUBSTITUINDO LABELs...\r\n";
 
-using LineRow = std::tuple<std::string, std::int32_t, std::string>;    // text, line number, address
-using SymbolRow = std::tuple<std::string, std::string, std::string>;  // name, address, value
-
-std::vector<LineRow> rows(const LineList& list) {
-  std::vector<LineRow> out;
-  for (const SourceLine& l : list) out.emplace_back(l.text, l.line_number, l.address);
-  return out;
-}
-
 // The labels the replacement cases refer to.
 const std::vector<SymbolRow> kSymbols = {
     {"BUF", "0012", "1234"},  {"LOOP", "0004", "0000"}, {"Y", "0020", "00FF"},   {"ZERO", "0000", "0000"},
@@ -78,18 +70,6 @@ struct Pass3 {
   }
   void run() { substitute_labels(instr_list, all_lines, code_lines, data_lines, symbol_list, rep); }
 };
-
-std::string console_form(int code, std::int32_t line, std::string_view text) {
-  TextOut out;
-  show_error(out, code, line, text);
-  return out.captured();
-}
-
-// Overwrites ./debug.inf: call it only after the file under test has been read.
-std::string status_form(int code, std::int32_t line, std::string_view text) {
-  log_error(code, line, text);
-  return z7test::read_bytes(kStatusFileName).value_or("<no debug.inf>");
-}
 
 struct ReplaceCase {
   const char* name;

@@ -15,6 +15,7 @@
 #include "isa/load_instruction_set.hpp"
 #include "passes/passes.hpp"
 #include "temp_dir.hpp"
+#include "pass_rows.hpp"
 
 namespace z7 {
 namespace {
@@ -35,21 +36,6 @@ constexpr const char* kIsa =
 
 constexpr const char* kProgress = "\tPRE PROCESSANDO...\r\n";
 
-using LineRow = std::tuple<std::string, std::int32_t, std::string>;    // text, line number, address
-using SymbolRow = std::tuple<std::string, std::string, std::string>;  // name, address, value
-
-std::vector<LineRow> rows(const LineList& list) {
-  std::vector<LineRow> out;
-  for (const SourceLine& l : list) out.emplace_back(l.text, l.line_number, l.address);
-  return out;
-}
-
-std::vector<SymbolRow> rows(const SymbolList& list) {
-  std::vector<SymbolRow> out;
-  for (const Symbol& s : list) out.emplace_back(s.name, s.address, s.value);
-  return out;
-}
-
 // What pass 1 needs and leaves: the instruction set, the two lists, the section marks and
 // a reporter over a console that keeps its bytes.
 struct Pass1 {
@@ -68,18 +54,6 @@ struct Pass1 {
     preprocess_text(std::move(source), instr_list, all_lines, symbol_list, marks, rep);
   }
 };
-
-std::string console_form(int code, std::int32_t line, std::string_view text) {
-  TextOut out;
-  show_error(out, code, line, text);
-  return out.captured();
-}
-
-// Overwrites ./debug.inf: call it only after the file under test has been read.
-std::string status_form(int code, std::int32_t line, std::string_view text) {
-  log_error(code, line, text);
-  return z7test::read_bytes(kStatusFileName).value_or("<no debug.inf>");
-}
 
 struct StoreCase {
   const char* name;

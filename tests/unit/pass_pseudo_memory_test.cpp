@@ -15,6 +15,7 @@
 #include "isa/load_instruction_set.hpp"
 #include "passes/passes.hpp"
 #include "temp_dir.hpp"
+#include "pass_rows.hpp"
 
 namespace z7 {
 namespace {
@@ -29,18 +30,9 @@ constexpr const char* kIsa =
 
 constexpr const char* kProgress = "\tSUBSTITUINDO PSEUDO MEMORIA...\r\n";
 
-using LineRow = std::tuple<std::string, std::int32_t, std::string>;    // text, line number, address
-using SymbolRow = std::tuple<std::string, std::string, std::string>;  // name, address, value
-
 std::vector<std::string> texts(const LineList& list) {
   std::vector<std::string> out;
   for (const SourceLine& l : list) out.push_back(l.text);
-  return out;
-}
-
-std::vector<SymbolRow> rows(const SymbolList& list) {
-  std::vector<SymbolRow> out;
-  for (const Symbol& s : list) out.emplace_back(s.name, s.address, s.value);
   return out;
 }
 
@@ -59,18 +51,6 @@ struct Pass2 {
   }
   void run() { substitute_pseudo_memory(instr_list, all_lines, symbol_list, rep); }
 };
-
-std::string console_form(int code, std::int32_t line, std::string_view text) {
-  TextOut out;
-  show_error(out, code, line, text);
-  return out.captured();
-}
-
-// Overwrites ./debug.inf: call it only after the file under test has been read.
-std::string status_form(int code, std::int32_t line, std::string_view text) {
-  log_error(code, line, text);
-  return z7test::read_bytes(kStatusFileName).value_or("<no debug.inf>");
-}
 
 struct Case {
   const char* name;

@@ -17,6 +17,7 @@
 #include "output/writers.hpp"
 #include "passes/passes.hpp"
 #include "temp_dir.hpp"
+#include "pass_rows.hpp"
 
 namespace z7 {
 namespace {
@@ -62,21 +63,6 @@ constexpr const char* kListing =
     "0001\t3FFE\tJMPD #FFEH\r\n"
     "0002\t0012\tBUF\r\n"
     "0003\t0034\t\r\n";
-
-using LineRow = std::tuple<std::string, std::int32_t, std::string>;    // text, line number, address
-using SymbolRow = std::tuple<std::string, std::string, std::string>;  // name, address, value
-
-std::vector<LineRow> rows(const LineList& list) {
-  std::vector<LineRow> out;
-  for (const SourceLine& l : list) out.emplace_back(l.text, l.line_number, l.address);
-  return out;
-}
-
-std::vector<SymbolRow> rows(const SymbolList& list) {
-  std::vector<SymbolRow> out;
-  for (const Symbol& s : list) out.emplace_back(s.name, s.address, s.value);
-  return out;
-}
 
 class WorkedExample : public z7test::TempDirTest {};
 
