@@ -2,33 +2,59 @@
 // that it wraps as the literal syntax demands instead of overflowing.
 #include "core/numbers.hpp"
 
+#include <array>
+#include <charconv>
+
 #include "diag/errors.hpp"
 
 namespace z7 {
 
 namespace {
 
+// The value of each hexadecimal digit character ("0".."9", "A".."F"), 16 for the others.
+constexpr std::array<unsigned char, 256> kDigitValue = [] {
+  std::array<unsigned char, 256> t{};
+  t.fill(16);
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - '0');
+  for (int c = 'A'; c <= 'F'; ++c) t[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - 'A' + 10);
+  return t;
+}();
+
 int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+  unsigned d = kDigitValue[static_cast<unsigned char>(c)];
+  return d < 16 ? static_cast<int>(d) : -1;
 }
 
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+// " ", "\t", "\n", "\v", "\f" and "\r".
+bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// decimal_prefix, in a form that parse_constant takes in.
+inline std::int32_t read_decimal(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && is_white(*p)) ++p;
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  std::uint32_t acc = 0;
+  for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p) {
+    acc = acc * 10u + static_cast<std::uint32_t>(*p - '0');
+  }
+  return static_cast<std::int32_t>(negative ? 0u - acc : acc);
+}
 
 // Horner's rule gives the same sum of digit times power as a per-digit int_power, in
 // linear time; the weights of digits beyond 32 bits wrap to zero either way.
-bool parse_digits(Reporter& rep, std::string_view digits, std::int32_t& value, std::int32_t line,
+inline bool parse_digits(Reporter& rep, std::string_view digits, std::int32_t& value, std::int32_t line,
                   std::uint32_t base, ErrorCode code) {
   value = 0;
   std::uint32_t acc = 0;
   for (char c : digits) {
-    int d = hex_digit(c);
-    if (d < 0 || static_cast<std::uint32_t>(d) >= base) {
+    std::uint32_t d = kDigitValue[static_cast<unsigned char>(c)];
+    if (d >= base) {
       rep.report(code, line, digits);
       return false;
     }
-    acc = acc * base + static_cast<std::uint32_t>(d);
+    acc = acc * base + d;
   }
   value = static_cast<std::int32_t>(acc);
   rep.error_flag = 0;
@@ -55,7 +81,7 @@ std::optional<std::int32_t> parse_constant(std::string_view text, Reporter& rep,
     text.remove_suffix(1);
     if (!parse_binary(rep, text, value, line)) return std::nullopt;
   } else {
-    value = decimal_prefix(text);
+    value = read_decimal(text);
   }
   // A zero must be spelled with zeros only: "#X" and "#+0" are not numbers.
   if (value == 0 && text.find_first_not_of('0') != std::string_view::npos) return std::nullopt;
@@ -63,20 +89,7 @@ std::optional<std::int32_t> parse_constant(std::string_view text, Reporter& rep,
   return value;
 }
 
-std::int32_t decimal_prefix(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && is_white(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  std::uint32_t acc = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    acc = acc * 10u + static_cast<std::uint32_t>(text[i] - '0');
-  }
-  return static_cast<std::int32_t>(negative ? 0u - acc : acc);
-}
+std::int32_t decimal_prefix(std::string_view text) { return read_decimal(text); }
 
 std::int32_t int_power(std::int32_t base, std::int32_t exponent) {
   std::uint32_t result = 1;
@@ -89,15 +102,31 @@ std::int32_t int_power(std::int32_t base, std::int32_t exponent) {
   return static_cast<std::int32_t>(result);
 }
 
-std::string to_hex(std::int64_t value) {
+namespace {
+
+// Writes the hexadecimal digits of v, without leading zeros, backwards from `end`;
+// returns where they begin. Sixteen characters before `end` are enough for any v.
+char* hex_digits(std::uint64_t v, char* end) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  if (value < 0) value = ((value % 65536) + 65536) % 65536;
-  std::string text;
   do {
-    text.insert(text.begin(), kDigits[value % 16]);
-    value /= 16;
-  } while (value != 0);
-  return text;
+    *--end = kDigits[v % 16];
+    v /= 16;
+  } while (v != 0);
+  return end;
+}
+
+std::uint64_t hex_pattern(std::int64_t value) {
+  if (value < 0) value = ((value % 65536) + 65536) % 65536;
+  return static_cast<std::uint64_t>(value);
+}
+
+}  // namespace
+
+std::string to_hex(std::int64_t value) {
+  char buffer[16];
+  char* end = buffer + sizeof buffer;
+  char* begin = hex_digits(hex_pattern(value), end);
+  return std::string(begin, end);
 }
 
 void pad_hex(std::string& text, std::size_t width) {
@@ -105,30 +134,44 @@ void pad_hex(std::string& text, std::size_t width) {
 }
 
 std::string hex_text(std::int64_t value, std::size_t width) {
-  std::string text = to_hex(value);
-  pad_hex(text, width);
+  char buffer[16];
+  char* end = buffer + sizeof buffer;
+  char* begin = hex_digits(hex_pattern(value), end);
+  while (begin > buffer && static_cast<std::size_t>(end - begin) < width) *--begin = '0';
+  std::size_t digits = static_cast<std::size_t>(end - begin);
+  std::string text(digits < width ? width - digits : 0, '0');
+  text.append(begin, digits);
   return text;
 }
 
 void format_number(std::int32_t value, std::string& text, int base) {
   if (base == 10) {
-    text = std::to_string(value);
+    char buffer[16];
+    std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text.assign(buffer, r.ptr);
   } else if (base == 16) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::uint32_t v = static_cast<std::uint32_t>(value);
-    std::string out;
-    do {
-      out.insert(out.begin(), kDigits[v % 16]);
-      v /= 16;
-    } while (v != 0);
-    text = std::move(out);
+    char buffer[16];
+    char* end = buffer + sizeof buffer;
+    text.assign(hex_digits(static_cast<std::uint32_t>(value), end), end);
   }
 }
 
 std::string format_number(std::int32_t value, int base) {
-  std::string text;
-  format_number(value, text, base);
-  return text;
+  char buffer[16];
+  char* end = buffer + sizeof buffer;
+  if (base == 10) {
+    // "%d": the digits of the magnitude, then the sign.
+    std::uint32_t v = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    char* begin = end;
+    do {
+      *--begin = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    if (value < 0) *--begin = '-';
+    return std::string(begin, end);
+  }
+  if (base == 16) return std::string(hex_digits(static_cast<std::uint32_t>(value), end), end);
+  return std::string();
 }
 
 bool is_hex_text(std::string_view text) {

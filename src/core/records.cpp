@@ -1,25 +1,69 @@
 // Records and lists: appending, and first-match lookups through an index that is kept
-// beside each list. emplace never replaces an entry, so the first record of a key wins.
+// beside each list. An insert never replaces an entry, so the first record of a key wins.
 #include "core/records.hpp"
 
 namespace z7 {
 
+void FirstIndex::grow() {
+  std::vector<Slot> old;
+  old.swap(slots_);
+  slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+  for (const Slot& s : old) {
+    if (s.position == 0) continue;
+    std::size_t i = key_hash(s.word, s.size) & mask();
+    while (slots_[i].position != 0) i = (i + 1) & mask();
+    slots_[i] = s;
+  }
+}
+
 void InstrList::reset_list() {
   clear();
   by_nome_.clear();
+  nomes_ = 0;
+  prefixes_.fill(0);
+}
+
+void InstrList::grow_index() {
+  std::vector<NomeSlot> old;
+  old.swap(by_nome_);
+  by_nome_.assign(old.empty() ? 64 : old.size() * 2, NomeSlot{});
+  const std::size_t mask = by_nome_.size() - 1;
+  for (const NomeSlot& s : old) {
+    if (s.def == nullptr) continue;
+    std::size_t i = key_hash(s.word, s.size) & mask;
+    while (by_nome_[i].def != nullptr) i = (i + 1) & mask;
+    by_nome_[i] = s;
+  }
 }
 
 InstrDef& InstrList::add_instr(InstrDef def) {
-  by_nome_.emplace(def.Nome, size());
-  return append(std::move(def));
+  InstrDef& added = append(std::move(def));
+  std::size_t bit = prefix_bit(added.Nome);
+  prefixes_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  if (find_indexed(added.Nome) != nullptr) return added;  // the first of a Nome stays
+  if ((nomes_ + 1) * 2 > by_nome_.size()) grow_index();
+  const std::uint64_t word = key_word(added.Nome);
+  const std::size_t mask = by_nome_.size() - 1;
+  std::size_t i = key_hash(word, added.Nome.size()) & mask;
+  while (by_nome_[i].def != nullptr) i = (i + 1) & mask;
+  by_nome_[i] = NomeSlot{word, added.Nome.size(), &added};
+  ++nomes_;
+  return added;
 }
 
-const InstrDef* InstrList::find_instr(std::string_view nome) const {
-  auto it = by_nome_.find(nome);
-  return it == by_nome_.end() ? nullptr : &(*this)[it->second];
+const InstrDef* InstrList::find_indexed(std::string_view nome) const {
+  if (by_nome_.empty()) return nullptr;
+  const std::uint64_t word = key_word(nome);
+  const std::size_t n = nome.size();
+  const std::size_t mask = by_nome_.size() - 1;
+  for (std::size_t i = key_hash(word, n) & mask; by_nome_[i].def != nullptr; i = (i + 1) & mask) {
+    const NomeSlot& s = by_nome_[i];
+    if (s.word == word && s.size == n && (n <= 8 || s.def->Nome == nome)) return s.def;
+  }
+  return nullptr;
 }
 
-SourceLine& LineList::add_line(std::string text, std::int32_t line_number, std::string address) {
+SourceLine& LineList::add_line(SmallText text, std::int32_t line_number, SmallText address) {
   return append(SourceLine{std::move(text), line_number, std::move(address), "0000"});
 }
 
@@ -31,33 +75,33 @@ void SymbolList::reset_list() {
   by_address_.clear();
 }
 
-Symbol& SymbolList::add_symbol(std::string name, std::string address, std::string value) {
+Symbol& SymbolList::add_symbol(SmallText name, SmallText address, SmallText value) {
   if (name.empty()) {
     if (Symbol* existing = find_symbol_at(address)) {
       existing->value = std::move(value);
       return *existing;
     }
   }
-  by_name_.emplace(name, size());
-  by_address_.emplace(address, size());
-  return append(Symbol{std::move(name), std::move(address), std::move(value)});
+  Symbol& added = append(Symbol{std::move(name), std::move(address), std::move(value)});
+  std::size_t i = size() - 1;
+  by_name_.insert(added.name, i, name_at());
+  by_address_.insert(added.address, i, address_at());
+  return added;
 }
 
 Symbol* SymbolList::find_symbol(std::string_view name) {
-  auto it = by_name_.find(name);
-  return it == by_name_.end() ? nullptr : &(*this)[it->second];
+  std::int64_t i = by_name_.find(name, name_at());
+  return i < 0 ? nullptr : &(*this)[static_cast<std::size_t>(i)];
 }
 
 Symbol* SymbolList::find_symbol_at(std::string_view address) {
-  auto it = by_address_.find(address);
-  return it == by_address_.end() ? nullptr : &(*this)[it->second];
+  std::int64_t i = by_address_.find(address, address_at());
+  return i < 0 ? nullptr : &(*this)[static_cast<std::size_t>(i)];
 }
 
 void SymbolList::reindex_addresses() {
   by_address_.clear();
-  for (std::size_t i = 0; i < size(); ++i) {
-    by_address_.emplace((*this)[i].address, i);
-  }
+  for (std::size_t i = 0; i < size(); ++i) by_address_.insert((*this)[i].address, i, address_at());
 }
 
 }  // namespace z7

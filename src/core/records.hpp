@@ -3,12 +3,16 @@
 // the first record with the key, through an index kept beside the list.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
+
+#include "core/small_text.hpp"
 
 namespace z7 {
 
@@ -28,18 +32,20 @@ struct InstrDef {
   std::string camp1, camp2, camp3, camp4;
 };
 
+// The texts are SmallText: a run keeps one record per source line in two or three lists,
+// and nearly every field (a line in normal form, a label, an address) fits its 15 places.
 struct SourceLine {
-  std::string text;          // the line in normal form
+  SmallText text;           // the line in normal form
   std::int32_t line_number = 0;
-  std::string address;       // decimal during pass 1, four hexadecimal digits after it
-  std::string code = "0000"; // the encoded word, written by pass 5
+  SmallText address;        // decimal during pass 1, four hexadecimal digits after it
+  SmallText code = "0000";  // the encoded word, written by pass 5
 };
 
 // A label (non-empty name) or a memory word (empty name).
 struct Symbol {
-  std::string name;
-  std::string address;
-  std::string value;
+  SmallText name;
+  SmallText address;
+  SmallText value;
 };
 
 // The list shape common to the three kinds of record: records stay where they were
@@ -63,8 +69,12 @@ class RecordList {
   const Record& operator[](std::size_t i) const { return records_[i]; }
 
  protected:
-  Record& append(Record record) {
+  Record& append(Record&& record) {
     records_.push_back(std::move(record));
+    return records_.back();
+  }
+  Record& append(const Record& record) {
+    records_.push_back(record);
     return records_.back();
   }
   void clear() { records_.clear(); }
@@ -73,29 +83,151 @@ class RecordList {
   std::deque<Record> records_;
 };
 
-// Maps a key to the position of the first record that carried it when it was indexed.
-// Heterogeneous lookup is not available for unordered_map in C++20 with std::string keys
-// without a custom hash, so the hash is transparent.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+// Keys are short (mnemonics, label names, four-digit addresses). key_word stands for a
+// key of up to 8 bytes by the bytes themselves, read as one or two overlapping words, so
+// that two keys of the same length have the same word only when they are equal; a longer
+// key is mixed into the word eight bytes at a time. key_hash spreads word and length.
+inline std::uint64_t key_word(std::string_view key) {
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  auto load32 = [](const char* p) {
+    std::uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return std::uint64_t{w};
+  };
+  auto byte = [](char c) { return std::uint64_t{static_cast<unsigned char>(c)}; };
+  const char* p = key.data();
+  std::size_t n = key.size();
+  if (n >= 4 && n <= 8) return load32(p) | load32(p + n - 4) << 32;
+  if (n < 4) return n == 0 ? 0 : byte(p[0]) | byte(p[n / 2]) << 8 | byte(p[n - 1]) << 16;
+  std::uint64_t h = 0;
+  for (; n > 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  std::uint64_t w;
+  std::memcpy(&w, p + n - 8, sizeof w);
+  return (h ^ w) * kMul;
+}
+
+inline std::uint32_t key_hash(std::uint64_t word, std::size_t size) {
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = (word ^ (std::uint64_t{size} << 56)) * kMul;
+  h ^= h >> 29;
+  h *= kMul;
+  return static_cast<std::uint32_t>(h >> 32);
+}
+
+// Maps a key text to the position of the first record that carried it when it was
+// indexed. Open addressing with linear probing: a slot holds the key's word and length
+// and the position, so a key of up to 8 bytes (an address, most labels) is matched in
+// the slot alone; a longer key is compared with the record's own field, so no key is
+// stored twice.
+class FirstIndex {
+ public:
+  static std::uint32_t hash(std::string_view key) { return key_hash(key_word(key), key.size()); }
+
+  // The position of the first record indexed under `key`, or -1. `key_at(position)`
+  // gives the key text of the record at that position.
+  template <typename KeyAt>
+  std::int64_t find(std::string_view key, const KeyAt& key_at) const {
+    if (slots_.empty()) return -1;
+    const std::uint64_t word = key_word(key);
+    for (std::size_t i = key_hash(word, key.size()) & mask(); slots_[i].position != 0; i = (i + 1) & mask()) {
+      const Slot& s = slots_[i];
+      if (matches(s, word, key, key_at)) return s.position - 1;
+    }
+    return -1;
+  }
+
+  // Indexes `position` under `key` unless the key is indexed already (the first wins).
+  template <typename KeyAt>
+  void insert(std::string_view key, std::size_t position, const KeyAt& key_at) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    const std::uint64_t word = key_word(key);
+    std::size_t i = key_hash(word, key.size()) & mask();
+    for (; slots_[i].position != 0; i = (i + 1) & mask()) {
+      if (matches(slots_[i], word, key, key_at)) return;
+    }
+    slots_[i] = Slot{word, static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(position + 1)};
+    ++count_;
+  }
+
+  void clear() {
+    slots_.clear();
+    count_ = 0;
+  }
+
+ private:
+  // Positions and key lengths are held in 32 bits: four thousand million records or a
+  // key of 4 GB are beyond any run's memory.
+  struct Slot {
+    std::uint64_t word = 0;
+    std::uint32_t size = 0;
+    std::uint32_t position = 0;  // position + 1; 0 marks an empty slot
+  };
+
+  template <typename KeyAt>
+  static bool matches(const Slot& s, std::uint64_t word, std::string_view key, const KeyAt& key_at) {
+    if (s.word != word || s.size != key.size()) return false;
+    return key.size() <= 8 || key_at(s.position - 1) == key;
+  }
+
+  std::size_t mask() const { return slots_.size() - 1; }
+  void grow();
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
 };
-using FirstIndex = std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>>;
 
 class InstrList : public RecordList<InstrDef> {
  public:
+  // The index points at the records, which a move keeps where they are and a copy would not.
+  InstrList() = default;
+  InstrList(const InstrList&) = delete;
+  InstrList& operator=(const InstrList&) = delete;
+  InstrList(InstrList&&) = default;
+  InstrList& operator=(InstrList&&) = default;
+
   void reset_list();
   InstrDef& add_instr(InstrDef def);
-  const InstrDef* find_instr(std::string_view nome) const;
+  const InstrDef* find_instr(std::string_view nome) const {
+    std::size_t bit = prefix_bit(nome);
+    if ((prefixes_[bit / 64] >> (bit % 64) & 1u) == 0) return nullptr;
+    return find_indexed(nome);
+  }
 
  private:
-  FirstIndex by_nome_;
+  const InstrDef* find_indexed(std::string_view nome) const;
+  void grow_index();
+
+  // Most tokens a source line holds are not mnemonics. A bit per pair of first and
+  // second character (folded to 64 values) that some Nome begins with turns most of
+  // them away before the index is asked.
+  static std::size_t prefix_bit(std::string_view text) {
+    std::size_t first = text.empty() ? 0 : static_cast<unsigned char>(text[0]);
+    std::size_t second = text.size() < 2 ? 0 : static_cast<unsigned char>(text[1]) & 63u;
+    return first * 64 + second;
+  }
+
+  // The index of mnemonics, consulted for nearly every token of every pass, holds the
+  // records themselves and the key word of their Nome, so that a probe for a short key
+  // touches nothing else: open addressing, a power of two of slots, at most half used.
+  struct NomeSlot {
+    std::uint64_t word = 0;
+    std::size_t size = 0;
+    const InstrDef* def = nullptr;  // null marks an empty slot
+  };
+  std::vector<NomeSlot> by_nome_;
+  std::size_t nomes_ = 0;
+  std::array<std::uint64_t, 256> prefixes_{};
 };
 
 class LineList : public RecordList<SourceLine> {
  public:
   void reset_list() { clear(); }
-  SourceLine& add_line(std::string text, std::int32_t line_number, std::string address);
+  SourceLine& add_line(SmallText text, std::int32_t line_number, SmallText address);
   SourceLine& copy_line(const SourceLine& line);
 };
 
@@ -104,7 +236,7 @@ class SymbolList : public RecordList<Symbol> {
   void reset_list();
   // Appends a labelled symbol, or for the empty name gives the value to the first symbol
   // already at that address. Returns the record that was appended or updated.
-  Symbol& add_symbol(std::string name, std::string address, std::string value);
+  Symbol& add_symbol(SmallText name, SmallText address, SmallText value);
   Symbol* find_symbol(std::string_view name);
   Symbol* find_symbol_at(std::string_view address);
   // The address index follows the address texts; a stage that rewrites addresses in
@@ -112,6 +244,13 @@ class SymbolList : public RecordList<Symbol> {
   void reindex_addresses();
 
  private:
+  auto name_at() const {
+    return [this](std::size_t i) -> std::string_view { return (*this)[i].name; };
+  }
+  auto address_at() const {
+    return [this](std::size_t i) -> std::string_view { return (*this)[i].address; };
+  }
+
   FirstIndex by_name_;
   FirstIndex by_address_;
 };

@@ -2,80 +2,182 @@
 // five separators (tab, line feed, carriage return, space, comma) and NUL.
 #include "core/text.hpp"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "core/numbers.hpp"
 #include "diag/errors.hpp"
 
 namespace z7 {
 
-int fetch_line(std::string& line, LineReader& stream) {
-  line.clear();
-  bool any = false;
-  bool cut = false;  // a NUL was met: the rest of the line is not part of its text
-  for (;;) {
-    int c = stream.get();
-    if (c < 0) return any ? 0 : 1;
-    if (c == '\n') return 0;
-    any = true;
-    if (c == '\0') cut = true;
-    if (!cut) line.push_back(static_cast<char>(c));
-  }
+int fetch_line(std::string& line, LineReader& stream) { return stream.read_line(line) ? 0 : 1; }
+
+namespace {
+
+// Character classes of the tokenizer, one table lookup per character: the five
+// separators, and what ends a token (a separator or NUL).
+enum : unsigned char { CC_SEPARATOR = 1, CC_TOKEN_END = 2 };
+
+constexpr std::array<unsigned char, 256> kCharClass = [] {
+  std::array<unsigned char, 256> t{};
+  for (unsigned char c : {'\t', '\n', '\r', ' ', ','}) t[c] = CC_SEPARATOR | CC_TOKEN_END;
+  t['\0'] = CC_TOKEN_END;
+  return t;
+}();
+
+bool has_class(char c, unsigned char cls) { return (kCharClass[static_cast<unsigned char>(c)] & cls) != 0; }
+
+// register_number, in a form the classifier can take in: "R" then 0..15 in "%d" form,
+// no sign, no leading zero.
+inline int register_of(std::string_view token) {
+  if (token.size() < 2 || token.size() > 3 || token[0] != 'R') return -1;
+  const unsigned d1 = static_cast<unsigned char>(token[1]) - '0';
+  if (d1 > 9) return -1;
+  if (token.size() == 2) return static_cast<int>(d1);
+  const unsigned d2 = static_cast<unsigned char>(token[2]) - '0';
+  if (d1 != 1 || d2 > 5) return -1;
+  return static_cast<int>(10 + d2);
 }
 
-bool is_separator(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == ','; }
+// The position of the first byte that ends a token in s[p, n), or n. Eight bytes at a
+// time while there are eight: a byte below 0x21 (NUL, tab, line feed, CR, space and the
+// other control bytes) or a comma is flagged, (v - 0x21..) & ~v & 0x80.. flagging the
+// lowest such byte exactly; a control byte that is no separator stays in the token, and
+// the scan goes on from it one byte at a time.
+inline std::size_t token_end(const char* s, std::size_t p, std::size_t n) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  for (; std::endian::native == std::endian::little && p + 8 <= n; p += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s + p, sizeof w);
+    const std::uint64_t comma = w ^ (',' * kOnes);
+    const std::uint64_t hits = ((w - 0x21 * kOnes) & ~w & kHigh) | ((comma - kOnes) & ~comma & kHigh);
+    if (hits == 0) continue;
+    p += static_cast<std::size_t>(std::countr_zero(hits)) / 8;
+    if (has_class(s[p], CC_TOKEN_END)) return p;
+    ++p;
+    break;
+  }
+  while (p < n && !has_class(s[p], CC_TOKEN_END)) ++p;
+  return p;
+}
+
+// next_token, in a form the walker below can take in.
+inline std::string_view scan_token(std::string_view text, std::size_t& position) {
+  const char* const s = text.data();
+  const std::size_t n = text.size();
+  std::size_t p = position;
+  while (p < n && has_class(s[p], CC_SEPARATOR)) ++p;
+  const std::size_t start = p;
+  while (p < n && !has_class(s[p], CC_TOKEN_END)) ++p;
+  position = p;
+  return std::string_view(s + start, p - start);
+}
+
+}  // namespace
+
+bool is_separator(char c) { return has_class(c, CC_SEPARATOR); }
+
+std::string_view next_token(std::string_view text, std::size_t& position) { return scan_token(text, position); }
 
 std::size_t next_token(std::string_view text, std::size_t& position, std::string& token) {
-  token.clear();
-  while (position < text.size() && is_separator(text[position])) ++position;
-  std::size_t start = position;
-  while (position < text.size() && text[position] != '\0' && !is_separator(text[position])) ++position;
-  token.assign(text.substr(start, position - start));
+  token.assign(next_token(text, position));
   return token.size();
 }
 
-int register_number(std::string_view token) {
-  // "R" then 0..15 in "%d" form: no sign, no leading zero.
-  if (token.size() < 2 || token.size() > 3 || token[0] != 'R') return -1;
-  if (token[1] < '0' || token[1] > '9') return -1;
-  if (token.size() == 2) return token[1] - '0';
-  if (token[1] != '1' || token[2] < '0' || token[2] > '5') return -1;
-  return 10 + (token[2] - '0');
+int register_number(std::string_view token) { return register_of(token); }
+
+bool is_register(std::string_view token) { return register_of(token) >= 0; }
+
+namespace {
+
+// The tests of classify_token after the search of the instruction list, whose answer
+// is `found`, in the order of the rules: a comment, an instruction, a register, a label
+// definition, ".ORG", a directive, "DB", a constant, else a name.
+inline TokenClass classify_found(std::string_view token, const InstrDef* found, Reporter& rep,
+                                 std::int32_t line) {
+  if (token.empty()) return found != nullptr ? TC_INSTRUCTION : TC_NAME;
+  const char first = token.front();
+  if (first == ';') return TC_COMMENT;
+  if (found != nullptr) return TC_INSTRUCTION;
+  if (first == 'R' && register_of(token) >= 0) return TC_REGISTER;
+  if (token.back() == ':') return TC_LABEL_DEF;
+  if (first == '.') return token == ".ORG" ? TC_ORG : TC_DIRECTIVE;
+  if (token == "DB") return TC_DB;
+  if (first == '#') return parse_constant(token, rep, line).has_value() ? TC_CONSTANT : TC_NAME;
+  return TC_NAME;
 }
 
-bool is_register(std::string_view token) { return register_number(token) >= 0; }
+}  // namespace
 
 TokenClass classify_token(std::string_view token, const InstrList& instructions, Reporter& rep,
                           std::int32_t line) {
-  if (!token.empty() && token.front() == ';') return TC_COMMENT;
-  if (instructions.find_instr(token) != nullptr) return TC_INSTRUCTION;
-  if (is_register(token)) return TC_REGISTER;
-  if (!token.empty() && token.back() == ':') return TC_LABEL_DEF;
-  if (token == ".ORG") return TC_ORG;
-  if (!token.empty() && token.front() == '.') return TC_DIRECTIVE;
-  if (token == "DB") return TC_DB;
-  if (!token.empty() && token.front() == '#') {
-    return parse_constant(token, rep, line).has_value() ? TC_CONSTANT : TC_NAME;
-  }
-  return TC_NAME;
+  return classify_found(token, instructions.find_instr(token), rep, line);
 }
 
 bool LineTokens::next() {
   previous = cls;
-  if (next_token(text_, position_, token) == 0) return false;
-  cls = classify_token(token, instructions_, rep_, line_);
+  token = scan_token(text_, position_);
+  if (token.empty()) return false;
+  const InstrDef* found = instructions_.find_instr(token);
+  cls = classify_found(token, found, rep_, line_);
+  instruction = cls == TC_INSTRUCTION ? found : nullptr;
   return !rep_.failed();
 }
 
-namespace {
-bool is_operand(TokenClass c) { return c == TC_REGISTER || c == TC_CONSTANT || c == TC_NAME; }
-}  // namespace
-
 void append_token(std::string_view token, std::string& line, TokenClass current, TokenClass previous) {
-  if (previous == TC_INSTRUCTION || previous == TC_LABEL_DEF || previous == TC_DB) {
-    line.push_back(' ');
-  } else if (is_operand(previous) && is_operand(current)) {
-    line.push_back(',');
-  }
+  if (char separator = token_separator(current, previous)) line.push_back(separator);
   line.append(token);
+}
+
+void LineBuilder::start(std::string_view source) {
+  source_ = source;
+  out_.clear();
+  run_begin_ = run_end_ = 0;
+}
+
+void LineBuilder::clear() {
+  out_.clear();
+  run_begin_ = run_end_ = 0;
+}
+
+void LineBuilder::flush_run() {
+  out_.append(source_.data() + run_begin_, run_end_ - run_begin_);
+  run_begin_ = run_end_;
+}
+
+void LineBuilder::append_other(std::string_view token, char separator) {
+  flush_run();
+  if (separator != 0) out_.push_back(separator);
+  out_.append(token);
+}
+
+void LineBuilder::restart_run(std::size_t at, std::size_t length, char separator) {
+  flush_run();
+  if (separator != 0 && at > 0 && source_[at - 1] == separator) {
+    run_begin_ = at - 1;
+  } else {
+    if (separator != 0) out_.push_back(separator);
+    run_begin_ = at;
+  }
+  run_end_ = at + length;
+}
+
+std::string_view LineBuilder::result() {
+  if (out_.empty()) return source_.substr(run_begin_, run_end_ - run_begin_);
+  flush_run();
+  return out_;
+}
+
+void LineBuilder::finish(SmallText& line) {
+  // Mostly the line is its source and reads as its own normal form: nothing to do.
+  if (out_.empty() && run_begin_ == 0 && run_end_ == source_.size() && line.data() == source_.data() &&
+      line.size() == source_.size()) {
+    return;
+  }
+  line = result();
 }
 
 }  // namespace z7

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,8 @@ bool is_separator(char c);
 // Stores the next token of `text` from `position` (advanced past it) and returns its
 // length, 0 when no token is left.
 std::size_t next_token(std::string_view text, std::size_t& position, std::string& token);
+// The same token as a view into `text`; empty when no token is left.
+std::string_view next_token(std::string_view text, std::size_t& position);
 
 TokenClass classify_token(std::string_view token, const InstrList& instructions, Reporter& rep,
                           std::int32_t line);
@@ -43,8 +46,60 @@ TokenClass classify_token(std::string_view token, const InstrList& instructions,
 // Appends `token` to `line` with the separator that the two classes call for.
 void append_token(std::string_view token, std::string& line, TokenClass current, TokenClass previous);
 
+// That separator: " " after an instruction, a label definition or DB, "," between two
+// operands (registers, constants, names), none (0) otherwise.
+inline char token_separator(TokenClass current, TokenClass previous) {
+  auto is_operand = [](TokenClass c) { return c == TC_REGISTER || c == TC_CONSTANT || c == TC_NAME; };
+  if (previous == TC_INSTRUCTION || previous == TC_LABEL_DEF || previous == TC_DB) return ' ';
+  if (is_operand(previous) && is_operand(current)) return ',';
+  return 0;
+}
+
+// Rebuilds a line the way append_token does, from tokens that are views into a source
+// text and from replacement tokens. Where the source already reads as the rebuilt form,
+// the stretch is taken whole instead of token by token, and a line that reads as its own
+// normal form is not copied at all.
+class LineBuilder {
+ public:
+  // Starts a line; `source` must stay unchanged until the line is finished.
+  void start(std::string_view source);
+  // append_token for the next token.
+  void append(std::string_view token, TokenClass current, TokenClass previous) {
+    const char separator = token_separator(current, previous);
+    const std::less_equal<const char*> le;
+    if (!le(source_.data(), token.data()) || !le(token.data() + token.size(), source_.data() + source_.size())) {
+      return append_other(token, separator);
+    }
+    const std::size_t at = static_cast<std::size_t>(token.data() - source_.data());
+    // The token continues the stretch when the source holds the separator (if any) and
+    // then the token right where the stretch ends.
+    const bool continues =
+        separator == 0 ? at == run_end_ : at == run_end_ + 1 && source_[run_end_] == separator;
+    if (!continues) return restart_run(at, token.size(), separator);
+    run_end_ = at + token.size();
+  }
+  // Drops what was appended since start.
+  void clear();
+  bool empty() const { return out_.empty() && run_begin_ == run_end_; }
+  // The line as built so far; valid until the next call.
+  std::string_view result();
+  // Stores the line in `line`, which may be the text that holds the source.
+  void finish(SmallText& line);
+
+ private:
+  void flush_run();
+  void append_other(std::string_view token, char separator);
+  void restart_run(std::size_t at, std::size_t length, char separator);
+
+  std::string_view source_;
+  std::string out_;            // the line up to the pending stretch
+  std::size_t run_begin_ = 0;  // the pending stretch of the source: [run_begin_, run_end_)
+  std::size_t run_end_ = 0;
+};
+
 // The tokens of a line in order, each with its class and the class of the token before
-// it (TC_LINE_START for the first).
+// it (TC_LINE_START for the first). The token is a view into the line's text, which must
+// stay unchanged while the walk goes on.
 class LineTokens {
  public:
   LineTokens(std::string_view text, const InstrList& instructions, Reporter& rep, std::int32_t line)
@@ -54,9 +109,11 @@ class LineTokens {
   // reported an error (the reporter's flag is then set).
   bool next();
 
-  std::string token;
+  std::string_view token;
   TokenClass cls = TC_LINE_START;
   TokenClass previous = TC_LINE_START;
+  // The instruction the token names when its class is TC_INSTRUCTION, else null.
+  const InstrDef* instruction = nullptr;
 
  private:
   std::string_view text_;

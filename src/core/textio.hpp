@@ -18,15 +18,24 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Opens `name` in binary mode for "r" or "w". A directory, or a name that cannot be
-// passed to the C library whole (an embedded NUL), does not open.
+// passed to the C library whole (an embedded NUL), does not open. On Windows a name in
+// (modified) UTF-8, as the JVM hands names over, is opened by its UTF-16 form.
 FilePtr open_binary(const std::string& name, const char* mode);
+
+#ifdef _WIN32
+// Puts `f` in binary mode, so that the CR LF written by TextOut reaches it unchanged (the
+// C runtime's text mode would write "\r\r\n").
+void set_binary_mode(std::FILE* f);
+#else
+inline void set_binary_mode(std::FILE*) {}
+#endif
 
 // A buffered writer that turns "\n" into CR LF. It writes to a FILE*, or, when made
 // without one, collects the bytes in memory (what the tests read).
 class TextOut {
  public:
   TextOut() = default;
-  explicit TextOut(std::FILE* sink) : sink_(sink) {}
+  explicit TextOut(std::FILE* sink) : sink_(sink) { set_binary_mode(sink); }
   TextOut(const TextOut&) = delete;
   TextOut& operator=(const TextOut&) = delete;
   ~TextOut() { flush(); }
@@ -69,6 +78,11 @@ class LineReader {
   // Next byte of the text stream (CR bytes dropped), or -1 at the end of the input,
   // which a 0x1A byte also marks.
   int get();
+
+  // The bytes that get() would deliver up to the next line feed, taken a run at a time:
+  // stores them in `line` without the line feed, cut at the first NUL. Returns false at
+  // the end of the input when no byte (other than CR) was left before it.
+  bool read_line(std::string& line);
 
  private:
   bool refill();

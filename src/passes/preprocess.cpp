@@ -4,6 +4,7 @@
 // in normal form. Ends by turning the decimal addresses into four hexadecimal digits.
 // Errors: open failure, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 117.
 #include <cstdint>
+#include <cstring>
 
 #include "core/numbers.hpp"
 #include "core/text.hpp"
@@ -21,7 +22,6 @@ struct LineState {
   std::int32_t label_flag = 0;
   std::int32_t registers = 0;
   std::int32_t constants = 0;
-  std::string rebuilt_line;
   // The symbol that this line's label definition appended or merged into.
   Symbol* label = nullptr;
 };
@@ -35,9 +35,27 @@ std::int32_t wrap_address(std::int64_t address) {
 
 std::int32_t wrap_add(std::int32_t a, std::int32_t b) { return wrap_address(std::int64_t{a} + b); }
 
+// Letters "a".."z" only; the bytes from 0x80 up (Windows-1252 letters) stay as they are.
+// Eight bytes at a time: in each byte of the word, bit 7 of x + (0x80 - 'a') is set when
+// the low seven bits x are at least 'a', bit 7 of x + (0x7F - 'z') when they are above
+// 'z' (neither sum carries into the next byte); a letter loses bit 5 (0x20).
 void uppercase(std::string& line) {
-  for (char& c : line) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  char* p = line.data();
+  std::size_t n = line.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    const std::uint64_t x = w & ~kHigh;
+    const std::uint64_t from_a = x + (0x80 - 'a') * kOnes;
+    const std::uint64_t above_z = x + (0x7F - 'z') * kOnes;
+    const std::uint64_t letters = from_a & ~above_z & ~w & kHigh;
+    w ^= letters >> 2;
+    std::memcpy(p, &w, sizeof w);
+  }
+  for (; n > 0; ++p, --n) {
+    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
   }
 }
 
@@ -104,7 +122,7 @@ Symbol* define_label(std::string_view token, SymbolList& symbol_list, std::int32
     rep.report(ERR_DUP_LABEL, line, name);
     return nullptr;
   }
-  return &symbol_list.add_symbol(std::string(name), format_number(address, 10), "0000");
+  return &symbol_list.add_symbol(name, format_number(address, 10), "0000");
 }
 
 void store_db_value(Symbol* label, std::string_view token, Reporter& rep, std::int32_t line) {
@@ -132,19 +150,21 @@ void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList&
   std::int32_t location_counter = 0;
   std::int32_t line_number = 0;
   std::string source_line;
+  LineBuilder rebuilt_line;
   while (fetch_line(source_line, reader) == 0) {
     ++line_number;
     LineState st;
     st.line_start_address = location_counter;
     uppercase(source_line);
+    rebuilt_line.start(source_line);
     LineTokens t(source_line, instr_list, rep, line_number);
     bool comment = false;
     while (t.next()) {
-      const std::string& token = t.token;
+      const std::string_view token = t.token;
       switch (t.cls) {
         case TC_INSTRUCTION: {
-          if (t.previous == TC_LABEL_DEF) st.rebuilt_line.clear();
-          const InstrDef* def = instr_list.find_instr(token);
+          if (t.previous == TC_LABEL_DEF) rebuilt_line.clear();
+          const InstrDef* def = t.instruction;
           st.instruction_seen = true;
           st.expected_registers = def->Reg;
           st.expected_constants = def->Const;
@@ -192,13 +212,13 @@ void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList&
         comment = true;
         break;
       }
-      append_token(token, st.rebuilt_line, t.cls, t.previous);
+      rebuilt_line.append(token, t.cls, t.previous);
     }
     if (rep.failed()) return;
     if (!comment) check_counts(st, source_line, rep, line_number);
     if (rep.failed()) return;
-    if (!st.rebuilt_line.empty()) {
-      all_lines.add_line(std::move(st.rebuilt_line), line_number, format_number(st.line_start_address, 10));
+    if (!rebuilt_line.empty()) {
+      all_lines.add_line(rebuilt_line.result(), line_number, format_number(st.line_start_address, 10));
     }
   }
   convert_addresses(all_lines, symbol_list);
@@ -208,8 +228,11 @@ void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList&
 }  // namespace
 
 std::string address_text(std::int64_t address) {
-  std::int64_t wrapped = ((address % 0x10000) + 0x10000) % 0x10000;
-  return hex_text(wrapped, 4);
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  const auto wrapped = static_cast<std::uint32_t>(((address % 0x10000) + 0x10000) % 0x10000);
+  const char text[4] = {kDigits[wrapped >> 12], kDigits[(wrapped >> 8) & 0xF], kDigits[(wrapped >> 4) & 0xF],
+                        kDigits[wrapped & 0xF]};
+  return std::string(text, sizeof text);
 }
 
 void reset_section_marks(SectionMarks& marks) { marks = SectionMarks{}; }

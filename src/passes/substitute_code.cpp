@@ -15,6 +15,7 @@
 // from -2^(N-1) to 2^N - 1, negative values as their N-bit two's complement. The code
 // text is then the slots named by camp1..camp4 (looked up among ord1..ord4), in order.
 #include <array>
+#include <cstdint>
 
 #include "core/numbers.hpp"
 #include "core/text.hpp"
@@ -39,6 +40,14 @@ constexpr std::array<Field, 4> kFields{{
     {"-16", 4, 0, ERR_RANGE_16},
 }};
 
+// Exact comparison of a slot text with a placeholder; slots are one to three characters.
+bool slot_is(const std::string& slot, std::string_view placeholder) {
+  return slot.size() == placeholder.size() &&
+         std::char_traits<char>::compare(slot.data(), placeholder.data(), slot.size()) == 0;
+}
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
 bool fits_field(std::int32_t v, std::size_t digits) {
   std::int64_t bits = static_cast<std::int64_t>(digits) * 4;
   return v >= -(std::int64_t{1} << (bits - 1)) && v <= (std::int64_t{1} << bits) - 1;
@@ -49,7 +58,7 @@ void encode_field(CodeSlots& slots, std::size_t start, std::size_t digits, std::
   std::uint32_t pattern = static_cast<std::uint32_t>(v);
   for (std::size_t i = 0; i < digits; ++i) {
     std::uint32_t shift = static_cast<std::uint32_t>(4 * (digits - 1 - i));
-    slots[start + i] = std::string(1, "0123456789ABCDEF"[(pattern >> shift) & 0xF]);
+    slots[start + i].assign(1, kHexDigits[(pattern >> shift) & 0xF]);
   }
 }
 
@@ -57,14 +66,38 @@ std::array<const std::string*, 4> camp_names(const InstrDef& def) {
   return {&def.camp1, &def.camp2, &def.camp3, &def.camp4};
 }
 
+// The slots that camp1..camp4 of an instruction name (find_slot; -1 for a name that is
+// none of ord1..ord4). Code lines use a few instructions many times, so the answers are
+// kept for the length of the pass in a small table addressed by the record's address:
+// the records of instr_list do not move while the pass runs.
+class CampSlots {
+ public:
+  const std::array<int, 4>& of(const InstrDef& def) {
+    Entry& e = entries_[(reinterpret_cast<std::uintptr_t>(&def) / sizeof(InstrDef)) % entries_.size()];
+    if (e.def != &def) {
+      e.def = &def;
+      std::size_t i = 0;
+      for (const std::string* camp : camp_names(def)) e.slots[i++] = find_slot(def, *camp);
+    }
+    return e.slots;
+  }
+
+ private:
+  struct Entry {
+    const InstrDef* def = nullptr;
+    std::array<int, 4> slots{};
+  };
+  std::array<Entry, 64> entries_{};
+};
+
 }  // namespace
 
 void fill_register_slot(std::string_view token, CodeSlots& slots) {
   int n = register_number(token);
   if (n < 0) return;
   for (std::string& slot : slots) {
-    if (slot == "-1") {
-      slot = std::string(1, "0123456789ABCDEF"[n]);
+    if (slot_is(slot, "-1")) {
+      slot.assign(1, kHexDigits[n]);
       return;
     }
   }
@@ -76,7 +109,7 @@ void fill_constant_slots(std::string_view token, CodeSlots& slots, Reporter& rep
   std::int32_t v = *parsed;
   for (const Field& field : kFields) {
     for (std::size_t start = 0; start <= field.last_start; ++start) {
-      if (slots[start] != field.placeholder) continue;
+      if (!slot_is(slots[start], field.placeholder)) continue;
       if (!fits_field(v, field.digits)) return rep.report(field.error, line, format_number(v, 16));
       encode_field(slots, start, field.digits, v);
       break;
@@ -87,35 +120,51 @@ void fill_constant_slots(std::string_view token, CodeSlots& slots, Reporter& rep
 
 void substitute_code(const InstrList& instr_list, LineList& code_lines, Reporter& rep) {
   rep.progress("\tSUBSTITUINDO CODIGO...");
-  std::string rebuilt;
+  LineBuilder rebuilt;
+  std::string code;
+  CodeSlots slots;
+  CampSlots camp_slots;
   for (SourceLine& line : code_lines) {
-    CodeSlots slots{"0", "0", "0", "0"};
-    rebuilt.clear();
+    rebuilt.start(line.text);
     const InstrDef* def = nullptr;
+    // The slots hold "0" until the mnemonic gives them its template; they are set so only
+    // when an operand comes first, since the mnemonic nearly always leads.
+    bool zeroed = false;
     LineTokens t(line.text, instr_list, rep, line.line_number);
     while (t.next()) {
+      if (def == nullptr && !zeroed && (t.cls == TC_REGISTER || t.cls == TC_CONSTANT)) {
+        for (std::string& slot : slots) slot.assign(1, '0');
+        zeroed = true;
+      }
       if (t.cls == TC_INSTRUCTION) {
-        def = instr_list.find_instr(t.token);
-        slots = {def->Cod1, def->Cod2, def->Cod3, def->Cod4};
+        def = t.instruction;
+        slots[0] = def->Cod1;
+        slots[1] = def->Cod2;
+        slots[2] = def->Cod3;
+        slots[3] = def->Cod4;
       } else if (t.cls == TC_REGISTER) {
         fill_register_slot(t.token, slots);
       } else if (t.cls == TC_CONSTANT) {
         fill_constant_slots(t.token, slots, rep, line.line_number);
         if (rep.failed()) return;
       }
-      append_token(t.token, rebuilt, t.cls, t.previous);
+      rebuilt.append(t.token, t.cls, t.previous);
     }
     if (rep.failed()) return;
-    std::string code;
     if (def != nullptr) {
-      for (const std::string* camp : camp_names(*def)) {
-        int slot = find_slot(*def, *camp);
+      code.clear();
+      for (int slot : camp_slots.of(*def)) {
         if (slot < 0) return rep.report(ERR_FIELD_NOT_FOUND, line.line_number, "campo[i]");
-        code += slots[static_cast<std::size_t>(slot)];
+        const std::string& text = slots[static_cast<std::size_t>(slot)];
+        if (text.size() == 1) {
+          code.push_back(text[0]);
+        } else {
+          code += text;
+        }
       }
-      line.code = std::move(code);
+      line.code = code;
     }
-    line.text.swap(rebuilt);
+    rebuilt.finish(line.text);
   }
   rep.error_flag = 0;
 }

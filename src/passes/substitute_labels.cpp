@@ -45,11 +45,12 @@ std::int32_t jump_displacement(std::string_view target, std::string_view here) {
   return d >= 0x8000 ? d - 0x10000 : d;
 }
 
-// The replacement constant of a name token, or false after an error was reported.
-bool replacement_token(std::string& token, std::string_view mnemonic, const SourceLine& line,
-                       SymbolList& symbol_list, Reporter& rep) {
+// Stores the replacement constant of a name token in `replacement`; false after an
+// error was reported.
+bool replacement_token(std::string_view token, std::string& replacement, std::string_view mnemonic,
+                       const SourceLine& line, SymbolList& symbol_list, Reporter& rep) {
   bool address_form = token.front() == '#';
-  std::string_view name = std::string_view(token).substr(address_form ? 1 : 0);
+  std::string_view name = token.substr(address_form ? 1 : 0);
   const Symbol* target = symbol_list.find_symbol(name);
   if (target == nullptr) {
     rep.report(ERR_UNDECLARED_LABEL, line.line_number, token);
@@ -57,13 +58,14 @@ bool replacement_token(std::string& token, std::string_view mnemonic, const Sour
   }
   std::string source = address_form ? target->address : target->value;
   pad_hex(source, 4);
-  std::string digits;
+  replacement.clear();
+  replacement.push_back('#');
   switch (rule_for(mnemonic)) {
     case RefRule::LowByte:
-      digits = source.substr(2, 2);
+      replacement.append(source, 2, 2);
       break;
     case RefRule::HighByte:
-      digits = source.substr(0, 2);
+      replacement.append(source, 0, 2);
       break;
     case RefRule::Displacement: {
       std::int32_t d = jump_displacement(target->address, line.address);
@@ -71,14 +73,14 @@ bool replacement_token(std::string& token, std::string_view mnemonic, const Sour
         rep.report(ERR_RANGE_12, line.line_number, format_number(d, 16));
         return false;
       }
-      digits = hex_text(d, 4).substr(1);
+      replacement.append(hex_text(d, 4), 1);
       break;
     }
     case RefRule::Word:
-      digits = source;
+      replacement.append(source);
       break;
   }
-  token = "#" + digits + "H";
+  replacement.push_back('H');
   return true;
 }
 
@@ -87,25 +89,29 @@ bool replacement_token(std::string& token, std::string_view mnemonic, const Sour
 void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineList& code_lines,
                        LineList& data_lines, SymbolList& symbol_list, Reporter& rep) {
   rep.progress("\tSUBSTITUINDO LABELs...");
-  std::string rebuilt;
+  LineBuilder rebuilt;
+  std::string replacement;
   for (SourceLine& line : all_lines) {
-    rebuilt.clear();
-    std::string mnemonic;
+    rebuilt.start(line.text);
+    std::string_view mnemonic;  // a view into line.text, read only during the walk
     bool has_db = false;
     LineTokens t(line.text, instr_list, rep, line.line_number);
     while (t.next()) {
+      std::string_view token = t.token;
       if (t.cls == TC_INSTRUCTION) {
-        mnemonic = t.token;
+        mnemonic = token;
       } else if (t.cls == TC_DB) {
         has_db = true;
       } else if (t.cls == TC_NAME) {
-        if (!replacement_token(t.token, mnemonic, line, symbol_list, rep)) return;
+        if (!replacement_token(token, replacement, mnemonic, line, symbol_list, rep)) return;
+        token = replacement;
       }
-      append_token(t.token, rebuilt, t.cls, t.previous);
+      rebuilt.append(token, t.cls, t.previous);
     }
     if (rep.failed()) return;
-    line.text.swap(rebuilt);
-    if (!mnemonic.empty()) {
+    const bool has_instruction = !mnemonic.empty();
+    rebuilt.finish(line.text);
+    if (has_instruction) {
       code_lines.copy_line(line);
     } else if (has_db) {
       data_lines.add_line(line.text, line.line_number, line.address);

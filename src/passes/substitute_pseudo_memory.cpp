@@ -25,27 +25,29 @@ Symbol* line_label(SymbolList& symbol_list, std::string_view token, const Source
 void substitute_pseudo_memory(const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
                               Reporter& rep) {
   rep.progress("\tSUBSTITUINDO PSEUDO MEMORIA...");
-  std::string rebuilt;
+  LineBuilder rebuilt;
+  std::string replacement;
   for (SourceLine& line : all_lines) {
-    rebuilt.clear();
+    rebuilt.start(line.text);
     Symbol* label = nullptr;
     LineTokens t(line.text, instr_list, rep, line.line_number);
     while (t.next()) {
+      std::string_view token = t.token;
       if (t.cls == TC_LABEL_DEF) {
-        label = line_label(symbol_list, t.token, line);
+        label = line_label(symbol_list, token, line);
       } else if (t.cls == TC_NAME && t.previous == TC_DB) {
-        bool address_form = t.token.front() == '#';
-        std::string_view name = std::string_view(t.token).substr(address_form ? 1 : 0);
-        const Symbol* target = symbol_list.find_symbol(name);
-        if (target == nullptr) return rep.report(ERR_UNDECLARED_LABEL, line.line_number, t.token);
-        std::string digits = address_form ? target->address : target->value;
+        bool address_form = token.front() == '#';
+        const Symbol* target = symbol_list.find_symbol(token.substr(address_form ? 1 : 0));
+        if (target == nullptr) return rep.report(ERR_UNDECLARED_LABEL, line.line_number, token);
+        const std::string& digits = address_form ? target->address : target->value;
+        replacement.assign("#").append(digits).append("H");
         if (label != nullptr) label->value = digits;
-        t.token = "#" + digits + "H";
+        token = replacement;
       }
-      append_token(t.token, rebuilt, t.cls, t.previous);
+      rebuilt.append(token, t.cls, t.previous);
     }
     if (rep.failed()) return;
-    line.text.swap(rebuilt);
+    rebuilt.finish(line.text);
   }
   rep.error_flag = 0;
 }

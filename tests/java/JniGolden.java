@@ -81,13 +81,18 @@ public final class JniGolden {
         }
     }
 
-    /** The lines of a case file (each ended by a line feed; a last one without it counts). */
+    /**
+     * The lines of a case file (each ended by a line feed; a last one without it counts).
+     * They hold names, in UTF-8: decoded so, an argument reaches the library through
+     * GetStringUTFChars as the very bytes of the file (modified UTF-8 differs from UTF-8
+     * only in NUL and in characters beyond U+FFFF, which no case name holds).
+     */
     private static List<String> lines(Path p) {
         List<String> out = new ArrayList<>();
         if (!Files.isRegularFile(p)) {
             return out;
         }
-        String s = new String(read(p), StandardCharsets.ISO_8859_1);
+        String s = new String(read(p), StandardCharsets.UTF_8);
         int start = 0;
         while (start < s.length()) {
             int end = s.indexOf('\n', start);
@@ -457,14 +462,18 @@ public final class JniGolden {
         }
 
         List<Check> all = new ArrayList<>();
-        for (Future<Check> f : fixed) {
-            all.add(f.get());
+        try {
+            for (Future<Check> f : fixed) {
+                all.add(f.get());
+            }
+            all.addAll(nulls.get());
+            for (Future<Check> f : golden) {
+                all.add(f.get());
+            }
+        } finally {
+            // A check that threw must fail the run, not leave the pool's threads holding the JVM open.
+            pool.shutdownNow();
         }
-        all.addAll(nulls.get());
-        for (Future<Check> f : golden) {
-            all.add(f.get());
-        }
-        pool.shutdown();
 
         int passed = 0;
         int failed = 0;

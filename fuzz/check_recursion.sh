@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Fails when any function of the library, the JNI entry or the console program can call
+# itself, directly or through others: compiles every file of src/core, diag, isa,
+# passes, output and entry, and src/cli/main.cpp, to LLVM bitcode (standard-library templates included as
+# instantiated), links them, and looks for a strongly connected component of the call
+# graph with more than one function or with a self-loop. Calls through pointers and into
+# the compiled standard library are not seen.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+llvm=${LLVM_BIN:-/usr/lib/llvm-14/bin}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+jni=$(dirname "$(find /usr/lib/jvm -name jni.h 2>/dev/null | head -n 1)")
+n=0
+for f in "$root"/src/{core,diag,isa,passes,output,entry}/*.cpp "$root/src/cli/main.cpp"; do
+  n=$((n + 1))
+  clang++ -std=c++20 -O1 -Xclang -disable-llvm-passes -emit-llvm -c -I"$root/src" -I"$jni" -I"$jni/linux" \
+    "$f" -o "$work/$n.bc"
+done
+"$llvm/llvm-link" "$work"/*.bc -o "$work/all.bc"
+"$llvm/opt" -enable-new-pm=0 -print-callgraph-sccs -disable-output "$work/all.bc" >"$work/sccs.txt" 2>&1
+cycles=$(grep -E 'Has self-loop|^SCC #[0-9]+ : [^ ]+, [^ ]' "$work/sccs.txt" | c++filt || true)
+if [ -n "$cycles" ]; then
+  echo "recursion in the call graph:"
+  echo "$cycles"
+  exit 1
+fi
+echo "no recursion: $(grep -c '^SCC #' "$work/sccs.txt") functions over $n files, every one its own component without a self-loop"

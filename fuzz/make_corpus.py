@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets from the golden cases and the examples.
+
+fuzz/corpus/source: every source of a case or example; corpus/description: every
+description; corpus/both: each case's description, the marker line and its source;
+corpus/arguments: each case's argument strings joined by NUL bytes, plus a few long,
+empty and non-ASCII ones. Run from anywhere; rewrites the four folders.
+"""
+import hashlib
+import pathlib
+import shutil
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+OUT = ROOT / "fuzz" / "corpus"
+MARKER = b"\n%%SOURCE%%\n"
+
+
+def put(surface, name, data):
+    folder = OUT / surface
+    folder.mkdir(parents=True, exist_ok=True)
+    digest = hashlib.sha1(data).hexdigest()[:8]
+    (folder / f"{name}-{digest}").write_bytes(data)
+
+
+def main():
+    for surface in ("source", "description", "both", "arguments"):
+        shutil.rmtree(OUT / surface, ignore_errors=True)
+    for case in sorted((ROOT / "tests" / "golden" / "cases").iterdir()):
+        args_bytes = (case / "args").read_bytes()
+        args = args_bytes.split(b"\n")[:-1] if args_bytes else []
+        put("arguments", case.name, b"\0".join(args))
+        files = {}
+        if (case / "in").is_dir():
+            for f in (case / "in").rglob("*"):
+                if f.is_file():
+                    files[f.relative_to(case / "in").as_posix()] = f.read_bytes()
+        if (case / "copy").exists():
+            for line in (case / "copy").read_text().splitlines():
+                name, path = line.split(" ", 1)
+                files[name] = (ROOT / path).read_bytes()
+        source = files.get(args[0].decode("latin-1")) if args else None
+        description = files.get(args[3].decode("latin-1")) if len(args) > 3 else None
+        if source is not None:
+            put("source", case.name, source)
+        if description is not None and description != (ROOT / "examples" / "z7.isa").read_bytes():
+            put("description", case.name, description)
+        if source is not None or description is not None:
+            put("both", case.name, (description or b"") + MARKER + (source or b""))
+    isa = (ROOT / "examples" / "z7.isa").read_bytes()
+    put("description", "z7", isa)
+    for program in sorted((ROOT / "examples").glob("*.asm")):
+        put("source", program.stem, program.read_bytes())
+        put("both", program.stem, isa + MARKER + program.read_bytes())
+    extra = {
+        "long_source": b"A" * 5000 + b".ASM\0-l\0-D\0z7.isa",
+        "long_switches": b"PROG.ASM\0" + b"-" * 5000 + b"\0" + b"D" * 5000 + b"\0z7.isa",
+        "empty_all": b"\0\0\0",
+        "non_ascii": "PRÓG.ASM\0-l\0-D\0conjunto\u00e7.isa".encode("utf-8"),
+        "latin1": b"PROG\xe7.ASM\0-L\0\0z7.isa",
+        "sub": b"sub/S.ASM\0-l\0-D\0z7.isa",
+        "debug_three": b"PROG.ASM\0-D\0z7.isa",
+    }
+    for name, data in extra.items():
+        put("arguments", name, data)
+
+
+if __name__ == "__main__":
+    main()

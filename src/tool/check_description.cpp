@@ -1,0 +1,313 @@
+// Checks a description as the loader reads it, line by line: the errors and warnings that
+// an assembly would meet silently or late, then the code words that two templates share.
+// Reads the description text; writes the findings in line order.
+#include "tool/check_description.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
+#include "core/numbers.hpp"
+#include "core/text.hpp"
+#include "tool/code_template.hpp"
+#include "tool/description_scan.hpp"
+
+namespace z7::tool {
+
+namespace {
+
+constexpr std::size_t kFieldCount = 19;
+
+bool is_number(std::string_view token) {
+  std::size_t i = (!token.empty() && (token[0] == '+' || token[0] == '-')) ? 1 : 0;
+  if (i == token.size()) return false;
+  for (; i < token.size(); ++i) {
+    if (token[i] < '0' || token[i] > '9') return false;
+  }
+  return true;
+}
+
+bool is_hex_digit_text(std::string_view text) {
+  return text.size() == 1 && ((text[0] >= '0' && text[0] <= '9') || (text[0] >= 'A' && text[0] <= 'F'));
+}
+
+bool has_lower_case(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string counted(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// What a mnemonic hides in a source line, since the instruction test comes first; or, for
+// a ";", why it is never found. Empty when it hides nothing.
+std::string hidden_meaning(const std::string& nome) {
+  if (is_register(nome)) return "e um nome de registrador: no fonte ele passa a ser esta instrucao";
+  if (nome == ".ORG") return "e a diretiva .ORG: no fonte ela passa a ser esta instrucao";
+  if (nome == "DB") return "e DB: no fonte ele passa a ser esta instrucao";
+  if (nome.front() == ';') return "comeca com \";\": no fonte e sempre um comentario, e a instrucao nunca e encontrada";
+  if (nome.front() == '.') return "comeca com \".\", como as diretivas: no fonte passa a ser esta instrucao";
+  return "";
+}
+
+// The constant fields of a template: its "-4".."-16" placeholders where they can be filled.
+int constant_markers(const InstrDef& def) {
+  const std::array<const std::string*, 4> cod{&def.Cod1, &def.Cod2, &def.Cod3, &def.Cod4};
+  int n = 0;
+  for (int s = 0; s < 4; ++s) {
+    const std::string& text = *cod[static_cast<std::size_t>(s)];
+    n += (text != "-1" && is_fillable_marker(text, s)) ? 1 : 0;
+  }
+  return n;
+}
+
+const char* marker_slots(std::string_view marker) {
+  if (marker == "-8") return "so vale nos slots 1 a 3";
+  if (marker == "-12") return "so vale nos slots 1 e 2";
+  return "so vale no slot 1";
+}
+
+// The findings of one instruction line, and whether it takes part in the search for code
+// words that two templates share.
+struct InstructionCheck {
+  std::vector<Finding> findings;
+  bool comparable = false;
+};
+
+class Checker {
+ public:
+  explicit Checker(const DescriptionScan& scan) : scan_(scan) {}
+
+  std::vector<Finding> run();
+
+ private:
+  InstructionCheck check_instruction(std::size_t i);
+  void check_names(std::size_t i, InstructionCheck& c);
+  void check_fields(std::size_t i, InstructionCheck& c);
+  void check_shared_words(const std::vector<InstructionCheck>& checks);
+
+  void add(InstructionCheck& c, Severity s, std::string text) {
+    c.findings.push_back(Finding{line_, s, std::move(text)});
+  }
+
+  const DescriptionScan& scan_;
+  std::int32_t line_ = 0;  // the instruction line being checked
+  std::unordered_map<std::string, std::size_t> first_definition_;  // mnemonic -> its first instruction
+  std::vector<Finding> findings_;
+};
+
+void Checker::check_names(std::size_t i, InstructionCheck& c) {
+  const std::string& nome = scan_.instr_list[i].Nome;
+  if (nome.empty()) return;  // only a short line has no mnemonic, and that is its finding
+  auto [first, added] = first_definition_.try_emplace(nome, i);
+  if (!added) {
+    add(c, Severity::Warning,
+        "o mnemonico " + nome + " ja foi definido na linha " + std::to_string(scan_.instructions[first->second].line) +
+            ": esta definicao nunca e usada");
+    return;
+  }
+  if (has_lower_case(nome)) {
+    add(c, Severity::Warning,
+        "o mnemonico " + quoted(nome) + " tem letras minusculas e nunca e encontrado: o fonte passa a maiusculas");
+    return;
+  }
+  std::string hidden = hidden_meaning(nome);
+  if (!hidden.empty()) add(c, Severity::Warning, "o mnemonico " + nome + " " + hidden);
+}
+
+void Checker::check_fields(std::size_t i, InstructionCheck& c) {
+  const ScannedInstruction& si = scan_.instructions[i];
+  const InstrDef& def = scan_.instr_list[i];
+
+  static constexpr std::array<const char*, 5> kIntegers{"Reg", "Const", "Label", "Palvras", "Clock"};
+  std::array<bool, 5> numeric{};
+  for (std::size_t k = 0; k < kIntegers.size(); ++k) {
+    const std::string& token = si.tokens[2 + k];
+    numeric[k] = is_number(token);
+    if (!numeric[k]) {
+      add(c, Severity::Error,
+          std::string(kIntegers[k]) + " " + quoted(token) + " nao e um numero: o carregador le " +
+              std::to_string(decimal_prefix(token)));
+    }
+  }
+  if (numeric[3] && def.Palvras < 1) {
+    add(c, Severity::Error, "Palvras " + std::to_string(def.Palvras) + ": uma instrucao ocupa pelo menos uma palavra");
+  }
+
+  const std::array<const std::string*, 4> cod{&def.Cod1, &def.Cod2, &def.Cod3, &def.Cod4};
+  bool cod_error = false;
+  for (int s = 0; s < 4; ++s) {
+    const std::string& text = *cod[static_cast<std::size_t>(s)];
+    std::string name = "Cod" + std::to_string(s + 1);
+    if (is_hex_digit_text(text) || is_fillable_marker(text, s)) continue;
+    cod_error = true;
+    if (is_marker_text(text)) {
+      add(c, Severity::Error,
+          "o marcador " + text + " em " + name + " nunca e preenchido: " + text + " " + marker_slots(text));
+    } else {
+      add(c, Severity::Error,
+          name + " " + quoted(text) + " nao e um digito hexadecimal nem um marcador de operando (-1, -4, -8, -12, -16)");
+    }
+  }
+
+  CodeTemplate t = model_template(def);
+  bool camp_error = false;
+  const std::array<const std::string*, 4> camp{&def.camp1, &def.camp2, &def.camp3, &def.camp4};
+  for (int k = 0; k < 4; ++k) {
+    if (t.output_slot[static_cast<std::size_t>(k)] >= 0) continue;
+    camp_error = true;
+    add(c, Severity::Error,
+        "camp" + std::to_string(k + 1) + " " + quoted(*camp[static_cast<std::size_t>(k)]) +
+            " nao nomeia nenhum slot (ord1 a ord4): a montagem da o erro 119");
+  }
+
+  // A bad code slot already tells why operands find no place or the code is no word.
+  if (cod_error) return;
+  if (numeric[0]) {
+    int unfilled = unfilled_register_markers(t);
+    std::string reg = "Reg = " + std::to_string(def.Reg);
+    if (t.registers_landed < def.Reg) {
+      add(c, Severity::Warning,
+          reg + ", mas o modelo so recebe " + counted(t.registers_landed, "registrador", "registradores") + ": " +
+              counted(def.Reg - t.registers_landed, "registrador fica", "registradores ficam") + " sem lugar");
+    } else if (unfilled > 0) {
+      add(c, Severity::Warning, reg + " deixa " + counted(unfilled, "marcador -1", "marcadores -1") + " sem preencher");
+    } else if (def.Reg != t.register_markers) {
+      add(c, Severity::Warning, reg + ", mas o modelo tem " + counted(t.register_markers, "marcador -1", "marcadores -1"));
+    }
+  }
+  if (numeric[1]) {
+    int landed = static_cast<int>(t.constant_fields.size());
+    int unfilled = unfilled_constant_markers(t);
+    std::string cst = "Const = " + std::to_string(def.Const);
+    if (landed < def.Const) {
+      add(c, Severity::Warning,
+          cst + ", mas o modelo so recebe " + counted(landed, "constante", "constantes") + ": " +
+              counted(def.Const - landed, "constante fica", "constantes ficam") + " sem lugar");
+    } else if (unfilled > 0) {
+      std::string markers;
+      for (const SlotContent& s : t.slots) {
+        if (s.kind == SlotContent::Kind::Marker && s.text != "-1") markers += (markers.empty() ? "" : ", ") + s.text;
+      }
+      add(c, Severity::Warning,
+          cst + " deixa " + counted(unfilled, "campo de constante", "campos de constante") + " (" + markers +
+              ") sem preencher");
+    } else if (int fields = constant_markers(def); def.Const != fields) {
+      add(c, Severity::Warning, cst + ", mas o modelo tem " + counted(fields, "campo de constante", "campos de constante"));
+    }
+  }
+
+  std::string code = code_text(t);
+  if (!camp_error && !(code.size() == 4 && is_hex_text(code))) {
+    add(c, Severity::Warning,
+        "o codigo montado seria " + quoted(code) +
+            ", e nao quatro digitos hexadecimais: a montagem da o erro 105 ao gravar o .hex");
+  }
+}
+
+InstructionCheck Checker::check_instruction(std::size_t i) {
+  InstructionCheck c;
+  const ScannedInstruction& si = scan_.instructions[i];
+  const InstrDef& def = scan_.instr_list[i];
+  line_ = si.line;
+  bool short_line = si.tokens.size() < kFieldCount;
+  if (short_line) {
+    add(c, Severity::Error,
+        "linha de instrucao com " + counted(static_cast<int>(si.tokens.size()), "campo", "campos") +
+            ", e nao 19: o carregador completa os que faltam com textos vazios e zeros");
+  }
+  if (!si.block_closed) {
+    std::string whose = def.Nome.empty() ? std::string("desta instrucao") : "de " + def.Nome;
+    add(c, Severity::Error, "o bloco " + whose + " nao termina com $ENDFLAGS antes do fim do arquivo");
+  }
+  check_names(i, c);
+  if (short_line) return c;
+
+  check_fields(i, c);
+
+  c.comparable = is_reachable(scan_.instr_list, def) && !has_error(c.findings) && is_decodable(model_template(def));
+  return c;
+}
+
+// Two templates that can give the same word: the disassembler, which takes the first
+// template in file order that gives a word, shows such a word of the later one as the
+// earlier instruction. Each later template is reported once, with the first template
+// before it that takes one of its words, and the first such word. An instruction that
+// gives every word (a raw data word) standing after the others is the disassembler's
+// fallback and is reported only against another one before it; standing before the
+// others, it hides them.
+void Checker::check_shared_words(const std::vector<InstructionCheck>& checks) {
+  struct Candidate {
+    std::size_t index;
+    CodeTemplate t;
+    std::uint32_t words = 0;              // how many words it gives
+    std::size_t shown_as = SIZE_MAX;      // the earliest candidate that takes one of its words
+    std::uint16_t example = 0;            // the first such word
+  };
+  std::vector<Candidate> candidates;
+  for (std::size_t i = 0; i < checks.size(); ++i) {
+    if (checks[i].comparable) candidates.push_back(Candidate{i, model_template(scan_.instr_list[i])});
+  }
+
+  for (std::uint32_t w = 0; w <= 0xFFFF; ++w) {
+    std::size_t first = SIZE_MAX;
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+      Candidate& cand = candidates[c];
+      if (!gives_word(cand.t, static_cast<std::uint16_t>(w))) continue;
+      ++cand.words;
+      if (first == SIZE_MAX) {
+        first = c;
+      } else if (first < cand.shown_as) {
+        cand.shown_as = first;
+        cand.example = static_cast<std::uint16_t>(w);
+      }
+    }
+  }
+
+  std::size_t first_raw = SIZE_MAX;
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    Candidate& cand = candidates[c];
+    if (cand.words == 0x10000) {
+      // Against the templates before it only an earlier raw word counts, and that one
+      // takes every word, 0000 first.
+      cand.shown_as = first_raw;
+      cand.example = 0;
+      if (first_raw == SIZE_MAX) first_raw = c;
+    }
+    if (cand.shown_as == SIZE_MAX) continue;
+    const Candidate& earlier = candidates[cand.shown_as];
+    const std::string& nome = scan_.instr_list[earlier.index].Nome;
+    findings_.push_back(Finding{
+        scan_.instructions[cand.index].line, Severity::Warning,
+        "o modelo pode dar o mesmo codigo que " + nome + " (linha " +
+            std::to_string(scan_.instructions[earlier.index].line) + "), por exemplo " + hex_text(cand.example, 4) +
+            ": o desmontador mostra " + nome});
+  }
+}
+
+std::vector<Finding> Checker::run() {
+  std::size_t count = std::min(scan_.instructions.size(), scan_.instr_list.size());
+  std::vector<InstructionCheck> checks;
+  for (std::size_t i = 0; i < count; ++i) checks.push_back(check_instruction(i));
+  for (const InstructionCheck& c : checks) findings_.insert(findings_.end(), c.findings.begin(), c.findings.end());
+  check_shared_words(checks);
+  if (!scan_.inst_found) {
+    findings_.push_back(Finding{std::max(scan_.line_count, 1), Severity::Error,
+                                "falta a linha $INST: nenhuma instrucao e definida"});
+  }
+  std::stable_sort(findings_.begin(), findings_.end(),
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  return std::move(findings_);
+}
+
+}  // namespace
+
+std::vector<Finding> check_description(const std::string& text) {
+  DescriptionScan scan = scan_description(text);
+  return Checker(scan).run();
+}
+
+}  // namespace z7::tool

@@ -1,0 +1,22 @@
+// The command line of t7tool: the subcommands check, disasm, image and explain, each with
+// --help. Exit status 0 on success, 1 on findings or errors, 2 on bad usage.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace z7::tool {
+
+// What a run leaves on its two streams, as exact bytes (CR LF line ends; the "bin" image
+// raw), and its exit status.
+struct ToolRun {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+// `args` are the command-line arguments after the program name. Files are read, and an
+// image file given with -o is written; nothing else is touched.
+ToolRun run_tool(const std::vector<std::string>& args);
+
+}  // namespace z7::tool

@@ -1,0 +1,60 @@
+// Walks a description the way the loader does, with the same text layer, and keeps what
+// the loader forgets: line numbers, all tokens of each instruction line, open blocks.
+// Reads the description text; writes a DescriptionScan (with the loader's own InstrList).
+#include "tool/description_scan.hpp"
+
+#include <cassert>
+
+#include "core/text.hpp"
+#include "core/textio.hpp"
+#include "isa/load_instruction_set.hpp"
+
+namespace z7::tool {
+
+namespace {
+
+std::vector<std::string> tokens_of(const std::string& line) {
+  std::vector<std::string> tokens;
+  std::string token;
+  std::size_t pos = 0;
+  while (next_token(line, pos, token) != 0) tokens.push_back(token);
+  return tokens;
+}
+
+bool first_token_is(const std::string& line, std::string_view marker) {
+  std::string token;
+  std::size_t pos = 0;
+  next_token(line, pos, token);
+  return token == marker;
+}
+
+}  // namespace
+
+DescriptionScan scan_description(const std::string& text) {
+  DescriptionScan scan;
+  LineReader reader(text);
+  std::string line;
+  auto next_line = [&]() {
+    if (fetch_line(line, reader) != 0) return false;
+    ++scan.line_count;
+    return true;
+  };
+
+  while (!scan.inst_found && next_line()) scan.inst_found = first_token_is(line, "$INST");
+  if (scan.inst_found) {
+    while (next_line() && !first_token_is(line, "$ENDINST")) {
+      ScannedInstruction instr{scan.line_count, tokens_of(line), false};
+      while (!instr.block_closed && next_line()) instr.block_closed = first_token_is(line, "$ENDFLAGS");
+      scan.instructions.push_back(std::move(instr));
+      if (!scan.instructions.back().block_closed) break;
+    }
+  }
+
+  load_instruction_set_text(scan.instr_list, text);
+  // Both walks read the same lines with the same text layer, so they meet the same
+  // instruction lines.
+  assert(scan.instr_list.size() == scan.instructions.size());
+  return scan;
+}
+
+}  // namespace z7::tool

@@ -1,0 +1,32 @@
+// Formatting of findings and whole-file reads for the tool's subcommands.
+#include "tool/findings.hpp"
+
+#include <cstdio>
+
+#include "core/textio.hpp"
+
+namespace z7::tool {
+
+std::string format_finding(const std::string& file, const Finding& finding) {
+  const char* kind = finding.severity == Severity::Error ? "erro" : "aviso";
+  return file + ":" + std::to_string(finding.line) + ": " + kind + ": " + finding.text;
+}
+
+bool has_error(const std::vector<Finding>& findings) {
+  for (const Finding& f : findings) {
+    if (f.severity == Severity::Error) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> read_file(const std::string& name) {
+  FilePtr file = open_binary(name, "r");
+  if (!file) return std::nullopt;
+  std::string bytes;
+  char buffer[1 << 16];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) != 0;) bytes.append(buffer, n);
+  if (std::ferror(file.get()) != 0) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace z7::tool

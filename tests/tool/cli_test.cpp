@@ -1,0 +1,131 @@
+// The console program t7tool as a child process: exit status of each kind of run, help and
+// usage texts, CR LF on both streams, one line per finding or error, files that cannot be
+// opened, and the image written with -o or raw to standard output.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tool_test.hpp"
+
+namespace {
+
+using t7test::crlf;
+using t7test::ProgramRun;
+using t7test::run_t7tool;
+using z7test::read_bytes;
+using z7test::write_bytes;
+
+class Cli : public z7test::TempDirTest {
+ protected:
+  void SetUp() override {
+    z7test::TempDirTest::SetUp();
+    write_bytes("z7.isa", t7test::bundled_isa());
+    write_bytes("tabela.hex", read_bytes(t7test::project_file("examples/expected/tabela/tabela.hex")).value_or(""));
+    write_bytes("tabela.asm", read_bytes(t7test::project_file("examples/tabela.asm")).value_or(""));
+    write_bytes("broken.isa", "$INST\nnop - 0 0 0 1 1 0 0 0 0 OP A B C OP A B C\n$ENDFLAGS\n$ENDINST\n");
+  }
+};
+
+TEST_F(Cli, ExitStatusOfEachKindOfRun) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {{"check", "z7.isa"}, 0},
+      {{"check", "broken.isa"}, 1},
+      {{"check", "missing.isa"}, 1},
+      {{"check"}, 2},
+      {{"check", "z7.isa", "extra"}, 2},
+      {{"disasm", "z7.isa", "tabela.hex"}, 0},
+      {{"disasm", "z7.isa", "z7.isa"}, 1},
+      {{"disasm", "z7.isa"}, 2},
+      {{"image", "--format", "mif", "tabela.hex"}, 0},
+      {{"image", "--format", "vhdl", "tabela.hex"}, 2},
+      {{"image", "tabela.hex"}, 2},
+      {{"image", "--format", "bin", "tabela.hex", "--fast"}, 2},
+      {{"image", "--format", "bin"}, 2},
+      {{"image", "--format", "bin", "missing.hex"}, 1},
+      {{"explain", "z7.isa", "tabela.asm"}, 0},
+      {{"explain", "z7.isa", "z7.isa"}, 1},
+      {{"explain", "z7.isa"}, 2},
+      {{}, 2},
+      {{"assemble"}, 2},
+      {{"--help"}, 0},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    EXPECT_EQ(run_t7tool(c.args).status, c.status);
+  }
+}
+
+TEST_F(Cli, HelpOfEachSubcommandGoesToStandardOutput) {
+  for (const char* command : {"check", "disasm", "image", "explain"}) {
+    SCOPED_TRACE(command);
+    ProgramRun run = run_t7tool({command, "--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind(std::string("uso: t7tool ") + command + " ", 0), 0u) << run.out;
+    EXPECT_EQ(run.out.find('\n'), run.out.find("\r\n") + 1);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(Cli, BadUsageNamesTheProblemAndTheUsage) {
+  ProgramRun run = run_t7tool({"image", "--format", "vhdl", "tabela.hex"});
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "t7tool image: formato desconhecido: vhdl (logisim, mif, coe, readmemh ou bin)\r\n"
+            "uso: t7tool image --format FORMATO ARQUIVO.hex [-o SAIDA]\r\n");
+  ProgramRun none = run_t7tool({"frobnicate"});
+  EXPECT_EQ(none.err.rfind("t7tool: comando desconhecido: frobnicate\r\nuso: t7tool COMANDO ARGUMENTOS\r\n", 0), 0u);
+}
+
+TEST_F(Cli, FindingsAndErrorsAreOneLineEach) {
+  ProgramRun check = run_t7tool({"check", "broken.isa"});
+  EXPECT_EQ(check.out,
+            "broken.isa:2: aviso: o mnemonico \"nop\" tem letras minusculas e nunca e encontrado: o fonte passa a "
+            "maiusculas\r\n");
+  EXPECT_EQ(check.err, "");
+
+  ProgramRun missing = run_t7tool({"disasm", "z7.isa", "missing.hex"});
+  EXPECT_EQ(missing.err, "missing.hex: erro: nao foi possivel abrir o arquivo\r\n");
+  EXPECT_EQ(missing.out, "");
+
+  ProgramRun bad = run_t7tool({"disasm", "z7.isa", "z7.isa"});
+  EXPECT_EQ(bad.err.rfind("z7.isa:1: erro: a linha nao comeca com \":\", como todo registro\r\n", 0), 0u) << bad.err;
+  EXPECT_EQ(bad.out, "");
+
+  write_bytes("wrong.asm", "  JMPD NOWHERE\n");
+  ProgramRun explain = run_t7tool({"explain", "z7.isa", "wrong.asm"});
+  EXPECT_EQ(explain.err, "wrong.asm:1: erro: Label nao declarado. (NOWHERE)\r\n");
+  EXPECT_EQ(explain.out, "");
+  // Like every run of the tool, it leaves no file behind (no debug.inf, no .hex).
+  EXPECT_EQ(z7test::entries(dir()), (std::set<std::string>{"z7.isa", "tabela.hex", "tabela.asm", "broken.isa",
+                                                            "wrong.asm"}));
+}
+
+TEST_F(Cli, ImageGoesToTheOutputFileOrRawToStandardOutput) {
+  // Bytes 0A and 0D in the image reach standard output as they are.
+  write_bytes("nl.hex", ":020000000A0DE7\r\n:00000001FF\r\n");
+  ProgramRun raw = run_t7tool({"image", "--format", "bin", "nl.hex"});
+  EXPECT_EQ(raw.status, 0);
+  EXPECT_EQ(raw.out, std::string("\x0A\x0D", 2) + std::string(254, '\0'));
+
+  ProgramRun to_file = run_t7tool({"image", "-o", "rom.txt", "--format", "readmemh", "tabela.hex"});
+  EXPECT_EQ(to_file.status, 0);
+  EXPECT_EQ(to_file.out, "");
+  std::string rom = read_bytes("rom.txt").value_or("");
+  EXPECT_EQ(rom.substr(0, 18), crlf("210F\n3100\n2200\n"));
+  EXPECT_EQ(rom.size(), 128u * 6);
+
+  std::filesystem::create_directory("adir");
+  ProgramRun unwritable = run_t7tool({"image", "--format", "coe", "tabela.hex", "-o", "adir"});
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_EQ(unwritable.err, "adir: erro: nao foi possivel gravar o arquivo\r\n");
+}
+
+}  // namespace
