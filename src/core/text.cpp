@@ -3,9 +3,6 @@
 #include "core/text.hpp"
 
 #include <array>
-#include <bit>
-#include <cstdint>
-#include <cstring>
 
 #include "core/numbers.hpp"
 #include "diag/errors.hpp"
@@ -31,37 +28,17 @@ bool has_class(char c, unsigned char cls) { return (kCharClass[static_cast<unsig
 
 // register_number, in a form the classifier can take in: "R" then 0..15 in "%d" form,
 // no sign, no leading zero.
+// Both lengths are worked out and one is picked, rather than branched on: R1 and R15
+// follow each other at random in a program.
 inline int register_of(std::string_view token) {
-  if (token.size() < 2 || token.size() > 3 || token[0] != 'R') return -1;
-  const unsigned d1 = static_cast<unsigned char>(token[1]) - '0';
-  if (d1 > 9) return -1;
-  if (token.size() == 2) return static_cast<int>(d1);
-  const unsigned d2 = static_cast<unsigned char>(token[2]) - '0';
-  if (d1 != 1 || d2 > 5) return -1;
-  return static_cast<int>(10 + d2);
-}
-
-// The position of the first byte that ends a token in s[p, n), or n. Eight bytes at a
-// time while there are eight: a byte below 0x21 (NUL, tab, line feed, CR, space and the
-// other control bytes) or a comma is flagged, (v - 0x21..) & ~v & 0x80.. flagging the
-// lowest such byte exactly; a control byte that is no separator stays in the token, and
-// the scan goes on from it one byte at a time.
-inline std::size_t token_end(const char* s, std::size_t p, std::size_t n) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  for (; std::endian::native == std::endian::little && p + 8 <= n; p += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, s + p, sizeof w);
-    const std::uint64_t comma = w ^ (',' * kOnes);
-    const std::uint64_t hits = ((w - 0x21 * kOnes) & ~w & kHigh) | ((comma - kOnes) & ~comma & kHigh);
-    if (hits == 0) continue;
-    p += static_cast<std::size_t>(std::countr_zero(hits)) / 8;
-    if (has_class(s[p], CC_TOKEN_END)) return p;
-    ++p;
-    break;
-  }
-  while (p < n && !has_class(s[p], CC_TOKEN_END)) ++p;
-  return p;
+  const std::size_t n = token.size();
+  if (n - 2 > 1 || token[0] != 'R') return -1;  // not 2 or 3 characters, or no "R"
+  const unsigned d1 = static_cast<unsigned>(static_cast<unsigned char>(token[1])) - '0';
+  const unsigned d2 = static_cast<unsigned>(static_cast<unsigned char>(token[n - 1])) - '0';
+  const bool two = n == 2;
+  const bool valid = two ? d1 <= 9 : d1 == 1 && d2 <= 5;
+  const int number = two ? static_cast<int>(d1) : static_cast<int>(10 + d2);
+  return valid ? number : -1;
 }
 
 // next_token, in a form the walker below can take in.
