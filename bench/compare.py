@@ -8,10 +8,12 @@ For each size (default 10000 100000 1000000 lines) bench/gen_mix.py writes the
 program in both syntaxes. z7ari runs as "z7ari PROG.ASM -l - z7.isa" (listing on,
 with examples/z7.isa), GNU as as "as -a=PROG.lst -o PROG.o PROG.s" (listing on).
 After one untimed warm-up of each, N pairs (default 7) are run per size, the order
-within a pair alternating, in rounds that take every size in turn. Printed per side: the median CPU time (user + system, from the
-child's resource usage), lines per second, the median peak resident memory and
-that memory per source line; and the median of the per-pair CPU ratios ours/peer.
-With more than one size, the growth of our CPU time per line.
+within a pair alternating, in rounds that take every size in turn. Every run is
+started and measured by bench/run_measured.cpp (compiled on first use). Printed
+per side: the median CPU time (user + system, from the child's resource usage),
+lines per second, the median peak resident memory and that memory per source
+line; and the median of the per-pair CPU ratios ours/peer. With more than one
+size, the growth of our CPU time per line.
 
 --callgrind also counts the instructions each side executes under
 "valgrind --tool=callgrind" (one run each; slow: about a minute per 100k lines),
@@ -49,7 +51,7 @@ class Side:
     def __init__(self, name, argv, check):
         self.name = name
         self.argv = argv
-        self.check = check  # called with the run's standard output; raises on failure
+        self.check = check  # called with the run's standard output; exits on failure
         self.cpu = []
         self.wall = []
         self.rss = []

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <system_error>
 
 #include "core/records.hpp"
 #include "core/text.hpp"
@@ -103,14 +104,22 @@ Assembled& assembled(int lines) {
 }
 
 // A temporary folder for the writers' files, removed at exit.
-const std::string& scratch_folder() {
-  static const std::string folder = [] {
+struct ScratchFolder {
+  std::string path;
+  ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "z7bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    std::atexit([] { std::filesystem::remove_all(scratch_folder()); });
-    return pattern;
-  }();
-  return folder;
+    path = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+const std::string& scratch_folder() {
+  static const ScratchFolder folder;
+  return folder.path;
 }
 
 void BM_FetchLine(benchmark::State& state) {

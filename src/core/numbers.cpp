@@ -3,7 +3,6 @@
 #include "core/numbers.hpp"
 
 #include <array>
-#include <charconv>
 
 #include "diag/errors.hpp"
 
@@ -144,21 +143,11 @@ std::string hex_text(std::int64_t value, std::size_t width) {
   return text;
 }
 
-void format_number(std::int32_t value, std::string& text, int base) {
-  if (base == 10) {
-    char buffer[16];
-    std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    text.assign(buffer, r.ptr);
-  } else if (base == 16) {
-    char buffer[16];
-    char* end = buffer + sizeof buffer;
-    text.assign(hex_digits(static_cast<std::uint32_t>(value), end), end);
-  }
-}
+namespace {
 
-std::string format_number(std::int32_t value, int base) {
-  char buffer[16];
-  char* end = buffer + sizeof buffer;
+// The text of format_number, written backwards from `end`; returns where it begins (the
+// text is `end` itself for a base other than 10 and 16).
+char* number_digits(std::int32_t value, int base, char* end) {
   if (base == 10) {
     // "%d": the digits of the magnitude, then the sign.
     std::uint32_t v = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
@@ -168,10 +157,33 @@ std::string format_number(std::int32_t value, int base) {
       v /= 10;
     } while (v != 0);
     if (value < 0) *--begin = '-';
-    return std::string(begin, end);
+    return begin;
   }
-  if (base == 16) return std::string(hex_digits(static_cast<std::uint32_t>(value), end), end);
-  return std::string();
+  if (base == 16) return hex_digits(static_cast<std::uint32_t>(value), end);
+  return end;
+}
+
+}  // namespace
+
+void format_number(std::int32_t value, std::string& text, int base) {
+  if (base != 10 && base != 16) return;
+  char buffer[16];
+  char* end = buffer + sizeof buffer;
+  text.assign(number_digits(value, base, end), end);
+}
+
+void format_number(std::int32_t value, SmallText& text, int base) {
+  if (base != 10 && base != 16) return;
+  char buffer[16];
+  char* end = buffer + sizeof buffer;
+  char* begin = number_digits(value, base, end);
+  text = std::string_view(begin, static_cast<std::size_t>(end - begin));
+}
+
+std::string format_number(std::int32_t value, int base) {
+  char buffer[16];
+  char* end = buffer + sizeof buffer;
+  return std::string(number_digits(value, base, end), end);
 }
 
 bool is_hex_text(std::string_view text) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/small_text.hpp"
+
 namespace z7 {
 
 class Reporter;
@@ -40,6 +42,7 @@ std::string hex_text(std::int64_t value, std::size_t width);
 
 // "%d" for base 10, the 32-bit pattern as "%X" for base 16; other bases leave text alone.
 void format_number(std::int32_t value, std::string& text, int base);
+void format_number(std::int32_t value, SmallText& text, int base);
 std::string format_number(std::int32_t value, int base);
 
 // True when every character is "0".."9" or "A".."F" (the empty text included).

@@ -73,6 +73,7 @@ void SymbolList::reset_list() {
   clear();
   by_name_.clear();
   by_address_.clear();
+  addresses_indexed_ = 0;
 }
 
 Symbol& SymbolList::add_symbol(SmallText name, SmallText address, SmallText value) {
@@ -83,9 +84,7 @@ Symbol& SymbolList::add_symbol(SmallText name, SmallText address, SmallText valu
     }
   }
   Symbol& added = append(Symbol{std::move(name), std::move(address), std::move(value)});
-  std::size_t i = size() - 1;
-  by_name_.insert(added.name, i, name_at());
-  by_address_.insert(added.address, i, address_at());
+  by_name_.insert(added.name, size() - 1, name_at());
   return added;
 }
 
@@ -95,13 +94,16 @@ Symbol* SymbolList::find_symbol(std::string_view name) {
 }
 
 Symbol* SymbolList::find_symbol_at(std::string_view address) {
+  for (; addresses_indexed_ < size(); ++addresses_indexed_) {
+    by_address_.insert((*this)[addresses_indexed_].address, addresses_indexed_, address_at());
+  }
   std::int64_t i = by_address_.find(address, address_at());
   return i < 0 ? nullptr : &(*this)[static_cast<std::size_t>(i)];
 }
 
 void SymbolList::reindex_addresses() {
   by_address_.clear();
-  for (std::size_t i = 0; i < size(); ++i) by_address_.insert((*this)[i].address, i, address_at());
+  addresses_indexed_ = 0;
 }
 
 }  // namespace z7

@@ -252,7 +252,11 @@ class SymbolList : public RecordList<Symbol> {
   }
 
   FirstIndex by_name_;
+  // Addresses are looked up rarely before pass 1 has rewritten them all, so the index
+  // takes in the records appended since the last lookup when the next lookup comes:
+  // the first `addresses_indexed_` records are in it.
   FirstIndex by_address_;
+  std::size_t addresses_indexed_ = 0;
 };
 
 }  // namespace z7

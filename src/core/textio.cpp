@@ -10,6 +10,11 @@
 #include <filesystem>
 #include <system_error>
 
+#ifndef _WIN32
+#include <sys/types.h>
+#include <unistd.h>
+#endif
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -112,10 +117,27 @@ FilePtr open_binary(const std::string& name, const char* mode) {
   return open_wide(wide, mode);
 #else
   std::error_code ec;
-  if (std::filesystem::is_directory(std::filesystem::path(name), ec)) return nullptr;
+  const std::filesystem::file_status status = std::filesystem::status(std::filesystem::path(name), ec);
+  if (std::filesystem::is_directory(status)) return nullptr;
+  if (std::string_view(mode) == "w" && std::filesystem::is_regular_file(status)) {
+    if (std::FILE* f = std::fopen(name.c_str(), "r+b")) return FilePtr(f, FileCloser{true});
+  }
   std::string binary_mode = std::string(mode) + "b";
   return FilePtr(std::fopen(name.c_str(), binary_mode.c_str()));
 #endif
+}
+
+void FileCloser::operator()(std::FILE* f) const {
+  if (f == nullptr) return;
+#ifndef _WIN32
+  if (cut_at_end && std::fflush(f) == 0) {
+    const off_t end = ftello(f);
+    if (end >= 0 && ftruncate(fileno(f), end) != 0) {
+      // The file keeps a tail of its old content; nothing else can be done here.
+    }
+  }
+#endif
+  std::fclose(f);
 }
 
 void TextOut::write(std::string_view text) {

@@ -11,15 +11,22 @@
 namespace z7 {
 
 struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f != nullptr) std::fclose(f);
-  }
+  // Set for a file that was opened for writing over its old content rather than emptied:
+  // closing cuts it where the writes ended, so that it holds exactly what was written.
+  bool cut_at_end = false;
+  void operator()(std::FILE* f) const;
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 // Opens `name` in binary mode for "r" or "w". A directory, or a name that cannot be
 // passed to the C library whole (an embedded NUL), does not open. On Windows a name in
 // (modified) UTF-8, as the JVM hands names over, is opened by its UTF-16 form.
+//
+// "w" leaves the file holding exactly what is written by the time it is closed. Where
+// the system allows, an existing regular file is written over in place and cut at the
+// end when it is closed, instead of being emptied when it is opened: emptying a file
+// that was just written waits for its blocks on some file systems (ext4 writes them out
+// first), which made a call that rewrites its four small files wait about a millisecond.
 FilePtr open_binary(const std::string& name, const char* mode);
 
 #ifdef _WIN32
@@ -46,6 +53,11 @@ class TextOut {
     return *this;
   }
   void flush();
+  // Flushes, then writes to memory only: the sink is about to be closed.
+  void detach() {
+    flush();
+    sink_ = nullptr;
+  }
   // The bytes collected so far when there is no sink.
   const std::string& captured() const { return buffer_; }
 
@@ -60,7 +72,7 @@ class OutputFile {
   explicit OutputFile(FilePtr file) : file_(std::move(file)), out_(file_.get()) {}
   TextOut& out() { return out_; }
   void close() {
-    out_.flush();
+    out_.detach();
     file_.reset();
   }
 

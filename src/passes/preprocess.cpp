@@ -122,7 +122,9 @@ Symbol* define_label(std::string_view token, SymbolList& symbol_list, std::int32
     rep.report(ERR_DUP_LABEL, line, name);
     return nullptr;
   }
-  return &symbol_list.add_symbol(name, format_number(address, 10), "0000");
+  SmallText decimal;
+  format_number(address, decimal, 10);
+  return &symbol_list.add_symbol(name, std::move(decimal), "0000");
 }
 
 void store_db_value(Symbol* label, std::string_view token, Reporter& rep, std::int32_t line) {
@@ -218,7 +220,9 @@ void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList&
     if (!comment) check_counts(st, source_line, rep, line_number);
     if (rep.failed()) return;
     if (!rebuilt_line.empty()) {
-      all_lines.add_line(rebuilt_line.result(), line_number, format_number(st.line_start_address, 10));
+      SmallText decimal;
+      format_number(st.line_start_address, decimal, 10);
+      all_lines.add_line(rebuilt_line.result(), line_number, std::move(decimal));
     }
   }
   convert_addresses(all_lines, symbol_list);

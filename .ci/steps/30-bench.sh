@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# CI leg: proves that the benchmarks run, and asserts no timing. The benchmark command
+# assembles the 10,000-line program with z7ari and with GNU as once each (one pair after
+# the warm-ups, sizes 100,000 and 1,000,000 are left out), the micro-benchmarks run each
+# case briefly, and the Java benchmark makes a few calls in one JVM.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${Z7_BENCH_BUILD:-build-bench}
+jobs=$(nproc)
+
+missing=()
+command -v python3 >/dev/null || missing+=(python3)
+command -v as >/dev/null || missing+=(binutils)
+[ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}" ||
+    { apt-get update -q && apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"; }
+fi
+
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZ7_TESTS=OFF -DZ7_JNI=ON -DZ7_BENCH=ON -DZ7_WERROR=ON >/dev/null
+cmake --build "$build" -j"$jobs" --target z7ari t7sim z7_micro_bench
+
+echo "-- benchmark command, 10,000 lines, one pair"
+python3 bench/compare.py --build "$build" --pairs 1 10000
+
+echo "-- micro-benchmarks"
+"$build/bench/z7_micro_bench" --benchmark_min_time=0.01 --benchmark_filter='/10000$'
+
+echo "-- in-process calls from Java"
+bench/java/run.sh -b "$build" 20
