@@ -64,7 +64,11 @@ const InstrDef* InstrList::find_indexed(std::string_view nome) const {
 }
 
 SourceLine& LineList::add_line(SmallText text, std::int32_t line_number, SmallText address) {
-  return append(SourceLine{std::move(text), line_number, std::move(address), "0000"});
+  SourceLine line;
+  line.text = std::move(text);
+  line.line_number = line_number;
+  line.address = std::move(address);
+  return append(std::move(line));
 }
 
 SourceLine& LineList::copy_line(const SourceLine& line) { return append(line); }

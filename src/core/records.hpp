@@ -37,6 +37,9 @@ struct InstrDef {
 struct SourceLine {
   SmallText text;           // the line in normal form
   std::int32_t line_number = 0;
+  // The classes of the text's tokens when a pass has learnt them (a LineShape of
+  // core/text.hpp), 0 when they are not known. Whoever writes `text` sets it again.
+  std::uint32_t shape = 0;
   SmallText address;        // decimal during pass 1, four hexadecimal digits after it
   SmallText code = "0000";  // the encoded word, written by pass 5
 };

@@ -3,6 +3,8 @@
 #include "core/text.hpp"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/numbers.hpp"
 #include "diag/errors.hpp"
@@ -98,6 +100,20 @@ bool LineTokens::next() {
   previous = cls;
   token = scan_token(text_, position_);
   if (token.empty()) return false;
+  if (index_ < shape_.count()) {
+    cls = shape_.at(index_++);
+    instruction = cls == TC_INSTRUCTION ? instructions_.find_instr(token) : nullptr;
+#if !defined(NDEBUG) || defined(Z7_CHECK_SHAPES)
+    if (classify_token(token, instructions_, rep_, line_) != cls) {
+      std::fprintf(stderr, "z7: line %d: the kept shape does not match the text \"%.*s\"\n",
+                   static_cast<int>(line_), static_cast<int>(text_.size()), text_.data());
+      std::abort();
+    }
+#endif
+    // A shape that does not describe the text (which only a writer of the text that did
+    // not set it again could cause) must not hand out a null instruction.
+    if (cls != TC_INSTRUCTION || instruction != nullptr) return true;
+  }
   const InstrDef* found = instructions_.find_instr(token);
   cls = classify_found(token, found, rep_, line_);
   instruction = cls == TC_INSTRUCTION ? found : nullptr;
@@ -113,11 +129,19 @@ void LineBuilder::start(std::string_view source) {
   source_ = source;
   out_.clear();
   run_begin_ = run_end_ = 0;
+  shape_ = LineShape::empty_line();
 }
 
 void LineBuilder::clear() {
   out_.clear();
   run_begin_ = run_end_ = 0;
+  shape_ = LineShape::empty_line();
+}
+
+LineShape LineBuilder::shape() {
+  const std::string_view line = result();
+  if (line.empty() || is_separator(line.front())) return shape_;
+  return shape_.as_normal();
 }
 
 void LineBuilder::flush_run() {
@@ -126,6 +150,7 @@ void LineBuilder::flush_run() {
 }
 
 void LineBuilder::append_other(std::string_view token, char separator) {
+  shape_.forget();
   flush_run();
   if (separator != 0) out_.push_back(separator);
   out_.append(token);

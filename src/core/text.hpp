@@ -55,6 +55,61 @@ inline char token_separator(TokenClass current, TokenClass previous) {
   return 0;
 }
 
+// What a pass has learnt of a line's tokens, kept in SourceLine::shape so that the
+// passes after it need not classify them again: the class of each of up to six tokens,
+// and whether the text is already the normal form that rebuilding it gives (no separator
+// before the first token). A text has a known shape only when it splits into exactly the
+// tokens that were classified: every two of them stand apart by a separator, so reading
+// it again gives the same tokens, and the same classes, since a token's class depends on
+// its text and the instruction list alone.
+class LineShape {
+ public:
+  static constexpr int kMaxTokens = 6;
+
+  LineShape() = default;
+  explicit LineShape(std::uint32_t bits) : bits_(bits) {}
+  // Known and empty: the start of a line being built.
+  static LineShape empty_line() { return LineShape(kKnown); }
+
+  std::uint32_t bits() const { return bits_; }
+  bool known() const { return (bits_ & kKnown) != 0; }
+  // Known, and rebuilding the text gives the text itself.
+  bool normal() const { return (bits_ & kNormal) != 0; }
+  int count() const { return static_cast<int>(bits_ >> kCountShift & 7u); }
+  TokenClass at(int i) const { return static_cast<TokenClass>((bits_ >> (4 * i) & 15u) + kClassBase); }
+  bool contains(TokenClass c) const {
+    for (int i = 0; i < count(); ++i) {
+      if (at(i) == c) return true;
+    }
+    return false;
+  }
+  bool has_name_after_db() const {
+    for (int i = 1; i < count(); ++i) {
+      if (at(i) == TC_NAME && at(i - 1) == TC_DB) return true;
+    }
+    return false;
+  }
+
+  // The next token's class; a seventh token makes the shape unknown.
+  void add(TokenClass c) {
+    if (!known()) return;
+    const int n = count();
+    if (n == kMaxTokens) return forget();
+    bits_ |= static_cast<std::uint32_t>(c - kClassBase) << (4 * n);
+    bits_ += 1u << kCountShift;
+  }
+  void forget() { bits_ = 0; }
+  LineShape as_normal() const { return LineShape(known() ? bits_ | kNormal : 0); }
+
+ private:
+  static constexpr std::uint32_t kKnown = 1u << 31;
+  static constexpr std::uint32_t kNormal = 1u << 30;
+  static constexpr int kCountShift = 24;
+  static constexpr int kClassBase = TC_INSTRUCTION - 1;  // classes 10..19 as 1..10
+
+  std::uint32_t bits_ = 0;
+};
+
 // Rebuilds a line the way append_token does, from tokens that are views into a source
 // text and from replacement tokens. Where the source already reads as the rebuilt form,
 // the stretch is taken whole instead of token by token, and a line that reads as its own
@@ -66,6 +121,11 @@ class LineBuilder {
   // append_token for the next token.
   void append(std::string_view token, TokenClass current, TokenClass previous) {
     const char separator = token_separator(current, previous);
+    if (separator == 0 && shape_.count() != 0) {
+      shape_.forget();  // glued to the token before it: read again, the two are one
+    } else {
+      shape_.add(current);
+    }
     const std::less_equal<const char*> le;
     if (!le(source_.data(), token.data()) || !le(token.data() + token.size(), source_.data() + source_.size())) {
       return append_other(token, separator);
@@ -83,6 +143,10 @@ class LineBuilder {
   bool empty() const { return out_.empty() && run_begin_ == run_end_; }
   // The line as built so far; valid until the next call.
   std::string_view result();
+  // The shape of the line as built so far, for SourceLine::shape; call before finish.
+  // A token that is not a view into the source (a replacement) leaves it unknown, since
+  // its class when read again is not the class it was appended with.
+  LineShape shape();
   // Stores the line in `line`, which may be the text that holds the source.
   void finish(SmallText& line);
 
@@ -95,6 +159,7 @@ class LineBuilder {
   std::string out_;            // the line up to the pending stretch
   std::size_t run_begin_ = 0;  // the pending stretch of the source: [run_begin_, run_end_)
   std::size_t run_end_ = 0;
+  LineShape shape_ = LineShape::empty_line();
 };
 
 // The tokens of a line in order, each with its class and the class of the token before
@@ -104,6 +169,11 @@ class LineTokens {
  public:
   LineTokens(std::string_view text, const InstrList& instructions, Reporter& rep, std::int32_t line)
       : text_(text), instructions_(instructions), rep_(rep), line_(line) {}
+  // The same walk over a text whose shape a pass has learnt: the classes are taken from
+  // the shape instead of being worked out again (an unknown shape changes nothing).
+  LineTokens(std::string_view text, LineShape shape, const InstrList& instructions, Reporter& rep,
+             std::int32_t line)
+      : text_(text), instructions_(instructions), rep_(rep), line_(line), shape_(shape) {}
 
   // Moves to the next token; false at the end of the line, or when classifying the token
   // reported an error (the reporter's flag is then set).
@@ -121,6 +191,8 @@ class LineTokens {
   Reporter& rep_;
   std::int32_t line_;
   std::size_t position_ = 0;
+  LineShape shape_;
+  int index_ = 0;  // of the token in the shape
 };
 
 bool is_register(std::string_view token);

@@ -222,7 +222,8 @@ void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList&
     if (!rebuilt_line.empty()) {
       SmallText decimal;
       format_number(st.line_start_address, decimal, 10);
-      all_lines.add_line(rebuilt_line.result(), line_number, std::move(decimal));
+      const LineShape shape = rebuilt_line.shape();
+      all_lines.add_line(rebuilt_line.result(), line_number, std::move(decimal)).shape = shape.bits();
     }
   }
   convert_addresses(all_lines, symbol_list);
