@@ -1,7 +1,7 @@
 // Pass 1: reads the source file, uppercases and tokenizes each line, checks the order of
 // its tokens, its operand counts and the section directives, keeps the location counter,
 // defines labels with the first DB value, and stores every line with content in all_lines
-// in normal form. Ends by turning the decimal addresses into four hexadecimal digits.
+// in normal form. Ends by turning the decimal symbol addresses into four hexadecimal digits.
 // Errors: open failure, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 117.
 #include <cstdint>
 #include <cstring>
@@ -133,10 +133,18 @@ void store_db_value(Symbol* label, std::string_view token, Reporter& rep, std::i
   if (label != nullptr) label->value = hex_text(value, 4);
 }
 
-void convert_addresses(LineList& all_lines, SymbolList& symbol_list) {
-  for (SourceLine& l : all_lines) l.address = address_text(decimal_prefix(l.address));
+// Addresses are decimal while the pass runs and four hexadecimal digits after it. The
+// symbols' decimal texts are read while the pass runs (a ":" label merges into the symbol
+// whose address text is its own) and are converted at its end; a line's address is read
+// by nobody before the end, so the line is stored with its final text at once, and only
+// a pass that stops at an error spells the stored addresses in decimal again.
+void convert_addresses(SymbolList& symbol_list) {
   for (Symbol& s : symbol_list) s.address = address_text(decimal_prefix(s.address));
   symbol_list.reindex_addresses();
+}
+
+void respell_line_addresses_decimal(LineList& all_lines) {
+  for (SourceLine& l : all_lines) format_number(static_cast<std::int32_t>(hex_value(l.address)), l.address, 10);
 }
 
 // The operand counts of the line's instruction, checked when the tokens run out or a
@@ -147,8 +155,8 @@ void check_counts(const LineState& st, std::string_view source_line, Reporter& r
   }
 }
 
-void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList& all_lines,
-                      SymbolList& symbol_list, SectionMarks& marks, Reporter& rep) {
+void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
+                SectionMarks& marks, Reporter& rep) {
   std::int32_t location_counter = 0;
   std::int32_t line_number = 0;
   std::string source_line;
@@ -220,13 +228,18 @@ void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList&
     if (!comment) check_counts(st, source_line, rep, line_number);
     if (rep.failed()) return;
     if (!rebuilt_line.empty()) {
-      SmallText decimal;
-      format_number(st.line_start_address, decimal, 10);
       const LineShape shape = rebuilt_line.shape();
-      all_lines.add_line(rebuilt_line.result(), line_number, std::move(decimal)).shape = shape.bits();
+      all_lines.add_line(rebuilt_line.result(), line_number, address_text(st.line_start_address)).shape =
+          shape.bits();
     }
   }
-  convert_addresses(all_lines, symbol_list);
+}
+
+void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList& all_lines,
+                      SymbolList& symbol_list, SectionMarks& marks, Reporter& rep) {
+  read_lines(reader, instr_list, all_lines, symbol_list, marks, rep);
+  if (rep.failed()) return respell_line_addresses_decimal(all_lines);
+  convert_addresses(symbol_list);
   rep.error_flag = 0;
 }
 
