@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/record_store.hpp"
 #include "core/small_text.hpp"
 
 namespace z7 {
@@ -52,12 +52,12 @@ struct Symbol {
 };
 
 // The list shape common to the three kinds of record: records stay where they were
-// appended (a deque never moves them), so references handed out stay valid.
+// appended (the store never moves them), so references handed out stay valid.
 template <typename Record>
 class RecordList {
  public:
-  using const_iterator = typename std::deque<Record>::const_iterator;
-  using iterator = typename std::deque<Record>::iterator;
+  using const_iterator = typename RecordStore<Record>::const_iterator;
+  using iterator = typename RecordStore<Record>::iterator;
 
   bool empty() const { return records_.empty(); }
   std::size_t size() const { return records_.size(); }
@@ -72,18 +72,12 @@ class RecordList {
   const Record& operator[](std::size_t i) const { return records_[i]; }
 
  protected:
-  Record& append(Record&& record) {
-    records_.push_back(std::move(record));
-    return records_.back();
-  }
-  Record& append(const Record& record) {
-    records_.push_back(record);
-    return records_.back();
-  }
+  Record& append(Record&& record) { return records_.emplace_back(std::move(record)); }
+  Record& append(const Record& record) { return records_.emplace_back(record); }
   void clear() { records_.clear(); }
 
  private:
-  std::deque<Record> records_;
+  RecordStore<Record> records_;
 };
 
 // Keys are short (mnemonics, label names, four-digit addresses). key_word stands for a
