@@ -199,9 +199,10 @@ std::size_t find_stop_byte(const char* data, std::size_t pos, std::size_t size) 
 
 bool LineReader::refill() {
   if (source_ == nullptr || ended_) return false;
-  buffer_.resize(1 << 16);
-  std::size_t n = std::fread(buffer_.data(), 1, buffer_.size(), source_);
-  buffer_.resize(n);
+  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlock);
+  const std::size_t n = std::fread(block_.get(), 1, kBlock, source_);
+  data_ = block_.get();
+  size_ = n;
   pos_ = 0;
   return n != 0;
 }
@@ -212,12 +213,12 @@ bool LineReader::read_line(std::string& line) {
   bool cut = false;  // a NUL was met: the rest of the line is not part of its text
   for (;;) {
     if (ended_) return any;
-    if (pos_ >= buffer_.size() && !refill()) {
+    if (pos_ >= size_ && !refill()) {
       ended_ = true;
       return any;
     }
-    const char* const data = buffer_.data();
-    const std::size_t size = buffer_.size();
+    const char* const data = data_;
+    const std::size_t size = size_;
     std::size_t run = pos_;
     pos_ = find_stop_byte(data, pos_, size);
     if (pos_ > run) {
@@ -244,11 +245,11 @@ bool LineReader::read_line(std::string& line) {
 int LineReader::get() {
   for (;;) {
     if (ended_) return -1;
-    if (pos_ >= buffer_.size() && !refill()) {
+    if (pos_ >= size_ && !refill()) {
       ended_ = true;
       return -1;
     }
-    unsigned char c = static_cast<unsigned char>(buffer_[pos_++]);
+    unsigned char c = static_cast<unsigned char>(data_[pos_++]);
     if (c == '\r') continue;
     if (c == 0x1A) {
       ended_ = true;

@@ -85,7 +85,10 @@ class OutputFile {
 class LineReader {
  public:
   explicit LineReader(std::FILE* source) : source_(source) {}
-  explicit LineReader(std::string text) : source_(nullptr), buffer_(std::move(text)) {}
+  explicit LineReader(std::string text)
+      : source_(nullptr), text_(std::move(text)), data_(text_.data()), size_(text_.size()) {}
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
 
   // Next byte of the text stream (CR bytes dropped), or -1 at the end of the input,
   // which a 0x1A byte also marks.
@@ -99,8 +102,13 @@ class LineReader {
  private:
   bool refill();
 
+  static constexpr std::size_t kBlock = 1 << 16;
+
   std::FILE* source_;
-  std::string buffer_;
+  std::string text_;                // the whole text, when read from a string
+  std::unique_ptr<char[]> block_;   // the block last read, when read from a file
+  const char* data_ = nullptr;      // the bytes at hand: text_ or block_
+  std::size_t size_ = 0;
   std::size_t pos_ = 0;
   bool ended_ = false;
 };
