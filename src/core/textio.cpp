@@ -154,7 +154,7 @@ void TextOut::write(std::string_view text) {
     buffer_.append("\r\n", 2);
     p = at + 1;
   }
-  if (sink_ != nullptr && buffer_.size() >= 1 << 16) flush();
+  if (sink_ != nullptr && buffer_.size() >= kFlushAt) flush();
 }
 
 void TextOut::flush() {

@@ -42,7 +42,10 @@ inline void set_binary_mode(std::FILE*) {}
 class TextOut {
  public:
   TextOut() = default;
-  explicit TextOut(std::FILE* sink) : sink_(sink) { set_binary_mode(sink); }
+  explicit TextOut(std::FILE* sink) : sink_(sink) {
+    set_binary_mode(sink);
+    buffer_.reserve(kFlushAt + 4096);  // grown once rather than doubled up to the flush size
+  }
   TextOut(const TextOut&) = delete;
   TextOut& operator=(const TextOut&) = delete;
   ~TextOut() { flush(); }
@@ -62,6 +65,8 @@ class TextOut {
   const std::string& captured() const { return buffer_; }
 
  private:
+  static constexpr std::size_t kFlushAt = 1 << 16;  // bytes kept before they go to the sink
+
   std::FILE* sink_ = nullptr;
   std::string buffer_;
 };
