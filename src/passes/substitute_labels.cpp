@@ -84,6 +84,17 @@ bool replacement_token(std::string_view token, std::string& replacement, std::st
   return true;
 }
 
+// Sends a line with an instruction to code_lines, else a DB line to data_lines, each
+// with its shape.
+void route_line(const SourceLine& line, bool has_instruction, bool has_db, LineList& code_lines,
+                LineList& data_lines) {
+  if (has_instruction) {
+    code_lines.copy_line(line);
+  } else if (has_db) {
+    data_lines.add_line(line.text, line.line_number, line.address).shape = line.shape;
+  }
+}
+
 }  // namespace
 
 void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineList& code_lines,
@@ -95,11 +106,7 @@ void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineLis
     const LineShape shape(line.shape);
     // A line in normal form without a name keeps its text: only its route is needed.
     if (shape.normal() && !shape.contains(TC_NAME)) {
-      if (shape.contains(TC_INSTRUCTION)) {
-        code_lines.copy_line(line);
-      } else if (shape.contains(TC_DB)) {
-        data_lines.add_line(line.text, line.line_number, line.address).shape = line.shape;
-      }
+      route_line(line, shape.contains(TC_INSTRUCTION), shape.contains(TC_DB), code_lines, data_lines);
       continue;
     }
     rebuilt.start(line.text);
@@ -122,11 +129,7 @@ void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineLis
     const bool has_instruction = !mnemonic.empty();
     line.shape = rebuilt.shape().bits();
     rebuilt.finish(line.text);
-    if (has_instruction) {
-      code_lines.copy_line(line);
-    } else if (has_db) {
-      data_lines.add_line(line.text, line.line_number, line.address).shape = line.shape;
-    }
+    route_line(line, has_instruction, has_db, code_lines, data_lines);
   }
   rep.error_flag = 0;
 }
