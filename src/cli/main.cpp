@@ -14,15 +14,9 @@ int main(int argc, char** argv) {
   int status = 1;
   try {
     switch (z7::assemble_to(argc - 1, args, console)) {
-      case z7::RunOutcome::Success:
-        status = 0;
-        break;
-      case z7::RunOutcome::Error:
-        status = 1;
-        break;
-      case z7::RunOutcome::Usage:
-        status = 2;
-        break;
+      case z7::RunOutcome::Success: status = 0; break;
+      case z7::RunOutcome::Error: status = 1; break;
+      case z7::RunOutcome::Usage: status = 2; break;
     }
   } catch (const std::exception& e) {
     console.flush();

@@ -44,7 +44,7 @@ inline std::int32_t read_decimal(std::string_view text) {
 // Horner's rule gives the same sum of digit times power as a per-digit int_power, in
 // linear time; the weights of digits beyond 32 bits wrap to zero either way.
 inline bool parse_digits(Reporter& rep, std::string_view digits, std::int32_t& value, std::int32_t line,
-                  std::uint32_t base, ErrorCode code) {
+                         std::uint32_t base, ErrorCode code) {
   value = 0;
   std::uint32_t acc = 0;
   for (char c : digits) {

@@ -35,7 +35,7 @@ struct InstrDef {
 // The texts are SmallText: a run keeps one record per source line in two or three lists,
 // and nearly every field (a line in normal form, a label, an address) fits its 15 places.
 struct SourceLine {
-  SmallText text;           // the line in normal form
+  SmallText text;  // the line in normal form
   std::int32_t line_number = 0;
   // The classes of the text's tokens when a pass has learnt them (a LineShape of
   // core/text.hpp), 0 when they are not known. Whoever writes `text` sets it again.

@@ -75,8 +75,7 @@ namespace {
 // The tests of classify_token after the search of the instruction list, whose answer
 // is `found`, in the order of the rules: a comment, an instruction, a register, a label
 // definition, ".ORG", a directive, "DB", a constant, else a name.
-inline TokenClass classify_found(std::string_view token, const InstrDef* found, Reporter& rep,
-                                 std::int32_t line) {
+inline TokenClass classify_found(std::string_view token, const InstrDef* found, Reporter& rep, std::int32_t line) {
   if (token.empty()) return found != nullptr ? TC_INSTRUCTION : TC_NAME;
   const char first = token.front();
   if (first == ';') return TC_COMMENT;
@@ -91,8 +90,7 @@ inline TokenClass classify_found(std::string_view token, const InstrDef* found, 
 
 }  // namespace
 
-TokenClass classify_token(std::string_view token, const InstrList& instructions, Reporter& rep,
-                          std::int32_t line) {
+TokenClass classify_token(std::string_view token, const InstrList& instructions, Reporter& rep, std::int32_t line) {
   return classify_found(token, instructions.find_instr(token), rep, line);
 }
 
@@ -105,8 +103,8 @@ bool LineTokens::next() {
     instruction = cls == TC_INSTRUCTION ? instructions_.find_instr(token) : nullptr;
 #if !defined(NDEBUG) || defined(Z7_CHECK_SHAPES)
     if (classify_token(token, instructions_, rep_, line_) != cls) {
-      std::fprintf(stderr, "z7: line %d: the kept shape does not match the text \"%.*s\"\n",
-                   static_cast<int>(line_), static_cast<int>(text_.size()), text_.data());
+      std::fprintf(stderr, "z7: line %d: the kept shape does not match the text \"%.*s\"\n", static_cast<int>(line_),
+                   static_cast<int>(text_.size()), text_.data());
       std::abort();
     }
 #endif

@@ -40,8 +40,7 @@ std::size_t next_token(std::string_view text, std::size_t& position, std::string
 // The same token as a view into `text`; empty when no token is left.
 std::string_view next_token(std::string_view text, std::size_t& position);
 
-TokenClass classify_token(std::string_view token, const InstrList& instructions, Reporter& rep,
-                          std::int32_t line);
+TokenClass classify_token(std::string_view token, const InstrList& instructions, Reporter& rep, std::int32_t line);
 
 // Appends `token` to `line` with the separator that the two classes call for.
 void append_token(std::string_view token, std::string& line, TokenClass current, TokenClass previous);
@@ -133,8 +132,7 @@ class LineBuilder {
     const std::size_t at = static_cast<std::size_t>(token.data() - source_.data());
     // The token continues the stretch when the source holds the separator (if any) and
     // then the token right where the stretch ends.
-    const bool continues =
-        separator == 0 ? at == run_end_ : at == run_end_ + 1 && source_[run_end_] == separator;
+    const bool continues = separator == 0 ? at == run_end_ : at == run_end_ + 1 && source_[run_end_] == separator;
     if (!continues) return restart_run(at, token.size(), separator);
     run_end_ = at + token.size();
   }
@@ -171,8 +169,7 @@ class LineTokens {
       : text_(text), instructions_(instructions), rep_(rep), line_(line) {}
   // The same walk over a text whose shape a pass has learnt: the classes are taken from
   // the shape instead of being worked out again (an unknown shape changes nothing).
-  LineTokens(std::string_view text, LineShape shape, const InstrList& instructions, Reporter& rep,
-             std::int32_t line)
+  LineTokens(std::string_view text, LineShape shape, const InstrList& instructions, Reporter& rep, std::int32_t line)
       : text_(text), instructions_(instructions), rep_(rep), line_(line), shape_(shape) {}
 
   // Moves to the next token; false at the end of the line, or when classifying the token

@@ -227,15 +227,12 @@ bool LineReader::read_line(std::string& line) {
     }
     if (pos_ == size) continue;
     switch (data[pos_++]) {
-      case '\n':
-        return true;
+      case '\n': return true;
       case '\0':
         any = true;
         cut = true;
         break;
-      case '\x1A':
-        ended_ = true;
-        return any;
+      case '\x1A': ended_ = true; return any;
       default:  // CR
         break;
     }

@@ -110,9 +110,9 @@ class LineReader {
   static constexpr std::size_t kBlock = 1 << 16;
 
   std::FILE* source_;
-  std::string text_;                // the whole text, when read from a string
-  std::unique_ptr<char[]> block_;   // the block last read, when read from a file
-  const char* data_ = nullptr;      // the bytes at hand: text_ or block_
+  std::string text_;               // the whole text, when read from a string
+  std::unique_ptr<char[]> block_;  // the block last read, when read from a file
+  const char* data_ = nullptr;     // the bytes at hand: text_ or block_
   std::size_t size_ = 0;
   std::size_t pos_ = 0;
   bool ended_ = false;

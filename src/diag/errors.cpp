@@ -32,8 +32,7 @@ constexpr std::array<Message, 18> kMessages{{
     {ERR_CONST_POSITION, "Constante em posicao invalida.", nullptr, nullptr},
     {ERR_UNDECLARED_LABEL, "Label nao declarado.", nullptr, "\nLabel nao declarado."},
     {ERR_RANGE_4, "Constante inferior a -7 ou superior", "a 8.", "\nConstante inferior a -7 ou superior a 8."},
-    {ERR_RANGE_8, "Constante inferior a -127 ou superior", "a 128.",
-     "\nConstante inferior a -127 ou superior a 128."},
+    {ERR_RANGE_8, "Constante inferior a -127 ou superior", "a 128.", "\nConstante inferior a -127 ou superior a 128."},
     {ERR_RANGE_12, "Constante inferior a -2047 ou superior", "a 2048.",
      "\nConstante inferior a -2047 ou superior a 2048."},
     {ERR_RANGE_16, "Constante inferior a -32767 ou superior", "a 32768.",
@@ -79,8 +78,7 @@ void log_error(int code, std::int32_t line, std::string_view text) {
   write_status_file(report);
 }
 
-FilePtr open_file(int status_form, const std::string& name, const char* mode, int& error_flag,
-                  TextOut& console) {
+FilePtr open_file(int status_form, const std::string& name, const char* mode, int& error_flag, TextOut& console) {
   FilePtr file = open_binary(name, mode);
   if (file) {
     error_flag = 0;

@@ -42,8 +42,7 @@ void log_error(int code, std::int32_t line, std::string_view text);
 // Opens a file in binary mode ("r" or "w"). On failure reports "ERRO NA ABERTURA DO
 // ARQUIVO name" on the console (status_form 0) or into debug.inf (status_form non-zero),
 // sets error_flag to 1 and returns null; on success sets error_flag to 0.
-FilePtr open_file(int status_form, const std::string& name, const char* mode, int& error_flag,
-                  TextOut& console);
+FilePtr open_file(int status_form, const std::string& name, const char* mode, int& error_flag, TextOut& console);
 
 // Starts the status file of a debug-mode run: debug.inf := "0".
 void init_status_file(int& error_flag, TextOut& console);

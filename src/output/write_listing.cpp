@@ -8,8 +8,7 @@
 
 namespace z7 {
 
-void write_listing(const std::string& name, const LineList& code_lines, const SymbolList& symbol_list,
-                   Reporter& rep) {
+void write_listing(const std::string& name, const LineList& code_lines, const SymbolList& symbol_list, Reporter& rep) {
   rep.progress("\tMONTANDO ARQUIVO .TXT ...");
   FilePtr file = rep.open(name, "w");
   if (!file) return;

@@ -5,8 +5,7 @@
 
 namespace z7 {
 
-void write_symbols(const std::string& name, const LineList& code_lines, const SymbolList& symbol_list,
-                   Reporter& rep) {
+void write_symbols(const std::string& name, const LineList& code_lines, const SymbolList& symbol_list, Reporter& rep) {
   FilePtr file = rep.open(name, "w");
   if (!file) return;
   OutputFile symbols(std::move(file));

@@ -10,9 +10,7 @@
 namespace z7 {
 
 void write_hex(const std::string& name, const LineList& code_lines, Reporter& rep);
-void write_listing(const std::string& name, const LineList& code_lines, const SymbolList& symbol_list,
-                   Reporter& rep);
-void write_symbols(const std::string& name, const LineList& code_lines, const SymbolList& symbol_list,
-                   Reporter& rep);
+void write_listing(const std::string& name, const LineList& code_lines, const SymbolList& symbol_list, Reporter& rep);
+void write_symbols(const std::string& name, const LineList& code_lines, const SymbolList& symbol_list, Reporter& rep);
 
 }  // namespace z7

@@ -27,20 +27,18 @@ void reset_section_marks(SectionMarks& marks);
 void preprocess(const std::string& source_name, const InstrList& instr_list, LineList& all_lines,
                 SymbolList& symbol_list, SectionMarks& marks, Reporter& rep);
 // Pass 1 on a source held in memory (no file is opened).
-void preprocess_text(std::string source, const InstrList& instr_list, LineList& all_lines,
-                     SymbolList& symbol_list, SectionMarks& marks, Reporter& rep);
+void preprocess_text(std::string source, const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
+                     SectionMarks& marks, Reporter& rep);
 
 // Pass 2.
-void substitute_pseudo_memory(const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
-                              Reporter& rep);
+void substitute_pseudo_memory(const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list, Reporter& rep);
 
 // Pass 3.
-void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineList& code_lines,
-                       LineList& data_lines, SymbolList& symbol_list, Reporter& rep);
+void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineList& code_lines, LineList& data_lines,
+                       SymbolList& symbol_list, Reporter& rep);
 
 // Pass 4.
-void substitute_memory(const InstrList& instr_list, const LineList& data_lines, SymbolList& symbol_list,
-                       Reporter& rep);
+void substitute_memory(const InstrList& instr_list, const LineList& data_lines, SymbolList& symbol_list, Reporter& rep);
 void add_memory_word(SymbolList& symbol_list, std::string_view token, std::int64_t word_address, Reporter& rep,
                      std::int32_t line);
 

@@ -68,31 +68,19 @@ bool position_allowed(TokenClass current, TokenClass previous, int& code) {
     return false;
   };
   switch (current) {
-    case TC_DB:
-      code = ERR_DB_WITHOUT_LABEL;
-      return any_of({TC_LABEL_DEF});
-    case TC_REGISTER:
-      code = ERR_BAD_FORMAT;
-      return any_of({TC_INSTRUCTION, TC_REGISTER});
-    case TC_LABEL_DEF:
-      code = ERR_LABEL_POSITION;
-      return any_of({TC_LINE_START});
+    case TC_DB: code = ERR_DB_WITHOUT_LABEL; return any_of({TC_LABEL_DEF});
+    case TC_REGISTER: code = ERR_BAD_FORMAT; return any_of({TC_INSTRUCTION, TC_REGISTER});
+    case TC_LABEL_DEF: code = ERR_LABEL_POSITION; return any_of({TC_LINE_START});
     case TC_CONSTANT:
       code = ERR_CONST_POSITION;
       return any_of({TC_INSTRUCTION, TC_REGISTER, TC_CONSTANT, TC_ORG, TC_DB, TC_NAME});
-    case TC_INSTRUCTION:
-      code = ERR_INSTR_POSITION;
-      return any_of({TC_LINE_START, TC_LABEL_DEF});
-    case TC_NAME:
-      code = ERR_BAD_FORMAT;
-      return any_of({TC_INSTRUCTION, TC_REGISTER, TC_CONSTANT, TC_DB, TC_NAME});
-    default:
-      return true;
+    case TC_INSTRUCTION: code = ERR_INSTR_POSITION; return any_of({TC_LINE_START, TC_LABEL_DEF});
+    case TC_NAME: code = ERR_BAD_FORMAT; return any_of({TC_INSTRUCTION, TC_REGISTER, TC_CONSTANT, TC_DB, TC_NAME});
+    default: return true;
   }
 }
 
-void check_position(std::string_view token, TokenClass current, TokenClass previous, Reporter& rep,
-                    std::int32_t line) {
+void check_position(std::string_view token, TokenClass current, TokenClass previous, Reporter& rep, std::int32_t line) {
   int code = 0;
   if (!position_allowed(current, previous, code)) rep.report(code, line, token);
 }
@@ -182,9 +170,7 @@ void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_l
           location_counter = wrap_add(location_counter, def->Palvras);
           break;
         }
-        case TC_REGISTER:
-          ++st.registers;
-          break;
+        case TC_REGISTER: ++st.registers; break;
         case TC_CONSTANT:
           if (t.previous == TC_ORG) {
             location_counter = wrap_address(parse_constant(token, rep, line_number).value_or(0));
@@ -196,23 +182,16 @@ void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_l
           }
           ++st.constants;
           break;
-        case TC_LABEL_DEF:
-          st.label = define_label(token, symbol_list, st.line_start_address, rep, line_number);
-          break;
-        case TC_DIRECTIVE:
-          section_directive(token, marks, rep, line_number);
-          break;
-        case TC_COMMENT:
-          check_counts(st, source_line, rep, line_number);
-          break;
+        case TC_LABEL_DEF: st.label = define_label(token, symbol_list, st.line_start_address, rep, line_number); break;
+        case TC_DIRECTIVE: section_directive(token, marks, rep, line_number); break;
+        case TC_COMMENT: check_counts(st, source_line, rep, line_number); break;
         case TC_NAME:
           if (t.previous == TC_DB || t.previous == TC_CONSTANT || t.previous == TC_NAME) {
             location_counter = wrap_add(location_counter, 1);
           }
           if (st.label_flag != 0) ++st.constants;
           break;
-        default:
-          break;
+        default: break;
       }
       if (rep.failed()) return;
       check_position(token, t.cls, t.previous, rep, line_number);
@@ -229,14 +208,13 @@ void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_l
     if (rep.failed()) return;
     if (!rebuilt_line.empty()) {
       const LineShape shape = rebuilt_line.shape();
-      all_lines.add_line(rebuilt_line.result(), line_number, address_text(st.line_start_address)).shape =
-          shape.bits();
+      all_lines.add_line(rebuilt_line.result(), line_number, address_text(st.line_start_address)).shape = shape.bits();
     }
   }
 }
 
-void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList& all_lines,
-                      SymbolList& symbol_list, SectionMarks& marks, Reporter& rep) {
+void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
+                      SectionMarks& marks, Reporter& rep) {
   read_lines(reader, instr_list, all_lines, symbol_list, marks, rep);
   if (rep.failed()) return respell_line_addresses_decimal(all_lines);
   convert_addresses(symbol_list);
@@ -265,8 +243,8 @@ void preprocess(const std::string& source_name, const InstrList& instr_list, Lin
   preprocess_lines(reader, instr_list, all_lines, symbol_list, marks, rep);
 }
 
-void preprocess_text(std::string source, const InstrList& instr_list, LineList& all_lines,
-                     SymbolList& symbol_list, SectionMarks& marks, Reporter& rep) {
+void preprocess_text(std::string source, const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
+                     SectionMarks& marks, Reporter& rep) {
   reset_section_marks(marks);
   rep.progress("\tPRE PROCESSANDO...");
   LineReader reader(std::move(source));

@@ -28,8 +28,8 @@ namespace {
 
 struct Field {
   std::string_view placeholder;
-  std::size_t digits;       // hexadecimal digits the field spans, from its own slot on
-  std::size_t last_start;   // last slot index where the field may begin
+  std::size_t digits;      // hexadecimal digits the field spans, from its own slot on
+  std::size_t last_start;  // last slot index where the field may begin
   int error;
 };
 

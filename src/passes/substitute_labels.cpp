@@ -61,12 +61,8 @@ bool replacement_token(std::string_view token, std::string& replacement, std::st
   replacement.clear();
   replacement.push_back('#');
   switch (rule_for(mnemonic)) {
-    case RefRule::LowByte:
-      replacement.append(source, 2, 2);
-      break;
-    case RefRule::HighByte:
-      replacement.append(source, 0, 2);
-      break;
+    case RefRule::LowByte: replacement.append(source, 2, 2); break;
+    case RefRule::HighByte: replacement.append(source, 0, 2); break;
     case RefRule::Displacement: {
       std::int32_t d = jump_displacement(target->address, line.address);
       if (d < -2048 || d > 2047) {
@@ -76,9 +72,7 @@ bool replacement_token(std::string_view token, std::string& replacement, std::st
       replacement.append(hex_text(d, 4), 1);
       break;
     }
-    case RefRule::Word:
-      replacement.append(source);
-      break;
+    case RefRule::Word: replacement.append(source); break;
   }
   replacement.push_back('H');
   return true;
@@ -86,8 +80,7 @@ bool replacement_token(std::string_view token, std::string& replacement, std::st
 
 // Sends a line with an instruction to code_lines, else a DB line to data_lines, each
 // with its shape.
-void route_line(const SourceLine& line, bool has_instruction, bool has_db, LineList& code_lines,
-                LineList& data_lines) {
+void route_line(const SourceLine& line, bool has_instruction, bool has_db, LineList& code_lines, LineList& data_lines) {
   if (has_instruction) {
     code_lines.copy_line(line);
   } else if (has_db) {
@@ -97,8 +90,8 @@ void route_line(const SourceLine& line, bool has_instruction, bool has_db, LineL
 
 }  // namespace
 
-void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineList& code_lines,
-                       LineList& data_lines, SymbolList& symbol_list, Reporter& rep) {
+void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineList& code_lines, LineList& data_lines,
+                       SymbolList& symbol_list, Reporter& rep) {
   rep.progress("\tSUBSTITUINDO LABELs...");
   LineBuilder rebuilt;
   std::string replacement;

@@ -36,7 +36,8 @@ Finding console_report(const std::string& console) {
     return f;
   }
   std::size_t mark = lines[i].rfind(at);
-  std::string text = lines[i].substr(header.size(), mark == std::string::npos ? std::string::npos : mark - header.size());
+  std::string text =
+      lines[i].substr(header.size(), mark == std::string::npos ? std::string::npos : mark - header.size());
   if (mark != std::string::npos) f.line = decimal_prefix(std::string_view(lines[i]).substr(mark + at.size()));
   std::string message;
   for (++i; i < lines.size() && !lines[i].empty(); ++i) message += (message.empty() ? "" : " ") + lines[i];

@@ -94,7 +94,7 @@ class Checker {
   }
 
   const DescriptionScan& scan_;
-  std::int32_t line_ = 0;  // the instruction line being checked
+  std::int32_t line_ = 0;                                          // the instruction line being checked
   std::unordered_map<std::string, std::size_t> first_definition_;  // mnemonic -> its first instruction
   std::vector<Finding> findings_;
 };
@@ -149,7 +149,8 @@ void Checker::check_fields(std::size_t i, InstructionCheck& c) {
           "o marcador " + text + " em " + name + " nunca e preenchido: " + text + " " + marker_slots(text));
     } else {
       add(c, Severity::Error,
-          name + " " + quoted(text) + " nao e um digito hexadecimal nem um marcador de operando (-1, -4, -8, -12, -16)");
+          name + " " + quoted(text) +
+              " nao e um digito hexadecimal nem um marcador de operando (-1, -4, -8, -12, -16)");
     }
   }
 
@@ -176,7 +177,8 @@ void Checker::check_fields(std::size_t i, InstructionCheck& c) {
     } else if (unfilled > 0) {
       add(c, Severity::Warning, reg + " deixa " + counted(unfilled, "marcador -1", "marcadores -1") + " sem preencher");
     } else if (def.Reg != t.register_markers) {
-      add(c, Severity::Warning, reg + ", mas o modelo tem " + counted(t.register_markers, "marcador -1", "marcadores -1"));
+      add(c, Severity::Warning,
+          reg + ", mas o modelo tem " + counted(t.register_markers, "marcador -1", "marcadores -1"));
     }
   }
   if (numeric[1]) {
@@ -196,7 +198,8 @@ void Checker::check_fields(std::size_t i, InstructionCheck& c) {
           cst + " deixa " + counted(unfilled, "campo de constante", "campos de constante") + " (" + markers +
               ") sem preencher");
     } else if (int fields = constant_markers(def); def.Const != fields) {
-      add(c, Severity::Warning, cst + ", mas o modelo tem " + counted(fields, "campo de constante", "campos de constante"));
+      add(c, Severity::Warning,
+          cst + ", mas o modelo tem " + counted(fields, "campo de constante", "campos de constante"));
     }
   }
 
@@ -243,9 +246,9 @@ void Checker::check_shared_words(const std::vector<InstructionCheck>& checks) {
   struct Candidate {
     std::size_t index;
     CodeTemplate t;
-    std::uint32_t words = 0;              // how many words it gives
-    std::size_t shown_as = SIZE_MAX;      // the earliest candidate that takes one of its words
-    std::uint16_t example = 0;            // the first such word
+    std::uint32_t words = 0;          // how many words it gives
+    std::size_t shown_as = SIZE_MAX;  // the earliest candidate that takes one of its words
+    std::uint16_t example = 0;        // the first such word
   };
   std::vector<Candidate> candidates;
   for (std::size_t i = 0; i < checks.size(); ++i) {
@@ -280,11 +283,10 @@ void Checker::check_shared_words(const std::vector<InstructionCheck>& checks) {
     if (cand.shown_as == SIZE_MAX) continue;
     const Candidate& earlier = candidates[cand.shown_as];
     const std::string& nome = scan_.instr_list[earlier.index].Nome;
-    findings_.push_back(Finding{
-        scan_.instructions[cand.index].line, Severity::Warning,
-        "o modelo pode dar o mesmo codigo que " + nome + " (linha " +
-            std::to_string(scan_.instructions[earlier.index].line) + "), por exemplo " + hex_text(cand.example, 4) +
-            ": o desmontador mostra " + nome});
+    findings_.push_back(Finding{scan_.instructions[cand.index].line, Severity::Warning,
+                                "o modelo pode dar o mesmo codigo que " + nome + " (linha " +
+                                    std::to_string(scan_.instructions[earlier.index].line) + "), por exemplo " +
+                                    hex_text(cand.example, 4) + ": o desmontador mostra " + nome});
   }
 }
 
@@ -295,8 +297,8 @@ std::vector<Finding> Checker::run() {
   for (const InstructionCheck& c : checks) findings_.insert(findings_.end(), c.findings.begin(), c.findings.end());
   check_shared_words(checks);
   if (!scan_.inst_found) {
-    findings_.push_back(Finding{std::max(scan_.line_count, 1), Severity::Error,
-                                "falta a linha $INST: nenhuma instrucao e definida"});
+    findings_.push_back(
+        Finding{std::max(scan_.line_count, 1), Severity::Error, "falta a linha $INST: nenhuma instrucao e definida"});
   }
   std::stable_sort(findings_.begin(), findings_.end(),
                    [](const Finding& a, const Finding& b) { return a.line < b.line; });

@@ -93,7 +93,8 @@ CodeTemplate model_template(const InstrDef& def) {
   fill_registers(t, def.Reg);
   fill_constants(t, def.Const);
   const std::array<const std::string*, 4> camp{&def.camp1, &def.camp2, &def.camp3, &def.camp4};
-  for (int i = 0; i < 4; ++i) t.output_slot[static_cast<std::size_t>(i)] = find_slot(def, *camp[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 4; ++i)
+    t.output_slot[static_cast<std::size_t>(i)] = find_slot(def, *camp[static_cast<std::size_t>(i)]);
 
   t.decodable = def.Reg >= 0 && def.Reg <= kMaxOperands && def.Const >= 0 && def.Const <= kMaxOperands;
   for (int i = 0; i < 4 && t.decodable; ++i) {
@@ -177,17 +178,12 @@ bool read_digits(const CodeTemplate& t, std::uint16_t word, OperandDigits& d) {
     int digit = (word >> (12 - 4 * i)) & 0xF;
     bool ok = false;
     switch (s.kind) {
-      case Kind::Literal:
-        ok = hex_digit_value(s.text[0]) == digit;
-        break;
-      case Kind::Register:
-        ok = take(d.registers[static_cast<std::size_t>(s.operand)], digit);
-        break;
+      case Kind::Literal: ok = hex_digit_value(s.text[0]) == digit; break;
+      case Kind::Register: ok = take(d.registers[static_cast<std::size_t>(s.operand)], digit); break;
       case Kind::Constant:
         ok = take(d.nibbles[static_cast<std::size_t>(s.operand)][static_cast<std::size_t>(s.nibble)], digit);
         break;
-      case Kind::Marker:
-        break;
+      case Kind::Marker: break;
     }
     if (!ok) return false;
   }

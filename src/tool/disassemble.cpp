@@ -88,7 +88,8 @@ std::string disassemble(const InstrList& instr_list, const HexImage& image) {
       if (!encodes_to(instr_list, t, *d, word)) continue;
       std::string comment = where;
       if (is_jump(t.def->Nome) && !d->constants.empty() && constant_width(t, 0) > 0) {
-        comment += "  destino " + hex_text(jump_target(static_cast<std::int64_t>(k), d->constants[0], constant_width(t, 0)), 4);
+        comment += "  destino " +
+                   hex_text(jump_target(static_cast<std::int64_t>(k), d->constants[0], constant_width(t, 0)), 4);
       }
       out += comment_line(std::string(kIndent, ' ') + text, comment);
       found = true;

@@ -103,10 +103,12 @@ void explain_line(Context& ctx, const SourceLine& line, std::string& out) {
   }
 
   for (std::size_t k = 0; k < registers.size(); ++k) {
-    out += kDetail + registers[k] + " -> " + positions_text(positions_of(t, Kind::Register, static_cast<int>(k))) + "\n";
+    out +=
+        kDetail + registers[k] + " -> " + positions_text(positions_of(t, Kind::Register, static_cast<int>(k))) + "\n";
   }
   for (std::size_t j = 0; j < constants.size(); ++j) {
-    out += kDetail + constants[j] + " -> " + positions_text(positions_of(t, Kind::Constant, static_cast<int>(j))) + "\n";
+    out +=
+        kDetail + constants[j] + " -> " + positions_text(positions_of(t, Kind::Constant, static_cast<int>(j))) + "\n";
   }
   std::string literals = literals_text(t, line.code);
   if (!literals.empty()) out += std::string(kDetail) + "literais: " + literals + "\n";

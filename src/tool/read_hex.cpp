@@ -45,8 +45,8 @@ bool record_bytes(std::string_view digits, std::vector<std::uint8_t>& bytes, std
   }
   std::size_t expected = 5u + bytes[0];
   if (bytes.size() != expected) {
-    error = "o registro diz " + std::to_string(bytes[0]) + " bytes de dados, mas traz " +
-            std::to_string(bytes.size() - 5);
+    error =
+        "o registro diz " + std::to_string(bytes[0]) + " bytes de dados, mas traz " + std::to_string(bytes.size() - 5);
     return false;
   }
   unsigned sum = 0;
@@ -82,7 +82,9 @@ HexImage read_hex(const std::string& text) {
     ++line_number;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     if (line.empty()) continue;
-    auto fail = [&](std::string message) { image.errors.push_back(Finding{line_number, Severity::Error, std::move(message)}); };
+    auto fail = [&](std::string message) {
+      image.errors.push_back(Finding{line_number, Severity::Error, std::move(message)});
+    };
     if (ended) {
       fail("registro depois do registro de fim de arquivo");
       break;
@@ -118,7 +120,8 @@ HexImage read_hex(const std::string& text) {
     for (unsigned i = 0; i < count && !overlap; ++i) {
       std::size_t at = address + i;
       overlap = image.given[at];
-      if (overlap) fail("o byte " + hex4(static_cast<unsigned>(at)) + " ja foi dado na linha " + std::to_string(given_on[at]));
+      if (overlap)
+        fail("o byte " + hex4(static_cast<unsigned>(at)) + " ja foi dado na linha " + std::to_string(given_on[at]));
     }
     if (overlap) continue;
     for (unsigned i = 0; i < count; ++i) {
@@ -128,8 +131,8 @@ HexImage read_hex(const std::string& text) {
     }
   }
   if (!ended) {
-    image.errors.push_back(Finding{std::max(line_number, 1), Severity::Error,
-                                   "falta o registro de fim de arquivo (:00000001FF)"});
+    image.errors.push_back(
+        Finding{std::max(line_number, 1), Severity::Error, "falta o registro de fim de arquivo (:00000001FF)"});
   }
   return image;
 }

@@ -21,9 +21,7 @@ struct HexImage {
   std::vector<Finding> errors;
 
   // Word k, high byte first.
-  std::uint16_t word(std::size_t k) const {
-    return static_cast<std::uint16_t>(bytes[2 * k] << 8 | bytes[2 * k + 1]);
-  }
+  std::uint16_t word(std::size_t k) const { return static_cast<std::uint16_t>(bytes[2 * k] << 8 | bytes[2 * k + 1]); }
   // One past the last word that a record gives a byte of; 0 for an image without data.
   std::size_t word_count() const;
 };

@@ -61,20 +61,11 @@ std::string image_bytes(ImageFormat format, const HexImage& image) {
   if (format == ImageFormat::Bin) return std::string(image.bytes.begin(), image.bytes.end());
   TextOut out;
   switch (format) {
-    case ImageFormat::Logisim:
-      write_logisim(out, image);
-      break;
-    case ImageFormat::Mif:
-      write_mif(out, image);
-      break;
-    case ImageFormat::Coe:
-      write_coe(out, image);
-      break;
-    case ImageFormat::Readmemh:
-      write_readmemh(out, image);
-      break;
-    case ImageFormat::Bin:
-      break;
+    case ImageFormat::Logisim: write_logisim(out, image); break;
+    case ImageFormat::Mif: write_mif(out, image); break;
+    case ImageFormat::Coe: write_coe(out, image); break;
+    case ImageFormat::Readmemh: write_readmemh(out, image); break;
+    case ImageFormat::Bin: break;
   }
   return out.captured();
 }

@@ -89,21 +89,11 @@ std::string excerpt(const std::string& bytes, std::size_t offset) {
     if (i == offset) out += "[>]";
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
     switch (c) {
-      case '\r':
-        out += "\\r";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
+      case '\r': out += "\\r"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
       default:
         if (c < 0x20 || c >= 0x7F) {
           char hex[8];
@@ -124,9 +114,8 @@ std::string compare_bytes(const std::string& expected, const std::string& actual
   const auto mismatch = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
   const auto offset = static_cast<std::size_t>(mismatch.first - expected.begin());
   std::ostringstream out;
-  out << "first difference at offset " << offset << " (expected " << expected.size() << " bytes, got "
-      << actual.size() << ")\n      expected: " << excerpt(expected, offset)
-      << "\n      actual:   " << excerpt(actual, offset);
+  out << "first difference at offset " << offset << " (expected " << expected.size() << " bytes, got " << actual.size()
+      << ")\n      expected: " << excerpt(expected, offset) << "\n      actual:   " << excerpt(actual, offset);
   return out.str();
 }
 
@@ -205,8 +194,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 
 fs::path make_temp_dir(const std::string& case_name) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = (tmp != nullptr && *tmp != '\0' ? std::string(tmp) : std::string("/tmp")) + "/z7golden-" +
-                        case_name + "-XXXXXX";
+  std::string pattern =
+      (tmp != nullptr && *tmp != '\0' ? std::string(tmp) : std::string("/tmp")) + "/z7golden-" + case_name + "-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     std::cerr << "mkdtemp " << pattern << ": " << std::strerror(errno) << "\n";
     std::exit(2);
@@ -291,8 +280,8 @@ int main(int argc, char** argv) {
     for (const auto& [rel, bytes] : left) write_bytes(expected_dir / rel, bytes);
     write_bytes(c.dir / "status", std::to_string(run.status) + "\n");
     c.status = run.status;
-    std::cout << c.name << ": expectations rewritten from this run (status " << run.status << ", "
-              << left.size() << " files); review them before keeping them\n";
+    std::cout << c.name << ": expectations rewritten from this run (status " << run.status << ", " << left.size()
+              << " files); review them before keeping them\n";
   }
 
   // Standard output and the exit status.
@@ -329,8 +318,8 @@ int main(int argc, char** argv) {
   }
   for (const auto& [rel, bytes] : left) {
     if (expected_files.count(rel) == 0) {
-      failures.push_back(rel + ": written by the run but not expected (" + std::to_string(bytes.size()) + " bytes: " +
-                         excerpt(bytes, 0) + ")");
+      failures.push_back(rel + ": written by the run but not expected (" + std::to_string(bytes.size()) +
+                         " bytes: " + excerpt(bytes, 0) + ")");
     }
   }
   for (const auto& [rel, bytes] : inputs) {

@@ -61,6 +61,7 @@ class FreshDir {
 // a and b, and its loop count comes from b. Every seventh b names an undeclared label,
 // so error runs are mixed in.
 inline std::string program(int a, int b) {
+  // clang-format off
   std::string text =
       "; program " + std::to_string(a) + "/" + std::to_string(b) + "\n"
       "        .CODE\n"
@@ -80,6 +81,7 @@ inline std::string program(int a, int b) {
       "COUNT:  DB   #" + std::to_string(b % 100) + "\n"
       "TABLE:  DB   #" + std::to_string(a) + ", #" + std::to_string(b) + "H, #-" + std::to_string(a + b + 1) + "\n"
       "        .ENDDATA\n";
+  // clang-format on
   return text;
 }
 
@@ -93,13 +95,12 @@ struct RunResult {
 
 // Assembles `base` + ".ASM" with the description `isa`, in the form the library is
 // called (four arguments), and collects what it left.
-inline RunResult run_program(const std::string& base, const std::string& list_switch,
-                             const std::string& debug_switch, const std::string& isa) {
+inline RunResult run_program(const std::string& base, const std::string& list_switch, const std::string& debug_switch,
+                             const std::string& isa) {
   z7::TextOut console;
   std::vector<std::string> argv{base + ".ASM", list_switch, debug_switch, isa};
   z7::assemble_to(4, argv, console);
-  return RunResult{console.captured(), read_bytes(base + ".hex"), read_bytes(base + ".txt"),
-                   read_bytes(base + ".sym")};
+  return RunResult{console.captured(), read_bytes(base + ".hex"), read_bytes(base + ".txt"), read_bytes(base + ".sym")};
 }
 
 }  // namespace z7robust

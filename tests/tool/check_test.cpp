@@ -35,6 +35,7 @@ struct Case {
 };
 
 TEST(Check, EachBrokenDescriptionShowsItsFinding) {
+  // clang-format off
   const std::vector<Case> cases = {
       // Errors.
       {"short line", description({"NOP - 0 0 0 1 1 0 0 0 0 OP A B C OP A B"}),
@@ -121,6 +122,7 @@ TEST(Check, EachBrokenDescriptionShowsItsFinding) {
        {"d.isa:4: aviso: o modelo pode dar o mesmo codigo que W (linha 2), por exemplo 0000: o desmontador "
         "mostra W"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(findings_of(c.text), c.findings);
@@ -133,9 +135,11 @@ TEST(Check, SoundDescriptionsHaveNoFinding) {
       // A raw data word after the others is what the disassembler falls back on.
       {"a raw word after the others", description({kNop, "W - 0 1 0 1 1 -16 0 0 0 W A B C W A B C"}), {}},
       {"literal digits tell the templates apart",
-       description({"A - 1 0 0 1 1 1 -1 0 0 OP R B C OP R B C", "B - 1 0 0 1 1 1 -1 0 1 OP R B C OP R B C"}), {}},
+       description({"A - 1 0 0 1 1 1 -1 0 0 OP R B C OP R B C", "B - 1 0 0 1 1 1 -1 0 1 OP R B C OP R B C"}),
+       {}},
       {"no $ENDINST, CR LF, flag lines and tokens after the 19th",
-       "pre\r\n$INST\r\nNOP - 0 0 0 1 1 0 0 0 0 OP A B C OP A B C comentario\r\nflags\r\n$ENDFLAGS\r\n", {}},
+       "pre\r\n$INST\r\nNOP - 0 0 0 1 1 0 0 0 0 OP A B C OP A B C comentario\r\nflags\r\n$ENDFLAGS\r\n",
+       {}},
       {"no instruction at all", "$INST\n$ENDINST\n", {}},
   };
   for (const Case& c : cases) {

@@ -104,8 +104,8 @@ TEST_F(Cli, FindingsAndErrorsAreOneLineEach) {
   EXPECT_EQ(explain.err, "wrong.asm:1: erro: Label nao declarado. (NOWHERE)\r\n");
   EXPECT_EQ(explain.out, "");
   // Like every run of the tool, it leaves no file behind (no debug.inf, no .hex).
-  EXPECT_EQ(z7test::entries(dir()), (std::set<std::string>{"z7.isa", "tabela.hex", "tabela.asm", "broken.isa",
-                                                            "wrong.asm"}));
+  EXPECT_EQ(z7test::entries(dir()),
+            (std::set<std::string>{"z7.isa", "tabela.hex", "tabela.asm", "broken.isa", "wrong.asm"}));
 }
 
 TEST_F(Cli, ImageGoesToTheOutputFileOrRawToStandardOutput) {

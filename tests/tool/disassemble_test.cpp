@@ -81,8 +81,10 @@ TEST(Disassemble, DecodesEachWordWithTheFirstTemplateThatGivesIt) {
 
 TEST(Disassemble, ZeroWordsAtTheEndFoldIntoOneLine) {
   InstrList isa = load(t7test::bundled_isa());
-  EXPECT_EQ(disassemble(isa, image_of(std::vector<std::uint16_t>(128, 0))), std::string(32, ' ') + "; 0000-007F  0000\n");
-  EXPECT_EQ(disassemble(isa, image_of({0x0FFF})), std::string(8, ' ') + "HLT" + std::string(21, ' ') + "; 0000  0FFF\n");
+  EXPECT_EQ(disassemble(isa, image_of(std::vector<std::uint16_t>(128, 0))),
+            std::string(32, ' ') + "; 0000-007F  0000\n");
+  EXPECT_EQ(disassemble(isa, image_of({0x0FFF})),
+            std::string(8, ' ') + "HLT" + std::string(21, ' ') + "; 0000  0FFF\n");
   EXPECT_EQ(disassemble(isa, image_of({})), "");
 }
 
@@ -170,10 +172,8 @@ std::string random_constant(Dice& dice, const std::vector<int>& widths) {
   std::int64_t hi = (std::int64_t{1} << (4 * narrowest)) - 1;
   std::int64_t v = dice.one_in(6) ? dice.pick(std::vector<std::int64_t>{lo, hi, 0, -1}) : dice.in(lo, hi);
   switch (dice.in(0, 3)) {
-    case 0:
-      return "#" + std::to_string(v);
-    case 1:
-      return "#" + (v < 0 ? format_number(static_cast<std::int32_t>(v), 16) : to_hex(v)) + "H";
+    case 0: return "#" + std::to_string(v);
+    case 1: return "#" + (v < 0 ? format_number(static_cast<std::int32_t>(v), 16) : to_hex(v)) + "H";
     case 2:
       if (v >= 0) {
         std::string bits;
@@ -181,8 +181,7 @@ std::string random_constant(Dice& dice, const std::vector<int>& widths) {
         return "#" + (bits.empty() ? std::string("0") : bits) + "B";
       }
       return "#" + std::to_string(v);
-    default:
-      return "#" + std::to_string(v) + (dice.one_in(2) ? "" : " ");
+    default: return "#" + std::to_string(v) + (dice.one_in(2) ? "" : " ");
   }
 }
 
@@ -206,7 +205,8 @@ std::string random_program(Dice& dice, const std::vector<CodeTemplate>& template
     std::string line = labelled[static_cast<std::size_t>(i)] ? "L" + std::to_string(i) + ":" : "";
     line += "\t" + nome;
     char sep = ' ';
-    for (std::int32_t k = 0; k < t.def->Reg; ++k, sep = ',') line += sep + std::string("R") + std::to_string(dice.in(0, 15));
+    for (std::int32_t k = 0; k < t.def->Reg; ++k, sep = ',')
+      line += sep + std::string("R") + std::to_string(dice.in(0, 15));
     for (std::int32_t j = 0; j < t.def->Const; ++j, sep = ',') {
       std::string operand;
       bool has_field = static_cast<std::size_t>(j) < t.constant_fields.size();
@@ -258,7 +258,7 @@ std::string random_instruction_set(Dice& dice) {
     int digits;
     int last_start;
   };
-  const std::vector<Piece> pieces = {{nullptr, 1, 3}, {"-1", 1, 3}, {"-4", 1, 3},
+  const std::vector<Piece> pieces = {{nullptr, 1, 3}, {"-1", 1, 3},  {"-4", 1, 3},
                                      {"-8", 2, 2},    {"-12", 3, 1}, {"-16", 4, 0}};
   std::string text = "$INST\n";
   std::int64_t count = dice.in(1, 8);
@@ -288,8 +288,8 @@ std::string random_instruction_set(Dice& dice) {
     const std::vector<std::string> names = {"P", "Q", "S", "T"};
     std::string camp;
     for (int k = 0; k < 4; ++k) camp += " " + (dice.one_in(3) ? names[static_cast<std::size_t>(k)] : dice.pick(names));
-    text += "I" + std::to_string(i) + " - " + std::to_string(registers) + " " + std::to_string(constants) +
-            " 0 1 1 " + cod[0] + " " + cod[1] + " " + cod[2] + " " + cod[3] + " P Q S T" + camp + "\n$ENDFLAGS\n";
+    text += "I" + std::to_string(i) + " - " + std::to_string(registers) + " " + std::to_string(constants) + " 0 1 1 " +
+            cod[0] + " " + cod[1] + " " + cod[2] + " " + cod[3] + " P Q S T" + camp + "\n$ENDFLAGS\n";
   }
   return text + "$ENDINST\n";
 }

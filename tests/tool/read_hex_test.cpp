@@ -64,6 +64,7 @@ TEST(ReadHex, ReportsEachMalformedRecordWithItsLine) {
     std::string text;
     std::vector<std::string> errors;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"wrong checksum", record(2, 0, 0, {0x21, 0x0F}, 0x2C) + kEnd,
        {"p.hex:1: erro: soma de verificacao errada: o registro traz 2C, e a soma pede CE"}},
@@ -91,6 +92,7 @@ TEST(ReadHex, ReportsEachMalformedRecordWithItsLine) {
        {"p.hex:2: erro: falta o registro de fim de arquivo (:00000001FF)"}},
       {"empty file", "", {"p.hex:1: erro: falta o registro de fim de arquivo (:00000001FF)"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(errors_of(c.text), c.errors);

@@ -34,15 +34,15 @@ TEST(ImageFormats, ExactBytesOfASmallImage) {
   HexImage image = small_image();
   ASSERT_TRUE(image.errors.empty());
 
-  EXPECT_EQ(image_bytes(ImageFormat::Logisim, image),
-            crlf("v2.0 raw\n210f 3100 fffe 0000 0000 0000 0000 0000\n" +
-                 repeat("0000 0000 0000 0000 0000 0000 0000 0000\n", 15)));
+  EXPECT_EQ(image_bytes(ImageFormat::Logisim, image), crlf("v2.0 raw\n210f 3100 fffe 0000 0000 0000 0000 0000\n" +
+                                                           repeat("0000 0000 0000 0000 0000 0000 0000 0000\n", 15)));
 
   std::string mif_words = "\t00 : 210F;\n\t01 : 3100;\n\t02 : FFFE;\n";
   const char* digits = "0123456789ABCDEF";
   for (int k = 3; k < 128; ++k) mif_words += std::string("\t") + digits[k / 16] + digits[k % 16] + " : 0000;\n";
-  EXPECT_EQ(image_bytes(ImageFormat::Mif, image),
-            crlf("WIDTH=16;\nDEPTH=128;\n\nADDRESS_RADIX=HEX;\nDATA_RADIX=HEX;\n\nCONTENT BEGIN\n" + mif_words + "END;\n"));
+  EXPECT_EQ(
+      image_bytes(ImageFormat::Mif, image),
+      crlf("WIDTH=16;\nDEPTH=128;\n\nADDRESS_RADIX=HEX;\nDATA_RADIX=HEX;\n\nCONTENT BEGIN\n" + mif_words + "END;\n"));
 
   EXPECT_EQ(image_bytes(ImageFormat::Coe, image),
             crlf("memory_initialization_radix=16;\nmemory_initialization_vector=\n210F,\n3100,\nFFFE,\n" +

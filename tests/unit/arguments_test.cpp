@@ -31,6 +31,7 @@ TEST(ParseArguments, Table) {
     int debug_mode;
     bool banner;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"listing and debug", 4, {"PROG.ASM", "-L", "-D", "set.isa"}, 1,
        "PROG.hex", "PROG.txt", "PROG.sym", "set.isa", 1, 1, false},
@@ -66,6 +67,7 @@ TEST(ParseArguments, Table) {
       {"long names are kept whole", 4, {std::string(300, 'N') + ".ASM", "-", "-D", std::string(300, 'D')}, 1,
        nullptr, "untouched", nullptr, nullptr, 0, 1, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunOptions options;

@@ -120,8 +120,7 @@ TEST_F(Cli, UnreadableDescriptionIsReportedInTheStatusFile) {
     const char* description;
     const char* debug_switch;
   };
-  const std::vector<Case> cases = {
-      {"missing.isa", "-"}, {"missing.isa", "-D"}, {"adir.isa", "-"}, {"adir.isa", "-D"}};
+  const std::vector<Case> cases = {{"missing.isa", "-"}, {"missing.isa", "-D"}, {"adir.isa", "-"}, {"adir.isa", "-D"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.description) + " " + c.debug_switch);
     z7test::write_bytes("debug.inf", "0");

@@ -45,8 +45,7 @@ const std::vector<CodeCase>& code_cases() {
       {112, "Label nao declarado.\r\n", "\r\nLabel nao declarado."},
       {113, "", ""},
       {114, "Constante inferior a -7 ou superior\r\na 8.\r\n", "\r\nConstante inferior a -7 ou superior a 8."},
-      {115, "Constante inferior a -127 ou superior\r\na 128.\r\n",
-       "\r\nConstante inferior a -127 ou superior a 128."},
+      {115, "Constante inferior a -127 ou superior\r\na 128.\r\n", "\r\nConstante inferior a -127 ou superior a 128."},
       {116, "Constante inferior a -2047 ou superior\r\na 2048.\r\n",
        "\r\nConstante inferior a -2047 ou superior a 2048."},
       {117, "Constante inferior a -32767 ou superior\r\na 32768.\r\n",
@@ -148,8 +147,7 @@ TEST_F(StatusFile, ConsoleModeReporterLeavesTheStatusFileAlone) {
   Reporter rep(console);
   rep.report(ERR_RANGE_4, 3, "10");
   EXPECT_EQ(rep.error_flag, 1);
-  EXPECT_EQ(console.captured(),
-            "ERRO:  10    LINHA 3\r\nConstante inferior a -7 ou superior\r\na 8.\r\n\r\n\r\n");
+  EXPECT_EQ(console.captured(), "ERRO:  10    LINHA 3\r\nConstante inferior a -7 ou superior\r\na 8.\r\n\r\n\r\n");
   EXPECT_FALSE(std::filesystem::exists("debug.inf"));
 }
 
@@ -216,9 +214,8 @@ TEST_F(StatusFile, OpenFailureInBothForms) {
     int status_form;
   };
   const std::vector<Case> cases = {
-      {"PROG.ASM", "r", 0}, {"PROG.ASM", "r", 1}, {"PROG.ASM", "r", 2},
-      {"adir", "r", 0},     {"adir", "r", 1},     {"nodir/P.hex", "w", 0},
-      {"nodir/P.hex", "w", 1}, {"adir", "w", 0},
+      {"PROG.ASM", "r", 0}, {"PROG.ASM", "r", 1},    {"PROG.ASM", "r", 2},    {"adir", "r", 0},
+      {"adir", "r", 1},     {"nodir/P.hex", "w", 0}, {"nodir/P.hex", "w", 1}, {"adir", "w", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.mode + " form " + std::to_string(c.status_form));

@@ -81,8 +81,7 @@ TEST_F(WriteHex, FirstRecordTable) {
       {{"1234", "ABCD"}, ":100000001234ABCD00000000000000000000000032"},
       {{"1A27"}, ":100000001A270000000000000000000000000000AF"},
       {{"2112", "3FFE"}, ":1000000021123FFE00000000000000000000000080"},
-      {{"FFFF", "FFFF", "FFFF", "FFFF", "FFFF", "FFFF", "FFFF", "FFFF"},
-       ":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00"},
+      {{"FFFF", "FFFF", "FFFF", "FFFF", "FFFF", "FFFF", "FFFF", "FFFF"}, ":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00"},
       {{"0001"}, ":1000000000010000000000000000000000000000EF"},
   };
   for (const Case& c : cases) {
@@ -136,9 +135,8 @@ TEST_F(WriteHex, LineAddressesDoNotPlaceWords) {
   Reporter rep(console);
   write_hex("P.hex", code_lines, rep);
   EXPECT_EQ(rep.error_flag, 0);
-  EXPECT_EQ(read_bytes("P.hex"),
-            std::optional<std::string>(":100000001234ABCD00000000000000000000000032\r\n" +
-                                       empty_image_without_first_line()));
+  EXPECT_EQ(read_bytes("P.hex"), std::optional<std::string>(":100000001234ABCD00000000000000000000000032\r\n" +
+                                                            empty_image_without_first_line()));
 }
 
 TEST_F(WriteHex, ReplacesAnExistingFile) {

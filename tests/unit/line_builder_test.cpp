@@ -94,8 +94,8 @@ TEST(LineBuilder, TableOfLines) {
 TEST(LineBuilder, GeneratedLinesMatchAppendToken) {
   InstrList instr_list;
   load_instruction_set_text(instr_list, kIsa);
-  const std::vector<std::string> tokens = {"LDL", "NOP", "R1",     "R15",  "#5",     "#1FH",  "X:",
-                                           "DB",  ".ORG", ".CODE", "NAME", "#NAME", "A_LONGER_NAME_STILL"};
+  const std::vector<std::string> tokens = {
+      "LDL", "NOP", "R1", "R15", "#5", "#1FH", "X:", "DB", ".ORG", ".CODE", "NAME", "#NAME", "A_LONGER_NAME_STILL"};
   const std::vector<std::string> separators = {" ", "\t", ",", ", ", "  ", " ,\t"};
   std::mt19937 rng(7);
   for (int i = 0; i < 3000; ++i) {

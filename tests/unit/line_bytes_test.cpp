@@ -83,7 +83,9 @@ TEST_F(LineBytesFile, GeneratedFileOverSeveralBlocksFollowsTheRules) {
   for (char& c : bytes) {
     if (c == '\x1A') c = '\x1B';
   }
-  bytes += "\x1A" "after the end\n";
+  bytes +=
+      "\x1A"
+      "after the end\n";
   z7test::write_bytes("in.txt", bytes);
   FilePtr file = open_binary("in.txt", "r");
   ASSERT_TRUE(file);

@@ -77,7 +77,7 @@ TEST(LineShape, OfBuiltLines) {
       {"LDL R1,#5", true, true, {TC_INSTRUCTION, TC_REGISTER, TC_CONSTANT}},
       {"\tADD  R1 , R2\t", true, true, {TC_INSTRUCTION, TC_REGISTER, TC_REGISTER}},
       {"X: DB #1,#2,#3,#4", true, true, {TC_LABEL_DEF, TC_DB, TC_CONSTANT, TC_CONSTANT, TC_CONSTANT, TC_CONSTANT}},
-      {"X: DB #1,#2,#3,#4,#5", false, false, {}},  // more tokens than a shape holds
+      {"X: DB #1,#2,#3,#4,#5", false, false, {}},                   // more tokens than a shape holds
       {"START: JMPD FIM", true, false, {TC_INSTRUCTION, TC_NAME}},  // " JMPD FIM": not yet normal
       {" JMPD FIM", true, true, {TC_INSTRUCTION, TC_NAME}},
       {".ORG #5", false, false, {}},  // ".ORG#5" reads as one token
@@ -111,8 +111,8 @@ TEST(LineShape, ReplacementOrGlueForgetsIt) {
 // builds to itself.
 TEST(LineShape, KeptClassesMatchAFreshReading) {
   const InstrList instr_list = bundled_set();
-  const std::vector<std::string> tokens = {"LDL", "ADD",  "JMPD",  "R1",  "R15", "#5",   "#1FH", "#-3", "X:", "DB",
-                                           ".ORG", ".CODE", "NAME", "#NAME", "R16", "#ZZH", ";C",  "X:Y", "B"};
+  const std::vector<std::string> tokens = {"LDL",  "ADD",   "JMPD", "R1",    "R15", "#5",   "#1FH", "#-3", "X:", "DB",
+                                           ".ORG", ".CODE", "NAME", "#NAME", "R16", "#ZZH", ";C",   "X:Y", "B"};
   const std::vector<std::string> separators = {" ", "\t", ",", ", ", "  ", " ,\t"};
   std::mt19937 rng(11);
   int known = 0;
@@ -220,8 +220,8 @@ TEST(LineShape, PassesGiveTheSameResultWithTheShapesForgotten) {
     ASSERT_EQ(kept, run_passes(instr_list, source, true));
     if (!kept.failed) ++assembled;
   }
-  EXPECT_GT(assembled, 100);  // most programs run through every pass
-  EXPECT_LT(assembled, 1500);   // and some stop at an error
+  EXPECT_GT(assembled, 100);   // most programs run through every pass
+  EXPECT_LT(assembled, 1500);  // and some stop at an error
 }
 
 }  // namespace

@@ -70,31 +70,35 @@ TEST(LoadInstructionSet, TableOfLayouts) {
       {"empty file", "", {}},
       {"end of file before $INST", "LDL - 1 1 1 1 4 2 -1 -8 0\nmore text\n", {}},
       {"preamble that looks like instructions is skipped",
-       ldl + "\n$ENDFLAGS\n" + jmpd + "\n$INST\n" + jmpd + "\n$ENDFLAGS\n$ENDINST\n", {"JMPD"}},
-      {"marker with text after it, after blanks", "  $INST of the set\n" + ldl + "\n$ENDFLAGS\n$ENDINST\n",
-       {"LDL"}},
-      {"two blocks with flag lines", "$INST\n" + ldl + "\nZ 1\nC 0\n$ENDFLAGS\n" + jmpd +
-                                         "\nflag text\n$ENDFLAGS done\n$ENDINST\n",
+       ldl + "\n$ENDFLAGS\n" + jmpd + "\n$INST\n" + jmpd + "\n$ENDFLAGS\n$ENDINST\n",
+       {"JMPD"}},
+      {"marker with text after it, after blanks", "  $INST of the set\n" + ldl + "\n$ENDFLAGS\n$ENDINST\n", {"LDL"}},
+      {"two blocks with flag lines",
+       "$INST\n" + ldl + "\nZ 1\nC 0\n$ENDFLAGS\n" + jmpd + "\nflag text\n$ENDFLAGS done\n$ENDINST\n",
        {"LDL", "JMPD"}},
-      {"block without flag lines", "$INST\n" + ldl + "\n$ENDFLAGS\n" + jmpd + "\n$ENDFLAGS\n$ENDINST\n",
+      {"block without flag lines",
+       "$INST\n" + ldl + "\n$ENDFLAGS\n" + jmpd + "\n$ENDFLAGS\n$ENDINST\n",
        {"LDL", "JMPD"}},
       {"$ENDINST among flag lines is a flag line",
-       "$INST\n" + ldl + "\n$ENDINST\n$ENDFLAGS\n" + jmpd + "\n$ENDFLAGS\n$ENDINST\n", {"LDL", "JMPD"}},
-      {"nothing after $ENDINST is read", "$INST\n" + ldl + "\n$ENDFLAGS\n$ENDINST\n" + jmpd + "\n$ENDFLAGS\n",
-       {"LDL"}},
+       "$INST\n" + ldl + "\n$ENDINST\n$ENDFLAGS\n" + jmpd + "\n$ENDFLAGS\n$ENDINST\n",
+       {"LDL", "JMPD"}},
+      {"nothing after $ENDINST is read", "$INST\n" + ldl + "\n$ENDFLAGS\n$ENDINST\n" + jmpd + "\n$ENDFLAGS\n", {"LDL"}},
       {"end of file where an instruction is expected", "$INST\n" + ldl + "\n$ENDFLAGS\n", {"LDL"}},
       {"end of file inside flag lines", "$INST\n" + ldl + "\nflag\n", {"LDL"}},
       {"end of file right after the instruction line", "$INST\n" + ldl + "\n", {"LDL"}},
       {"last instruction line without a line end", "$INST\n" + ldl + "\n$ENDFLAGS\n" + jmpd, {"LDL", "JMPD"}},
       {"blank line is an instruction and swallows the next block",
-       "$INST\n\n" + ldl + "\n$ENDFLAGS\n" + jmpd + "\n$ENDFLAGS\n$ENDINST\n", {"", "JMPD"}},
-      {"lower-case markers are not markers", "$inst\n" + ldl + "\n$INST\n" + jmpd + "\n$endflags\n" + ldl +
-                                                 "\n$ENDFLAGS\n$EndInst\n$ENDFLAGS\n$ENDINST\n",
+       "$INST\n\n" + ldl + "\n$ENDFLAGS\n" + jmpd + "\n$ENDFLAGS\n$ENDINST\n",
+       {"", "JMPD"}},
+      {"lower-case markers are not markers",
+       "$inst\n" + ldl + "\n$INST\n" + jmpd + "\n$endflags\n" + ldl + "\n$ENDFLAGS\n$EndInst\n$ENDFLAGS\n$ENDINST\n",
        {"JMPD", "$EndInst"}},
-      {"marker as part of a token is not a marker", "$INSTX\n$INST\n" + ldl + "\n$ENDFLAGSX\n$ENDFLAGS\n$ENDINST\n",
+      {"marker as part of a token is not a marker",
+       "$INSTX\n$INST\n" + ldl + "\n$ENDFLAGSX\n$ENDFLAGS\n$ENDINST\n",
        {"LDL"}},
       {"CR LF line ends", "$INST\r\n" + ldl + "\r\n$ENDFLAGS\r\n$ENDINST\r\n", {"LDL"}},
-      {"same mnemonic twice gives two records", "$INST\n" + ldl + "\n$ENDFLAGS\n" + ldl + "\n$ENDFLAGS\n$ENDINST\n",
+      {"same mnemonic twice gives two records",
+       "$INST\n" + ldl + "\n$ENDFLAGS\n" + ldl + "\n$ENDFLAGS\n$ENDINST\n",
        {"LDL", "LDL"}},
       {"0x1A ends the file", "$INST\n" + ldl + "\n$ENDFLAGS\n\x1A" + jmpd + "\n$ENDFLAGS\n", {"LDL"}},
   };
@@ -144,7 +148,8 @@ TEST(LoadInstructionSet, TokensAfterTheNineteenthAreIgnored) {
 
 TEST(LoadInstructionSet, SeparatorsAreBlanksTabsAndCommas) {
   InstrList list;
-  load_instruction_set_text(list, "$INST\n\tLDL,-,1,1\t1 ,1, 4,2,-1,-8,0,OP,RD,KH,KL,OP,RD,KH,KL\n$ENDFLAGS\n$ENDINST\n");
+  load_instruction_set_text(list,
+                            "$INST\n\tLDL,-,1,1\t1 ,1, 4,2,-1,-8,0,OP,RD,KH,KL,OP,RD,KH,KL\n$ENDFLAGS\n$ENDINST\n");
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].Nome, "LDL");
   EXPECT_EQ(list[0].Clock, 4);
@@ -158,8 +163,8 @@ TEST(LoadInstructionSet, IntegerTokens) {
     std::int32_t value;
   };
   const std::vector<Case> cases = {
-      {"0", 0},   {"7", 7},     {"+5", 5},    {"-3", -3}, {"12abc", 12}, {"abc", 0},
-      {"-", 0},   {"+", 0},     {"--1", 0},   {"0x10", 0}, {"007", 7},   {"2147483647", 2147483647},
+      {"0", 0}, {"7", 7}, {"+5", 5},  {"-3", -3},  {"12abc", 12}, {"abc", 0},
+      {"-", 0}, {"+", 0}, {"--1", 0}, {"0x10", 0}, {"007", 7},    {"2147483647", 2147483647},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.token);
@@ -173,8 +178,8 @@ TEST(LoadInstructionSet, IntegerTokens) {
 TEST(LoadInstructionSet, FileIsUsedAsWritten) {
   InstrList list;
   const std::string long_name(40, 'M');
-  load_instruction_set_text(list, "$INST\nldl - 1 1 1 1 4 2 -1 -8 0 OP RD KH KL OP RD KH KL\n$ENDFLAGS\n" +
-                                      long_name + " - 0 0 0 1 1 ABCDE 0 0 0 SLOTNAME_LONG B C D A B C D\n"
+  load_instruction_set_text(list, "$INST\nldl - 1 1 1 1 4 2 -1 -8 0 OP RD KH KL OP RD KH KL\n$ENDFLAGS\n" + long_name +
+                                      " - 0 0 0 1 1 ABCDE 0 0 0 SLOTNAME_LONG B C D A B C D\n"
                                       "$ENDFLAGS\n$ENDINST\n");
   ASSERT_EQ(list.size(), 2u);
   // No case conversion: a lower-case mnemonic is stored and found only as written.
@@ -200,9 +205,8 @@ TEST(FindSlot, Table) {
     int slot;
   };
   const std::vector<Case> cases = {
-      {&def, "OP", 0}, {&def, "RD", 1}, {&def, "A", 2}, {&def, "XX", -1},
-      {&def, "op", -1}, {&def, "", -1}, {&def, "O", -1},
-      {&short_def, "OP", 0}, {&short_def, "", 1},
+      {&def, "OP", 0}, {&def, "RD", 1}, {&def, "A", 2},        {&def, "XX", -1},    {&def, "op", -1},
+      {&def, "", -1},  {&def, "O", -1}, {&short_def, "OP", 0}, {&short_def, "", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.def == &short_def ? " (short)" : ""));

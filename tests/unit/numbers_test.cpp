@@ -121,18 +121,12 @@ struct DigitsCase {
 
 TEST(ParseHex, TableOfDigitTexts) {
   const std::vector<DigitsCase> cases = {
-      {"", true, 0},
-      {"0", true, 0},
-      {"00FF", true, 255},
-      {"1A27", true, 0x1A27},
-      {"FFFF", true, 65535},
-      {"7FFFFFFF", true, 2147483647},
-      {"FFFFFFFF", true, -1},
-      {"123456789", true, 0x23456789},
-      {"12ab", false, 0},
-      {"G", false, 0},
-      {"12 3", false, 0},
-      {"-1", false, 0},
+      {"", true, 0},          {"0", true, 0},
+      {"00FF", true, 255},    {"1A27", true, 0x1A27},
+      {"FFFF", true, 65535},  {"7FFFFFFF", true, 2147483647},
+      {"FFFFFFFF", true, -1}, {"123456789", true, 0x23456789},
+      {"12ab", false, 0},     {"G", false, 0},
+      {"12 3", false, 0},     {"-1", false, 0},
   };
   for (const DigitsCase& c : cases) {
     SCOPED_TRACE(c.digits);
@@ -189,12 +183,18 @@ TEST(IntPower, Table) {
     std::int32_t base, exponent, result;
   };
   const std::vector<Case> cases = {
-      {16, 0, 1},     {0, 0, 1},          {16, 1, 16},
-      {16, 3, 4096},  {2, 10, 1024},      {-2, 3, -8},
+      {16, 0, 1},
+      {0, 0, 1},
+      {16, 1, 16},
+      {16, 3, 4096},
+      {2, 10, 1024},
+      {-2, 3, -8},
       {10, 9, 1000000000},
       {10, 10, 1410065408},  // 10^10 modulo 2^32
       {2, 31, std::numeric_limits<std::int32_t>::min()},
-      {2, 32, 0},     {16, 8, 0},         {1, 1000, 1},
+      {2, 32, 0},
+      {16, 8, 0},
+      {1, 1000, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.base) + "^" + std::to_string(c.exponent));
@@ -241,9 +241,8 @@ TEST(PadHex, FillsOnTheLeftAndNeverCuts) {
     const char* padded;
   };
   const std::vector<Case> cases = {
-      {"FF", 4, "00FF"},   {"", 4, "0000"},     {"ABCD", 4, "ABCD"},
-      {"12345", 4, "12345"}, {"A", 2, "0A"},    {"7", 3, "007"},
-      {"FFE", 3, "FFE"},   {"FF", 0, "FF"},     {"", 0, ""},
+      {"FF", 4, "00FF"}, {"", 4, "0000"},   {"ABCD", 4, "ABCD"}, {"12345", 4, "12345"}, {"A", 2, "0A"},
+      {"7", 3, "007"},   {"FFE", 3, "FFE"}, {"FF", 0, "FF"},     {"", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text) + "/" + std::to_string(c.width));

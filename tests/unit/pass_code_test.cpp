@@ -13,9 +13,9 @@
 #include "core/textio.hpp"
 #include "diag/errors.hpp"
 #include "isa/load_instruction_set.hpp"
+#include "pass_rows.hpp"
 #include "passes/passes.hpp"
 #include "temp_dir.hpp"
-#include "pass_rows.hpp"
 
 namespace z7 {
 namespace {
@@ -299,8 +299,7 @@ TEST_F(SubstituteCodeErrors, ReportBytesAndStop) {
   Pass5 q({{"K4 #16", 3, "0000"}}, 1);
   q.run();
   EXPECT_EQ(q.console.captured(), "");
-  EXPECT_EQ(z7test::read_bytes(kStatusFileName),
-            "<ERRO>  10   LINHA 3\r\nConstante inferior a -7 ou superior a 8.");
+  EXPECT_EQ(z7test::read_bytes(kStatusFileName), "<ERRO>  10   LINHA 3\r\nConstante inferior a -7 ou superior a 8.");
 
   Pass5 r({{"BAD R1", 9, "0000"}}, 1);
   r.run();

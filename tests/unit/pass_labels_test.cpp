@@ -13,9 +13,9 @@
 #include "core/textio.hpp"
 #include "diag/errors.hpp"
 #include "isa/load_instruction_set.hpp"
+#include "pass_rows.hpp"
 #include "passes/passes.hpp"
 #include "temp_dir.hpp"
-#include "pass_rows.hpp"
 
 namespace z7 {
 namespace {
@@ -48,9 +48,9 @@ constexpr const char* kProgress = "\tSUBSTITUINDO LABELs...\r\n";
 
 // The labels the replacement cases refer to.
 const std::vector<SymbolRow> kSymbols = {
-    {"BUF", "0012", "1234"},  {"LOOP", "0004", "0000"}, {"Y", "0020", "00FF"},   {"ZERO", "0000", "0000"},
-    {"TOP", "FFFF", "0000"},  {"FAR", "0800", "0000"},  {"FAR1", "0801", "0000"}, {"F1001", "1001", "0000"},
-    {"MID", "8000", "0000"},
+    {"BUF", "0012", "1234"},  {"LOOP", "0004", "0000"},  {"Y", "0020", "00FF"},
+    {"ZERO", "0000", "0000"}, {"TOP", "FFFF", "0000"},   {"FAR", "0800", "0000"},
+    {"FAR1", "0801", "0000"}, {"F1001", "1001", "0000"}, {"MID", "8000", "0000"},
 };
 
 struct Pass3 {
@@ -135,13 +135,13 @@ TEST(SubstituteLabels, RoutesLinesIntoCodeAndData) {
   p.run();
   EXPECT_EQ(p.rep.error_flag, 0);
   EXPECT_EQ(rows(p.all_lines), (std::vector<LineRow>{{".CODE", 1, "0000"},
-                                                      {"LOOP:", 2, "0000"},
-                                                      {"LDL R1,#12H", 3, "0000"},
-                                                      {"JMPD #FFEH", 4, "0001"},
-                                                      {".ENDCODE", 5, "0002"},
-                                                      {"BUF: DB #12H,#0000H", 6, "0002"},
-                                                      {".ORG#10H", 7, "0004"},
-                                                      {"NOP", 8, "0010"}}));
+                                                     {"LOOP:", 2, "0000"},
+                                                     {"LDL R1,#12H", 3, "0000"},
+                                                     {"JMPD #FFEH", 4, "0001"},
+                                                     {".ENDCODE", 5, "0002"},
+                                                     {"BUF: DB #12H,#0000H", 6, "0002"},
+                                                     {".ORG#10H", 7, "0004"},
+                                                     {"NOP", 8, "0010"}}));
   EXPECT_EQ(rows(p.code_lines),
             (std::vector<LineRow>{{"LDL R1,#12H", 3, "0000"}, {"JMPD #FFEH", 4, "0001"}, {"NOP", 8, "0010"}}));
   EXPECT_EQ(rows(p.data_lines), (std::vector<LineRow>{{"BUF: DB #12H,#0000H", 6, "0002"}}));

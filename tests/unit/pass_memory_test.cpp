@@ -14,9 +14,9 @@
 #include "core/textio.hpp"
 #include "diag/errors.hpp"
 #include "isa/load_instruction_set.hpp"
+#include "pass_rows.hpp"
 #include "passes/passes.hpp"
 #include "temp_dir.hpp"
-#include "pass_rows.hpp"
 
 namespace z7 {
 namespace {
@@ -59,8 +59,7 @@ TEST(SubstituteMemory, MakesMemoryWords) {
        {{"X", "0010", "0001"}},
        {{"X", "0010", "0001"}, {"", "0011", "0002"}, {"", "0012", "0003"}}},
       {"one operand makes no word", {{"X: DB #1", 1, "0010"}}, {{"X", "0010", "0001"}}, {{"X", "0010", "0001"}}},
-      {"a DB without operands makes no word", {{"X: DB", 1, "0010"}}, {{"X", "0010", "0000"}},
-       {{"X", "0010", "0000"}}},
+      {"a DB without operands makes no word", {{"X: DB", 1, "0010"}}, {{"X", "0010", "0000"}}, {{"X", "0010", "0000"}}},
       {"replaced names are constants",
        {{"X: DB #1,#00FFH,#0020H", 1, "0010"}},
        {{"X", "0010", "0001"}},
@@ -138,8 +137,7 @@ TEST(AddMemoryWord, AddsOrReplacesOneWord) {
   add_memory_word(symbols, "#12H", 0xFFFF, rep, 1);
   EXPECT_EQ(rep.error_flag, 0);
   EXPECT_EQ(console.captured(), "");
-  EXPECT_EQ(rows(symbols),
-            (std::vector<SymbolRow>{{"L", "0005", "0007"}, {"", "0003", "FFFF"}, {"", "FFFF", "0012"}}));
+  EXPECT_EQ(rows(symbols), (std::vector<SymbolRow>{{"L", "0005", "0007"}, {"", "0003", "FFFF"}, {"", "FFFF", "0012"}}));
 }
 
 struct ErrorCase {

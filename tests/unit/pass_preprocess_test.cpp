@@ -13,9 +13,9 @@
 #include "core/textio.hpp"
 #include "diag/errors.hpp"
 #include "isa/load_instruction_set.hpp"
+#include "pass_rows.hpp"
 #include "passes/passes.hpp"
 #include "temp_dir.hpp"
-#include "pass_rows.hpp"
 
 namespace z7 {
 namespace {
@@ -50,9 +50,7 @@ struct Pass1 {
     load_instruction_set_text(instr_list, kIsa);
     rep.debug_mode = debug_mode;
   }
-  void run(std::string source) {
-    preprocess_text(std::move(source), instr_list, all_lines, symbol_list, marks, rep);
-  }
+  void run(std::string source) { preprocess_text(std::move(source), instr_list, all_lines, symbol_list, marks, rep); }
 };
 
 struct StoreCase {
@@ -98,10 +96,7 @@ TEST(Preprocess, StoresLinesAddressesAndSymbols) {
        "NOP\nSTART: .ORG #100H\nNOP\n",
        {{"NOP", 1, "0000"}, {"START: .ORG#100H", 2, "0001"}, {"NOP", 3, "0100"}},
        {{"START", "0001", "0000"}}},
-      {"decimal .ORG operand",
-       ".ORG #10\nA:\n",
-       {{".ORG#10", 1, "0000"}, {"A:", 2, "000A"}},
-       {{"A", "000A", "0000"}}},
+      {"decimal .ORG operand", ".ORG #10\nA:\n", {{".ORG#10", 1, "0000"}, {"A:", 2, "000A"}}, {{"A", "000A", "0000"}}},
       {"the counter wraps at 65536 words",
        ".ORG #65535\nA: NOP\nB: NOP\nC: NOP\n",
        {{".ORG#65535", 1, "0000"}, {" NOP", 2, "FFFF"}, {" NOP", 3, "0000"}, {" NOP", 4, "0001"}},
@@ -114,10 +109,7 @@ TEST(Preprocess, StoresLinesAddressesAndSymbols) {
        ".ORG #131071\nA: NOP\n.ORG #131072\nB: NOP\n",
        {{".ORG#131071", 1, "0000"}, {" NOP", 2, "FFFF"}, {".ORG#131072", 3, "0000"}, {" NOP", 4, "0000"}},
        {{"A", "FFFF", "0000"}, {"B", "0000", "0000"}}},
-      {"negative .ORG gives the 16-bit pattern",
-       ".ORG #-5\nNOP\n",
-       {{".ORG#-5", 1, "0000"}, {"NOP", 2, "FFFB"}},
-       {}},
+      {"negative .ORG gives the 16-bit pattern", ".ORG #-5\nNOP\n", {{".ORG#-5", 1, "0000"}, {"NOP", 2, "FFFB"}}, {}},
       {".ORG with a further operand", ".ORG #5, X\nNOP\n", {{".ORG#5,X", 1, "0000"}, {"NOP", 2, "0006"}}, {}},
       {"unknown directive is kept", ".FOO\n", {{".FOO", 1, "0000"}}, {}},
       {"section directives, two on one line",
@@ -174,8 +166,7 @@ TEST(Preprocess, LongLinesAreHeldWhole) {
   Pass1 p;
   p.run("ldl r1, " + std::string(300, 'l') + "\n" + db_source + "\nnop\n");
   EXPECT_EQ(p.rep.error_flag, 0);
-  const std::vector<LineRow> expected = {
-      {"LDL R1," + name, 1, "0000"}, {db_text, 2, "0001"}, {"NOP", 3, "0079"}};
+  const std::vector<LineRow> expected = {{"LDL R1," + name, 1, "0000"}, {db_text, 2, "0001"}, {"NOP", 3, "0079"}};
   EXPECT_EQ(rows(p.all_lines), expected);
   EXPECT_EQ(rows(p.symbol_list), (std::vector<SymbolRow>{{"X", "0001", "0001"}}));
 }

@@ -13,9 +13,9 @@
 #include "core/textio.hpp"
 #include "diag/errors.hpp"
 #include "isa/load_instruction_set.hpp"
+#include "pass_rows.hpp"
 #include "passes/passes.hpp"
 #include "temp_dir.hpp"
-#include "pass_rows.hpp"
 
 namespace z7 {
 namespace {
@@ -112,11 +112,7 @@ TEST(SubstitutePseudoMemory, ResolvesTheFirstDbOperand) {
        {{"LOOP", "0001", "0000"}, {"START", "0001", "0000"}},
        {"LDL R1,BUF", "LOOP:", "START: .ORG#100H", ".CODE"},
        {{"LOOP", "0001", "0000"}, {"START", "0001", "0000"}}},
-      {"a glued normal form is re-read as its text reads",
-       {{".ORG#5,X", 1, "0000"}},
-       {},
-       {".ORG#5X"},
-       {}},
+      {"a glued normal form is re-read as its text reads", {{".ORG#5,X", 1, "0000"}}, {}, {".ORG#5X"}, {}},
       {"an empty label takes the first symbol at the line's address",
        {{" NOP", 1, "0000"}, {" NOP", 2, "0001"}, {".ORG#0", 3, "0002"}, {": DB Y", 4, "0000"}},
        {{"A", "0000", "0000"}, {"B", "0001", "0000"}, {"Y", "0002", "00AB"}},
@@ -174,7 +170,10 @@ class SubstitutePseudoMemoryErrors : public z7test::TempDirTest {};
 
 TEST_F(SubstitutePseudoMemoryErrors, EachErrorInBothForms) {
   const std::vector<ErrorCase> cases = {
-      {"undeclared name, address form", {{" NOP", 1, "0000"}, {"X: DB #FOO", 3, "0001"}}, ERR_UNDECLARED_LABEL, 3,
+      {"undeclared name, address form",
+       {{" NOP", 1, "0000"}, {"X: DB #FOO", 3, "0001"}},
+       ERR_UNDECLARED_LABEL,
+       3,
        "#FOO"},
       {"undeclared name, value form", {{"X: DB FOO", 4, "0001"}}, ERR_UNDECLARED_LABEL, 4, "FOO"},
       {"invalid hexadecimal digit", {{"X: DB #1GH", 2, "0001"}}, ERR_NOT_HEX, 2, "1G"},

@@ -15,7 +15,7 @@
 
 namespace z7 {
 
-using LineRow = std::tuple<std::string, std::int32_t, std::string>;    // text, line number, address
+using LineRow = std::tuple<std::string, std::int32_t, std::string>;   // text, line number, address
 using SymbolRow = std::tuple<std::string, std::string, std::string>;  // name, address, value
 
 inline std::vector<LineRow> rows(const LineList& list) {

@@ -35,6 +35,7 @@ TEST(FetchLine, TableOfByteStrings) {
     std::string bytes;
     std::vector<std::string> lines;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"empty input", "", {}},
       {"one empty line", "\n", {""}},
@@ -57,6 +58,7 @@ TEST(FetchLine, TableOfByteStrings) {
       {"NUL on last line without line feed", "A\nB\0C"s, {"A", "B"}},
       {"tabs and commas kept", "\tA,B\n", {"\tA,B"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(lines_of(c.bytes), c.lines);
@@ -137,6 +139,7 @@ TEST(NextToken, TableOfLines) {
     std::string text;
     std::vector<std::string> tokens;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"", {}},
       {" \t,,\r\n ", {}},
@@ -148,6 +151,7 @@ TEST(NextToken, TableOfLines) {
       {"\0AB"s, {}},
       {"\xE1\xFF" "A B", {"\xE1\xFF" "A", "B"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(tokens_of(c.text), c.tokens);
@@ -313,8 +317,7 @@ TEST(AppendToken, NormalFormTable) {
       {{{".ORG", TC_ORG}, {"#100H", TC_CONSTANT}}, ".ORG#100H"},
       {{{"LOOP:", TC_LABEL_DEF}}, "LOOP:"},
       {{{"LOOP:", TC_LABEL_DEF}, {"JMPD", TC_INSTRUCTION}, {"LOOP", TC_NAME}}, "LOOP: JMPD LOOP"},
-      {{{"START:", TC_LABEL_DEF}, {"LDL", TC_INSTRUCTION}, {"R1", TC_REGISTER}, {"BUF", TC_NAME}},
-       "START: LDL R1,BUF"},
+      {{{"START:", TC_LABEL_DEF}, {"LDL", TC_INSTRUCTION}, {"R1", TC_REGISTER}, {"BUF", TC_NAME}}, "START: LDL R1,BUF"},
       {{{"ADD", TC_INSTRUCTION}, {"R1", TC_REGISTER}, {"R2", TC_REGISTER}, {"R3", TC_REGISTER}}, "ADD R1,R2,R3"},
       {{{".CODE", TC_DIRECTIVE}, {"#10", TC_CONSTANT}}, ".CODE#10"},
       {{{".ORG", TC_ORG}, {"#10", TC_CONSTANT}}, ".ORG#10"},
@@ -346,6 +349,7 @@ TEST(RegisterNames, Table) {
     const char* token;
     int number;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"R0", 0},   {"R1", 1},    {"R9", 9},    {"R10", 10},  {"R15", 15},
       {"R16", -1}, {"R19", -1},  {"R20", -1},  {"R00", -1},  {"R01", -1},
@@ -353,6 +357,7 @@ TEST(RegisterNames, Table) {
       {"", -1},    {" R1", -1},  {"R1 ", -1},  {"R150", -1}, {"RR1", -1},
       {"R1:", -1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.token);
     EXPECT_EQ(register_number(c.token), c.number);

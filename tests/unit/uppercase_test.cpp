@@ -30,8 +30,7 @@ struct Pass1 {
   Reporter rep{console};
 
   Pass1() {
-    load_instruction_set_text(instr_list,
-                              "$INST\nNOP - 0 0 0 1 1 0 0 0 0 A B C D A B C D\n$ENDFLAGS\n$ENDINST\n");
+    load_instruction_set_text(instr_list, "$INST\nNOP - 0 0 0 1 1 0 0 0 0 A B C D A B C D\n$ENDFLAGS\n$ENDINST\n");
   }
 };
 

@@ -15,9 +15,9 @@
 #include "diag/errors.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "output/writers.hpp"
+#include "pass_rows.hpp"
 #include "passes/passes.hpp"
 #include "temp_dir.hpp"
-#include "pass_rows.hpp"
 
 namespace z7 {
 namespace {
@@ -174,8 +174,8 @@ TEST_F(WorkedExample, WholeRunOnTheConsole) {
   ASSERT_GE(out.size(), tail.size());
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
   EXPECT_EQ(z7test::read_bytes("DEMO.hex"), kHexImage);
-  EXPECT_EQ(z7test::entries(dir()), (std::set<std::string>{"DEMO.ASM", "DEMO.hex", "demo.isa", "stderr.bin",
-                                                           "stdout.bin"}));
+  EXPECT_EQ(z7test::entries(dir()),
+            (std::set<std::string>{"DEMO.ASM", "DEMO.hex", "demo.isa", "stderr.bin", "stdout.bin"}));
 }
 
 }  // namespace
