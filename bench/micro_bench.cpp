@@ -16,7 +16,7 @@
 
 #include "core/records.hpp"
 #include "core/text.hpp"
-#include "core/textio.hpp"
+#include "io/textio.hpp"
 #include "diag/errors.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "output/writers.hpp"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/records.hpp"
-#include "core/textio.hpp"
+#include "io/textio.hpp"
 
 namespace z7 {
 

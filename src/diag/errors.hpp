@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/textio.hpp"
+#include "io/textio.hpp"
 
 namespace z7 {
 

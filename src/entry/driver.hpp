@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/textio.hpp"
+#include "io/textio.hpp"
 
 namespace z7 {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "core/textio.hpp"
+#include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "tool/check_description.hpp"
 #include "tool/disassemble.hpp"

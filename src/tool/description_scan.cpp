@@ -6,7 +6,7 @@
 #include <cassert>
 
 #include "core/text.hpp"
-#include "core/textio.hpp"
+#include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
 
 namespace z7::tool {

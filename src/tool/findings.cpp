@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "core/textio.hpp"
+#include "io/textio.hpp"
 
 namespace z7::tool {
 

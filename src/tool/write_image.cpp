@@ -4,7 +4,7 @@
 #include "tool/write_image.hpp"
 
 #include "core/numbers.hpp"
-#include "core/textio.hpp"
+#include "io/textio.hpp"
 
 namespace z7::tool {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/numbers.hpp"
-#include "core/textio.hpp"
+#include "io/textio.hpp"
 #include "entry/driver.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "tool/assemble_text.hpp"

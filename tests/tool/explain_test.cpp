@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/textio.hpp"
+#include "io/textio.hpp"
 #include "entry/driver.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "tool/explain.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/text.hpp"
-#include "core/textio.hpp"
+#include "io/textio.hpp"
 #include "temp_dir.hpp"
 
 namespace z7 {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/textio.hpp"
+#include "io/textio.hpp"
 #include "entry/driver.hpp"
 #include "output/writers.hpp"
 #include "temp_dir.hpp"

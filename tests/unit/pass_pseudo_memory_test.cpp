@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/records.hpp"
-#include "core/textio.hpp"
+#include "io/textio.hpp"
 #include "diag/errors.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "pass_rows.hpp"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/records.hpp"
-#include "core/textio.hpp"
+#include "io/textio.hpp"
 #include "diag/errors.hpp"
 #include "temp_dir.hpp"
 

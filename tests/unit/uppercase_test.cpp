@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/records.hpp"
-#include "core/textio.hpp"
+#include "io/textio.hpp"
 #include "diag/errors.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "passes/passes.hpp"

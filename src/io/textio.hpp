@@ -1,6 +1,6 @@
-// Byte-exact text streams. Files are opened in binary mode and the text conventions are
-// applied here: writing turns every "\n" into CR LF, reading drops every CR byte and
-// stops at a 0x1A byte, so the outputs are the same bytes on every platform.
+// The I/O floor: byte-exact text streams. Files are opened in binary mode and the text
+// conventions are applied here: writing turns every "\n" into CR LF, reading drops every CR
+// byte and stops at a 0x1A byte, so the outputs are the same bytes on every platform.
 #pragma once
 
 #include <cstdio>
@@ -29,13 +29,9 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // first), which made a call that rewrites its four small files wait about a millisecond.
 FilePtr open_binary(const std::string& name, const char* mode);
 
-#ifdef _WIN32
-// Puts `f` in binary mode, so that the CR LF written by TextOut reaches it unchanged (the
-// C runtime's text mode would write "\r\r\n").
+// Puts `f` in binary mode, so that the CR LF written by TextOut reaches it unchanged (on
+// Windows the C runtime's text mode would write "\r\r\n"; elsewhere there is nothing to do).
 void set_binary_mode(std::FILE* f);
-#else
-inline void set_binary_mode(std::FILE*) {}
-#endif
 
 // A buffered writer that turns "\n" into CR LF. It writes to a FILE*, or, when made
 // without one, collects the bytes in memory (what the tests read).

@@ -1,0 +1,110 @@
+// Opening files on Windows: a name in (modified) UTF-8, as the JVM hands names over, is
+// opened by its UTF-16 form, any other by its ANSI code page reading; streams are put in
+// binary mode, so that the CR LF of TextOut reaches them unchanged.
+#include <fcntl.h>
+#include <io.h>
+// NOGDI: wingdi.h would make TextOut a macro.
+#define WIN32_LEAN_AND_MEAN
+#define NOGDI
+#include <windows.h>
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "io/textio.hpp"
+
+namespace z7 {
+
+namespace {
+
+// The UTF-16 form of a name in modified UTF-8, as GetStringUTFChars gives it (a character
+// beyond U+FFFF comes as its two surrogates, three bytes each); the four-byte sequences of
+// standard UTF-8 are taken too. False for any other bytes, and for U+0000 (C0 80), which
+// no Windows name can hold.
+bool wide_name(const std::string& name, std::wstring& wide) {
+  wide.clear();
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  const auto* const end = p + name.size();
+  const auto follows = [&](std::ptrdiff_t count) {
+    if (end - p <= count) return false;
+    for (std::ptrdiff_t k = 1; k <= count; ++k) {
+      if ((p[k] & 0xC0) != 0x80) return false;
+    }
+    return true;
+  };
+  while (p < end) {
+    const unsigned lead = *p;
+    unsigned long cp = 0;
+    if (lead < 0x80) {
+      cp = lead;
+      p += 1;
+    } else if ((lead & 0xE0) == 0xC0 && follows(1)) {
+      cp = ((lead & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+      if (cp < 0x80) return false;
+      p += 2;
+    } else if ((lead & 0xF0) == 0xE0 && follows(2)) {
+      cp = ((lead & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+      if (cp < 0x800) return false;
+      p += 3;
+    } else if ((lead & 0xF8) == 0xF0 && follows(3)) {
+      cp = ((lead & 0x07ul) << 18) | ((p[1] & 0x3Ful) << 12) | ((p[2] & 0x3Ful) << 6) | (p[3] & 0x3Ful);
+      if (cp < 0x10000 || cp > 0x10FFFF) return false;
+      p += 4;
+    } else {
+      return false;
+    }
+    if (cp == 0) return false;
+    if (cp > 0xFFFF) {
+      cp -= 0x10000;
+      wide += static_cast<wchar_t>(0xD800 + (cp >> 10));
+      wide += static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      wide += static_cast<wchar_t>(cp);
+    }
+  }
+  return true;
+}
+
+// What the narrow fopen would make of the bytes: the ANSI code page.
+std::wstring ansi_name(const std::string& name) {
+  const int size = static_cast<int>(name.size());
+  const int length = MultiByteToWideChar(CP_ACP, 0, name.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0) MultiByteToWideChar(CP_ACP, 0, name.data(), size, wide.data(), length);
+  return wide;
+}
+
+FilePtr open_wide(const std::wstring& name, const char* mode) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::path(name), ec)) return nullptr;
+  std::wstring binary_mode(mode, mode + std::strlen(mode));
+  binary_mode += L'b';
+  return FilePtr(_wfopen(name.c_str(), binary_mode.c_str()));
+}
+
+}  // namespace
+
+void set_binary_mode(std::FILE* f) {
+  if (f == nullptr) return;
+  // Without a console (a JVM started as a window program) stdout may have no descriptor,
+  // and _setmode must not be given one that is not there.
+  const int fd = _fileno(f);
+  if (fd >= 0) _setmode(fd, _O_BINARY);
+}
+
+FilePtr open_binary(const std::string& name, const char* mode) {
+  if (name.find('\0') != std::string::npos) return nullptr;
+  // A name that is not (modified) UTF-8 did not come from the JVM; it is taken in the ANSI
+  // code page, as the narrow C library functions would take it.
+  std::wstring wide;
+  if (!wide_name(name, wide)) wide = ansi_name(name);
+  return open_wide(wide, mode);
+}
+
+// Files are emptied when they are opened for writing here, so closing has nothing to cut.
+void FileCloser::operator()(std::FILE* f) const {
+  if (f != nullptr) std::fclose(f);
+}
+
+}  // namespace z7

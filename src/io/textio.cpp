@@ -1,0 +1,129 @@
+// Byte-exact text streams on any open FILE*: TextOut writes every "\n" as CR LF, LineReader
+// reads lines with every CR byte dropped and 0x1A as the end. The opening of files and the
+// binary mode of a stream are the platform's, in file_posix.cpp and file_win32.cpp.
+#include "io/textio.hpp"
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace z7 {
+
+void TextOut::write(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end) {
+    const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    if (nl == nullptr) {
+      buffer_.append(p, static_cast<std::size_t>(end - p));
+      break;
+    }
+    const char* at = static_cast<const char*>(nl);
+    buffer_.append(p, static_cast<std::size_t>(at - p));
+    buffer_.append("\r\n", 2);
+    p = at + 1;
+  }
+  if (sink_ != nullptr && buffer_.size() >= kFlushAt) flush();
+}
+
+void TextOut::flush() {
+  if (sink_ == nullptr) return;
+  if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), sink_);
+  buffer_.clear();
+  std::fflush(sink_);
+}
+
+namespace {
+
+// The bytes that end a run of line text: line feed, CR, NUL and 0x1A.
+constexpr std::array<bool, 256> kStopBytes = [] {
+  std::array<bool, 256> t{};
+  t['\n'] = t['\r'] = t['\0'] = t[0x1A] = true;
+  return t;
+}();
+
+bool is_stop_byte(char c) { return kStopBytes[static_cast<unsigned char>(c)]; }
+
+// The position of the first stop byte in data[pos, size), or size. Eight bytes at a
+// time: a byte of w ^ pattern is zero where w holds the pattern, and (v - 0x01..) & ~v &
+// 0x80.. flags the lowest zero byte of v exactly (a flag above it may be false).
+std::size_t find_stop_byte(const char* data, std::size_t pos, std::size_t size) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  auto zero_bytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  // The first byte in memory is the lowest of the word only on a little-endian machine.
+  for (; std::endian::native == std::endian::little && pos + 8 <= size; pos += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, data + pos, sizeof w);
+    std::uint64_t hits = zero_bytes(w ^ ('\n' * kOnes)) | zero_bytes(w ^ ('\r' * kOnes)) | zero_bytes(w) |
+                         zero_bytes(w ^ (0x1A * kOnes));
+    // The lowest flag of each pattern is exact, so the lowest flag of all of them is.
+    if (hits != 0) return pos + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
+  }
+  while (pos < size && !is_stop_byte(data[pos])) ++pos;
+  return pos;
+}
+
+}  // namespace
+
+bool LineReader::refill() {
+  if (source_ == nullptr || ended_) return false;
+  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlock);
+  const std::size_t n = std::fread(block_.get(), 1, kBlock, source_);
+  data_ = block_.get();
+  size_ = n;
+  pos_ = 0;
+  return n != 0;
+}
+
+bool LineReader::read_line(std::string& line) {
+  line.clear();
+  bool any = false;
+  bool cut = false;  // a NUL was met: the rest of the line is not part of its text
+  for (;;) {
+    if (ended_) return any;
+    if (pos_ >= size_ && !refill()) {
+      ended_ = true;
+      return any;
+    }
+    const char* const data = data_;
+    const std::size_t size = size_;
+    std::size_t run = pos_;
+    pos_ = find_stop_byte(data, pos_, size);
+    if (pos_ > run) {
+      any = true;
+      if (!cut) line.append(data + run, pos_ - run);
+    }
+    if (pos_ == size) continue;
+    switch (data[pos_++]) {
+      case '\n': return true;
+      case '\0':
+        any = true;
+        cut = true;
+        break;
+      case '\x1A': ended_ = true; return any;
+      default:  // CR
+        break;
+    }
+  }
+}
+
+int LineReader::get() {
+  for (;;) {
+    if (ended_) return -1;
+    if (pos_ >= size_ && !refill()) {
+      ended_ = true;
+      return -1;
+    }
+    unsigned char c = static_cast<unsigned char>(data_[pos_++]);
+    if (c == '\r') continue;
+    if (c == 0x1A) {
+      ended_ = true;
+      return -1;
+    }
+    return c;
+  }
+}
+
+}  // namespace z7
