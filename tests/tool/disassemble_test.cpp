@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/numbers.hpp"
-#include "io/textio.hpp"
 #include "entry/driver.hpp"
+#include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "tool/assemble_text.hpp"
 #include "tool/code_template.hpp"

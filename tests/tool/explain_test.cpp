@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "io/textio.hpp"
 #include "entry/driver.hpp"
+#include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "tool/explain.hpp"
 #include "tool_test.hpp"

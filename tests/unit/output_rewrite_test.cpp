@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "io/textio.hpp"
 #include "entry/driver.hpp"
+#include "io/textio.hpp"
 #include "output/writers.hpp"
 #include "temp_dir.hpp"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/records.hpp"
-#include "io/textio.hpp"
 #include "diag/errors.hpp"
+#include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "pass_rows.hpp"
 #include "passes/passes.hpp"

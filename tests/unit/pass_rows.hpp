@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/records.hpp"
-#include "io/textio.hpp"
 #include "diag/errors.hpp"
+#include "io/textio.hpp"
 #include "temp_dir.hpp"
 
 namespace z7 {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/records.hpp"
-#include "io/textio.hpp"
 #include "diag/errors.hpp"
+#include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "passes/passes.hpp"
 
