@@ -77,22 +77,17 @@ std::string read_file(const std::string& name) {
 // A run's lists after all five passes, made once per size.
 struct Assembled {
   InstrList instr_list;
-  LineList all_lines;
-  LineList code_lines;
-  LineList data_lines;
-  SymbolList symbol_list;
-  SectionMarks marks;
+  Assembly run;
+  LineList& all_lines = run.all_lines;
+  LineList& code_lines = run.code_lines;
+  SymbolList& symbol_list = run.symbol_list;
   TextOut console;
   Reporter rep{console};
 
   explicit Assembled(int lines) {
     rep.debug_mode = 1;  // no progress lines
     load_instruction_set_text(instr_list, read_file(Z7_SOURCE_DIR "/examples/z7.isa"));
-    preprocess_text(program(lines), instr_list, all_lines, symbol_list, marks, rep);
-    substitute_pseudo_memory(instr_list, all_lines, symbol_list, rep);
-    substitute_labels(instr_list, all_lines, code_lines, data_lines, symbol_list, rep);
-    substitute_memory(instr_list, data_lines, symbol_list, rep);
-    substitute_code(instr_list, code_lines, rep);
+    run_passes(instr_list, SourceInput::text(program(lines)), run, rep);
     if (rep.failed()) std::abort();
   }
 };

@@ -19,11 +19,6 @@ constexpr std::array<unsigned char, 256> kDigitValue = [] {
   return t;
 }();
 
-int hex_digit(char c) {
-  unsigned d = kDigitValue[static_cast<unsigned char>(c)];
-  return d < 16 ? static_cast<int>(d) : -1;
-}
-
 // " ", "\t", "\n", "\v", "\f" and "\r".
 bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -186,16 +181,21 @@ std::string format_number(std::int32_t value, int base) {
   return std::string(number_digits(value, base, end), end);
 }
 
+int hex_digit_value(char c) {
+  unsigned d = kDigitValue[static_cast<unsigned char>(c)];
+  return d < 16 ? static_cast<int>(d) : -1;
+}
+
 bool is_hex_text(std::string_view text) {
   for (char c : text) {
-    if (hex_digit(c) < 0) return false;
+    if (hex_digit_value(c) < 0) return false;
   }
   return true;
 }
 
 std::int32_t hex_value(std::string_view text) {
   std::uint32_t acc = 0;
-  for (char c : text) acc = acc * 16u + static_cast<std::uint32_t>(hex_digit(c) < 0 ? 0 : hex_digit(c));
+  for (char c : text) acc = acc * 16u + static_cast<std::uint32_t>(hex_digit_value(c) < 0 ? 0 : hex_digit_value(c));
   return static_cast<std::int32_t>(acc);
 }
 

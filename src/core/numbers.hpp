@@ -45,6 +45,9 @@ void format_number(std::int32_t value, std::string& text, int base);
 void format_number(std::int32_t value, SmallText& text, int base);
 std::string format_number(std::int32_t value, int base);
 
+// The value of a hexadecimal digit "0".."9" or "A".."F", -1 for any other character.
+int hex_digit_value(char c);
+
 // True when every character is "0".."9" or "A".."F" (the empty text included).
 bool is_hex_text(std::string_view text);
 

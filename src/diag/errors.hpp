@@ -1,54 +1,105 @@
-// Error codes with their two message forms, the two report writers (console and status
-// file "debug.inf"), the opening of files with a reported failure, and the Reporter that
-// every stage reports through.
+// Error codes with their two message forms, the report of a run as a value, its two
+// writers (the console form and the status file "debug.inf"), the opening of files with a
+// reported failure, and the Reporter that every stage reports through.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/textio.hpp"
 
 namespace z7 {
 
+// The error codes and their messages, one row per code: name, number, the console message
+// lines (the second may be null) and the status-file message with its leading line end
+// (null where that form has none). The enumeration and the message table are both made
+// from these rows, so a code cannot be added without its messages. Bytes outside ASCII
+// are Windows-1252: \xE1 a-acute, \xE3 a-tilde.
+#define Z7_ERROR_TABLE(X)                                                                                             \
+  X(ERR_DUP_LABEL, 100, "Declaracao duplificada do label.", nullptr, "\nDeclaracao duplificada do label.")            \
+  X(ERR_BAD_FORMAT, 101, "Instrucao com formato inv\xE1lido.", nullptr, "\nInstrucao com formato invalido.")          \
+  X(ERR_DUP_DIRECTIVE, 102, "Declaracao duplificada do pseudo", "codigo.", nullptr)                                   \
+  X(ERR_ENDDATA_BEFORE_DATA, 103, "Declaracao do pseudo codigo ENDDATA", "antes do pseudo DATA.",                     \
+    "\nDeclaracao do pseudo codigo ENDDATA antes do pseudo DATA.")                                                    \
+  X(ERR_ENDCODE_BEFORE_CODE, 104, "Declaracao do pseudo codigo ENDCODE", "antes do pseudo CODE.",                     \
+    "\nDeclaracao do pseudo codigo ENDCODE antes do pseudo CODE.")                                                    \
+  X(ERR_NOT_HEX, 105, "Numero nao esta na base hexadecimal.", nullptr, "\nNumero nao esta na base hexadecimal.")      \
+  X(ERR_NOT_BINARY, 106, "Numero nao esta na base binaria.", nullptr, "\nNumero nao esta na base binaria.")           \
+  X(ERR_DB_WITHOUT_LABEL, 107, "DB deve ser precedido de um LABEL.", nullptr, "\nDB deve ser precedido de um LABEL.") \
+  X(ERR_LABEL_POSITION, 108, "Label em posicao invalida.", nullptr,                                                   \
+    "\nLABELs devem ser declarados no inicio de uma linha.")                                                          \
+  X(ERR_INSTR_POSITION, 109, "Instrucao em posicao invalida.", nullptr, nullptr)                                      \
+  X(ERR_CONST_POSITION, 110, "Constante em posicao invalida.", nullptr, nullptr)                                      \
+  X(ERR_UNDECLARED_LABEL, 112, "Label nao declarado.", nullptr, "\nLabel nao declarado.")                             \
+  X(ERR_RANGE_4, 114, "Constante inferior a -7 ou superior", "a 8.", "\nConstante inferior a -7 ou superior a 8.")    \
+  X(ERR_RANGE_8, 115, "Constante inferior a -127 ou superior", "a 128.",                                              \
+    "\nConstante inferior a -127 ou superior a 128.")                                                                 \
+  X(ERR_RANGE_12, 116, "Constante inferior a -2047 ou superior", "a 2048.",                                           \
+    "\nConstante inferior a -2047 ou superior a 2048.")                                                               \
+  X(ERR_RANGE_16, 117, "Constante inferior a -32767 ou superior", "a 32768.",                                         \
+    "\nConstante inferior a -32767 ou superior a 32768.")                                                             \
+  /* No stage raises 118: the code keeps its number and its messages all the same. */                                 \
+  X(ERR_BAD_CONSTANT, 118, "Constante invalida.", nullptr, "\nConstante invalida.")                                   \
+  X(ERR_FIELD_NOT_FOUND, 119, "Campo n\xE3o encontrado!", nullptr, "\nCampo n\xE3o encontrado!")
+
 enum ErrorCode : int {
-  ERR_DUP_LABEL = 100,
-  ERR_BAD_FORMAT = 101,
-  ERR_DUP_DIRECTIVE = 102,
-  ERR_ENDDATA_BEFORE_DATA = 103,
-  ERR_ENDCODE_BEFORE_CODE = 104,
-  ERR_NOT_HEX = 105,
-  ERR_NOT_BINARY = 106,
-  ERR_DB_WITHOUT_LABEL = 107,
-  ERR_LABEL_POSITION = 108,
-  ERR_INSTR_POSITION = 109,
-  ERR_CONST_POSITION = 110,
-  ERR_UNDECLARED_LABEL = 112,
-  ERR_RANGE_4 = 114,
-  ERR_RANGE_8 = 115,
-  ERR_RANGE_12 = 116,
-  ERR_RANGE_16 = 117,
-  ERR_BAD_CONSTANT = 118,
-  ERR_FIELD_NOT_FOUND = 119,
+#define Z7_ERROR_CODE(name, number, console_first, console_second, status) name = number,
+  Z7_ERROR_TABLE(Z7_ERROR_CODE)
+#undef Z7_ERROR_CODE
 };
 
 inline constexpr const char* kStatusFileName = "debug.inf";
 
-// Console form on `console`: header, message lines, two empty lines.
-void show_error(TextOut& console, int code, std::int32_t line, std::string_view text);
+// What a report is about: an error of the source or the description, which has a code,
+// or a file that could not be used, which has a name instead.
+enum class ReportKind {
+  Coded,        // an error code with its line and text
+  OpenFailure,  // a file that does not open
+};
+
+// One report of a run, before it is written in either form.
+struct Report {
+  ReportKind kind = ReportKind::Coded;
+  int code = 0;           // Coded: the error code
+  std::int32_t line = 0;  // Coded: the line number (0 for the readers of four-digit texts)
+  std::string text;       // Coded: the token, line or value the error is about
+  std::string file;       // a file report: the name of the file
+
+  static Report coded(int code, std::int32_t line, std::string_view text) {
+    return Report{ReportKind::Coded, code, line, std::string(text), std::string()};
+  }
+  static Report about_file(ReportKind kind, std::string_view file) {
+    return Report{kind, 0, 0, std::string(), std::string(file)};
+  }
+};
+
+// The text of a report about a file, which its name follows: "ERRO NA ABERTURA DO ARQUIVO ".
+std::string file_report_text(ReportKind kind);
+
+// The console message lines of a code, each without its line end: none, one or two.
+std::vector<std::string_view> console_message(int code);
+
+// Console form on `console`: for a coded report the header, the message lines and two
+// empty lines; for a file report its text and one empty line.
+void show_error(TextOut& console, const Report& report);
 // Status-file form: replaces the content of debug.inf; a failure to open it loses the report.
-void log_error(int code, std::int32_t line, std::string_view text);
+void log_error(const Report& report);
+
+class Reporter;
 
 // Opens a file in binary mode ("r" or "w"). On failure reports "ERRO NA ABERTURA DO
-// ARQUIVO name" on the console (status_form 0) or into debug.inf (status_form non-zero),
-// sets error_flag to 1 and returns null; on success sets error_flag to 0.
-FilePtr open_file(int status_form, const std::string& name, const char* mode, int& error_flag, TextOut& console);
+// ARQUIVO name" through `rep`, on the console (status_form 0) or into debug.inf
+// (status_form non-zero), which sets its error flag to 1, and returns null; on success
+// sets the error flag to 0.
+FilePtr open_file(int status_form, const std::string& name, const char* mode, Reporter& rep);
 
 // Starts the status file of a debug-mode run: debug.inf := "0".
-void init_status_file(int& error_flag, TextOut& console);
+void init_status_file(Reporter& rep);
 
 // What a stage reports through: the run's console, its debug mode (which selects the
-// report form) and its error flag.
+// report form), its error flag, and the reports written so far.
 class Reporter {
  public:
   explicit Reporter(TextOut& console) : console_(console) {}
@@ -57,18 +108,24 @@ class Reporter {
   int error_flag = 0;
 
   // The raising convention: log_error in debug mode, show_error otherwise; then the flag.
-  void report(int code, std::int32_t line, std::string_view text);
+  void report(int code, std::int32_t line, std::string_view text) {
+    write(Report::coded(code, line, text), debug_mode);
+  }
+  // Writes `report` in the status form when status_form is non-zero, else in the console
+  // form, keeps it, and sets the error flag.
+  void write(Report report, int status_form);
   // A progress line (with its line end), written only outside debug mode.
   void progress(std::string_view text);
   // Opens a file, reporting a failure in the form of the run's mode.
-  FilePtr open(const std::string& name, const char* mode) {
-    return open_file(debug_mode, name, mode, error_flag, console_);
-  }
+  FilePtr open(const std::string& name, const char* mode) { return open_file(debug_mode, name, mode, *this); }
   TextOut& console() { return console_; }
   bool failed() const { return error_flag != 0; }
+  // The reports written, in order; a run that stops at its first error has one at most.
+  const std::vector<Report>& reports() const { return reports_; }
 
  private:
   TextOut& console_;
+  std::vector<Report> reports_;
 };
 
 }  // namespace z7

@@ -1,6 +1,7 @@
 // The driver: one run of the assembler, the stages in their fixed order, stopping at the
 // first stage that sets the error flag (that stage has reported the error). Owns the
-// five lists, the run flags and the output names for the length of the run.
+// instruction list, the lists of the assembly, the run flags and the output names for the
+// length of the run.
 #include <exception>
 
 #include "diag/errors.hpp"
@@ -13,11 +14,7 @@ namespace z7 {
 
 RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& console) {
   InstrList instr_list;
-  LineList all_lines;
-  LineList data_lines;
-  LineList code_lines;
-  SymbolList symbol_list;
-  SectionMarks marks;
+  Assembly run;
   RunOptions options;
   Reporter rep(console);
 
@@ -30,31 +27,23 @@ RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& 
   load_instruction_set(instr_list, rep, options.description_name);
   if (rep.failed()) return RunOutcome::Error;
   if (options.debug_mode == 1) {
-    init_status_file(rep.error_flag, console);
+    init_status_file(rep);
     if (rep.failed()) return RunOutcome::Error;
   }
 
-  preprocess(source_name, instr_list, all_lines, symbol_list, marks, rep);
-  if (rep.failed()) return RunOutcome::Error;
-  substitute_pseudo_memory(instr_list, all_lines, symbol_list, rep);
-  if (rep.failed()) return RunOutcome::Error;
-  substitute_labels(instr_list, all_lines, code_lines, data_lines, symbol_list, rep);
-  if (rep.failed()) return RunOutcome::Error;
-  substitute_memory(instr_list, data_lines, symbol_list, rep);
-  if (rep.failed()) return RunOutcome::Error;
-  substitute_code(instr_list, code_lines, rep);
+  run_passes(instr_list, SourceInput::file(source_name), run, rep);
   if (rep.failed()) return RunOutcome::Error;
 
   // Writers in a fixed order: listing, symbol file, and the HEX image last.
   if (options.list_mode != 0) {
-    write_listing(options.listing_name, code_lines, symbol_list, rep);
+    write_listing(options.listing_name, run.code_lines, run.symbol_list, rep);
     if (rep.failed()) return RunOutcome::Error;
   }
   if (options.debug_mode == 1) {
-    write_symbols(options.symbol_name, code_lines, symbol_list, rep);
+    write_symbols(options.symbol_name, run.code_lines, run.symbol_list, rep);
     if (rep.failed()) return RunOutcome::Error;
   }
-  write_hex(options.hex_name, code_lines, rep);
+  write_hex(options.hex_name, run.code_lines, rep);
   if (rep.failed()) return RunOutcome::Error;
 
   if (options.debug_mode == 0) console << "\tSUCESSO.\n\n";

@@ -70,7 +70,7 @@ void load_from(InstrList& instr_list, LineReader& reader) {
 }  // namespace
 
 void load_instruction_set(InstrList& instr_list, Reporter& rep, const std::string& name) {
-  FilePtr file = open_file(1, name, "r", rep.error_flag, rep.console());
+  FilePtr file = open_file(1, name, "r", rep);
   if (!file) return;
   LineReader reader(file.get());
   load_from(instr_list, reader);

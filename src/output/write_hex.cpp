@@ -9,22 +9,16 @@ namespace z7 {
 
 namespace {
 
-constexpr int kWords = 128;
-constexpr int kWordsPerRecord = 8;
+constexpr std::size_t kWordsPerRecord = 8;
 
 std::string checksum_text(unsigned sum) { return hex_text((256 - (sum % 256)) % 256, 2); }
 
 }  // namespace
 
-void write_hex(const std::string& name, const LineList& code_lines, Reporter& rep) {
-  rep.progress("\tMONTANDO ARQUIVO .HEX ...");
-  FilePtr file = rep.open(name, "w");
-  if (!file) return;
-  OutputFile hex(std::move(file));
-  TextOut& out = hex.out();
+void write_hex_records(TextOut& out, const LineList& code_lines, Reporter& rep) {
   auto line = code_lines.begin();
   unsigned sum = 0;
-  for (int k = 0; k < kWords; ++k) {
+  for (std::size_t k = 0; k < kImageWords; ++k) {
     if (k % kWordsPerRecord == 0) {
       if (k != 0) out << checksum_text(sum) << "\n";
       unsigned offset = static_cast<unsigned>(2 * k);
@@ -47,6 +41,15 @@ void write_hex(const std::string& name, const LineList& code_lines, Reporter& re
   }
   out << checksum_text(sum) << "\n";
   out << ":00000001FF\n";
+}
+
+void write_hex(const std::string& name, const LineList& code_lines, Reporter& rep) {
+  rep.progress("\tMONTANDO ARQUIVO .HEX ...");
+  FilePtr file = rep.open(name, "w");
+  if (!file) return;
+  OutputFile hex(std::move(file));
+  write_hex_records(hex.out(), code_lines, rep);
+  if (rep.failed()) return;
   hex.close();
 }
 

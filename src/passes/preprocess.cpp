@@ -1,7 +1,7 @@
-// Pass 1: reads the source file, uppercases and tokenizes each line, checks the order of
-// its tokens, its operand counts and the section directives, keeps the location counter,
-// defines labels with the first DB value, and stores every line with content in all_lines
-// in normal form. Ends by turning the decimal symbol addresses into four hexadecimal digits.
+// Pass 1: reads the source (a file or a text), uppercases and tokenizes each line, checks
+// the order of its tokens, its operand counts and the section directives, keeps the location
+// counter, defines labels with the first DB value, and stores every line with content in
+// all_lines in normal form. Ends by turning the decimal symbol addresses into four hexadecimal digits.
 // Errors: open failure, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 117.
 #include <cstdint>
 #include <cstring>
@@ -233,21 +233,17 @@ std::string address_text(std::int64_t address) {
 
 void reset_section_marks(SectionMarks& marks) { marks = SectionMarks{}; }
 
-void preprocess(const std::string& source_name, const InstrList& instr_list, LineList& all_lines,
-                SymbolList& symbol_list, SectionMarks& marks, Reporter& rep) {
+void preprocess(SourceInput source, const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
+                SectionMarks& marks, Reporter& rep) {
   reset_section_marks(marks);
   rep.progress("\tPRE PROCESSANDO...");
-  FilePtr file = rep.open(source_name, "r");
+  if (source.in_memory) {
+    LineReader reader(std::move(source.content));
+    return preprocess_lines(reader, instr_list, all_lines, symbol_list, marks, rep);
+  }
+  FilePtr file = rep.open(source.name, "r");
   if (!file) return;
   LineReader reader(file.get());
-  preprocess_lines(reader, instr_list, all_lines, symbol_list, marks, rep);
-}
-
-void preprocess_text(std::string source, const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
-                     SectionMarks& marks, Reporter& rep) {
-  reset_section_marks(marks);
-  rep.progress("\tPRE PROCESSANDO...");
-  LineReader reader(std::move(source));
   preprocess_lines(reader, instr_list, all_lines, symbol_list, marks, rep);
 }
 

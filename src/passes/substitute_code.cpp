@@ -14,6 +14,8 @@
 // A constant fills the first free field of each kind; a field of N bits takes values
 // from -2^(N-1) to 2^N - 1, negative values as their N-bit two's complement. The code
 // text is then the slots named by camp1..camp4 (looked up among ord1..ord4), in order.
+// The placeholders and fields are the tables kRegisterPlaceholder and kConstantFields of
+// passes.hpp, which t7tool's checker, disassembler and explanation read too.
 #include <array>
 #include <cstdint>
 
@@ -25,20 +27,6 @@
 namespace z7 {
 
 namespace {
-
-struct Field {
-  std::string_view placeholder;
-  std::size_t digits;      // hexadecimal digits the field spans, from its own slot on
-  std::size_t last_start;  // last slot index where the field may begin
-  int error;
-};
-
-constexpr std::array<Field, 4> kFields{{
-    {"-4", 1, 3, ERR_RANGE_4},
-    {"-8", 2, 2, ERR_RANGE_8},
-    {"-12", 3, 1, ERR_RANGE_12},
-    {"-16", 4, 0, ERR_RANGE_16},
-}};
 
 // Exact comparison of a slot text with a placeholder; slots are one to three characters.
 bool slot_is(const std::string& slot, std::string_view placeholder) {
@@ -62,10 +50,6 @@ void encode_field(CodeSlots& slots, std::size_t start, std::size_t digits, std::
   }
 }
 
-std::array<const std::string*, 4> camp_names(const InstrDef& def) {
-  return {&def.camp1, &def.camp2, &def.camp3, &def.camp4};
-}
-
 // The slots that camp1..camp4 of an instruction name (find_slot; -1 for a name that is
 // none of ord1..ord4). Code lines use a few instructions many times, so the answers are
 // kept for the length of the pass in a small table addressed by the record's address:
@@ -76,8 +60,7 @@ class CampSlots {
     Entry& e = entries_[(reinterpret_cast<std::uintptr_t>(&def) / sizeof(InstrDef)) % entries_.size()];
     if (e.def != &def) {
       e.def = &def;
-      std::size_t i = 0;
-      for (const std::string* camp : camp_names(def)) e.slots[i++] = find_slot(def, *camp);
+      e.slots = camp_slots(def);
     }
     return e.slots;
   }
@@ -92,11 +75,42 @@ class CampSlots {
 
 }  // namespace
 
+const ConstantField* constant_field(std::string_view placeholder) {
+  for (const ConstantField& field : kConstantFields) {
+    if (field.placeholder == placeholder) return &field;
+  }
+  return nullptr;
+}
+
+bool is_fillable_placeholder(std::string_view text, std::size_t slot) {
+  if (slot > 3) return false;
+  if (text == kRegisterPlaceholder) return true;
+  const ConstantField* field = constant_field(text);
+  return field != nullptr && slot <= field->last_start;
+}
+
+std::array<int, 4> camp_slots(const InstrDef& def) {
+  return {find_slot(def, def.camp1), find_slot(def, def.camp2), find_slot(def, def.camp3), find_slot(def, def.camp4)};
+}
+
+bool append_code_text(const std::array<int, 4>& named, const CodeSlots& slots, std::string& code) {
+  for (int slot : named) {
+    if (slot < 0) return false;
+    const std::string& text = slots[static_cast<std::size_t>(slot)];
+    if (text.size() == 1) {
+      code.push_back(text[0]);
+    } else {
+      code += text;
+    }
+  }
+  return true;
+}
+
 void fill_register_slot(std::string_view token, CodeSlots& slots) {
   int n = register_number(token);
   if (n < 0) return;
   for (std::string& slot : slots) {
-    if (slot_is(slot, "-1")) {
+    if (slot_is(slot, kRegisterPlaceholder)) {
       slot.assign(1, kHexDigits[n]);
       return;
     }
@@ -107,7 +121,7 @@ void fill_constant_slots(std::string_view token, CodeSlots& slots, Reporter& rep
   std::optional<std::int32_t> parsed = parse_constant(token, rep, line);
   if (!parsed) return;
   std::int32_t v = *parsed;
-  for (const Field& field : kFields) {
+  for (const ConstantField& field : kConstantFields) {
     for (std::size_t start = 0; start <= field.last_start; ++start) {
       if (!slot_is(slots[start], field.placeholder)) continue;
       if (!fits_field(v, field.digits)) return rep.report(field.error, line, format_number(v, 16));
@@ -123,7 +137,7 @@ void substitute_code(const InstrList& instr_list, LineList& code_lines, Reporter
   LineBuilder rebuilt;
   std::string code;
   CodeSlots slots;
-  CampSlots camp_slots;
+  CampSlots cached_camp_slots;
   for (SourceLine& line : code_lines) {
     const LineShape shape(line.shape);
     // A line in normal form stays as it is; any other is rebuilt.
@@ -156,14 +170,8 @@ void substitute_code(const InstrList& instr_list, LineList& code_lines, Reporter
     if (rep.failed()) return;
     if (def != nullptr) {
       code.clear();
-      for (int slot : camp_slots.of(*def)) {
-        if (slot < 0) return rep.report(ERR_FIELD_NOT_FOUND, line.line_number, "campo[i]");
-        const std::string& text = slots[static_cast<std::size_t>(slot)];
-        if (text.size() == 1) {
-          code.push_back(text[0]);
-        } else {
-          code += text;
-        }
+      if (!append_code_text(cached_camp_slots.of(*def), slots, code)) {
+        return rep.report(ERR_FIELD_NOT_FOUND, line.line_number, "campo[i]");
       }
       line.code = code;
     }

@@ -12,9 +12,6 @@ namespace z7 {
 
 namespace {
 
-// How the digits of a label reference are taken from the symbol's four-digit text.
-enum class RefRule { Word, LowByte, HighByte, Displacement };
-
 struct MnemonicRule {
   std::string_view mnemonic;
   RefRule rule;
@@ -32,19 +29,6 @@ constexpr std::array<MnemonicRule, 8> kRules{{
     {"JSRD", RefRule::Displacement},
 }};
 
-RefRule rule_for(std::string_view mnemonic) {
-  for (const MnemonicRule& r : kRules) {
-    if (r.mnemonic == mnemonic) return r.rule;
-  }
-  return RefRule::Word;
-}
-
-// target - here - 1 in 16-bit address arithmetic, as a signed displacement.
-std::int32_t jump_displacement(std::string_view target, std::string_view here) {
-  std::int32_t d = (hex_value(target) - hex_value(here) - 1) & 0xFFFF;
-  return d >= 0x8000 ? d - 0x10000 : d;
-}
-
 // Stores the replacement constant of a name token in `replacement`; false after an
 // error was reported.
 bool replacement_token(std::string_view token, std::string& replacement, std::string_view mnemonic,
@@ -60,11 +44,11 @@ bool replacement_token(std::string_view token, std::string& replacement, std::st
   pad_hex(source, 4);
   replacement.clear();
   replacement.push_back('#');
-  switch (rule_for(mnemonic)) {
+  switch (reference_rule(mnemonic)) {
     case RefRule::LowByte: replacement.append(source, 2, 2); break;
     case RefRule::HighByte: replacement.append(source, 0, 2); break;
     case RefRule::Displacement: {
-      std::int32_t d = jump_displacement(target->address, line.address);
+      std::int32_t d = jump_displacement(hex_value(target->address), hex_value(line.address));
       if (d < -2048 || d > 2047) {
         rep.report(ERR_RANGE_12, line.line_number, format_number(d, 16));
         return false;
@@ -89,6 +73,22 @@ void route_line(const SourceLine& line, bool has_instruction, bool has_db, LineL
 }
 
 }  // namespace
+
+RefRule reference_rule(std::string_view mnemonic) {
+  for (const MnemonicRule& r : kRules) {
+    if (r.mnemonic == mnemonic) return r.rule;
+  }
+  return RefRule::Word;
+}
+
+std::int32_t jump_displacement(std::int32_t target, std::int32_t here) {
+  std::int32_t d = (target - here - 1) & 0xFFFF;
+  return d >= 0x8000 ? d - 0x10000 : d;
+}
+
+std::uint16_t jump_target(std::int64_t here, std::int64_t displacement) {
+  return static_cast<std::uint16_t>((here + 1 + displacement) & 0xFFFF);
+}
 
 void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineList& code_lines, LineList& data_lines,
                        SymbolList& symbol_list, Reporter& rep) {

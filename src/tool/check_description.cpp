@@ -10,6 +10,7 @@
 
 #include "core/numbers.hpp"
 #include "core/text.hpp"
+#include "passes/passes.hpp"
 #include "tool/code_template.hpp"
 #include "tool/description_scan.hpp"
 
@@ -28,9 +29,7 @@ bool is_number(std::string_view token) {
   return true;
 }
 
-bool is_hex_digit_text(std::string_view text) {
-  return text.size() == 1 && ((text[0] >= '0' && text[0] <= '9') || (text[0] >= 'A' && text[0] <= 'F'));
-}
+bool is_hex_digit_text(std::string_view text) { return text.size() == 1 && hex_digit_value(text[0]) >= 0; }
 
 bool has_lower_case(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
@@ -59,15 +58,23 @@ int constant_markers(const InstrDef& def) {
   int n = 0;
   for (int s = 0; s < 4; ++s) {
     const std::string& text = *cod[static_cast<std::size_t>(s)];
-    n += (text != "-1" && is_fillable_marker(text, s)) ? 1 : 0;
+    n += (text != kRegisterPlaceholder && is_fillable_placeholder(text, static_cast<std::size_t>(s))) ? 1 : 0;
   }
   return n;
 }
 
-const char* marker_slots(std::string_view marker) {
-  if (marker == "-8") return "so vale nos slots 1 a 3";
-  if (marker == "-12") return "so vale nos slots 1 e 2";
-  return "so vale no slot 1";
+// Where a constant field may start, in the slot numbers of the description (1 to 4).
+std::string field_slots(const ConstantField& field) {
+  const std::size_t last = field.last_start + 1;
+  if (last == 1) return "so vale no slot 1";
+  return "so vale nos slots 1 " + std::string(last == 2 ? "e " : "a ") + std::to_string(last);
+}
+
+// "-1, -4, -8, -12, -16": every placeholder of the template language.
+std::string placeholder_list() {
+  std::string list(kRegisterPlaceholder);
+  for (const ConstantField& field : kConstantFields) list.append(", ").append(field.placeholder);
+  return list;
 }
 
 // The findings of one instruction line, and whether it takes part in the search for code
@@ -142,15 +149,15 @@ void Checker::check_fields(std::size_t i, InstructionCheck& c) {
   for (int s = 0; s < 4; ++s) {
     const std::string& text = *cod[static_cast<std::size_t>(s)];
     std::string name = "Cod" + std::to_string(s + 1);
-    if (is_hex_digit_text(text) || is_fillable_marker(text, s)) continue;
+    if (is_hex_digit_text(text) || is_fillable_placeholder(text, static_cast<std::size_t>(s))) continue;
     cod_error = true;
-    if (is_marker_text(text)) {
+    if (const ConstantField* field = constant_field(text)) {
       add(c, Severity::Error,
-          "o marcador " + text + " em " + name + " nunca e preenchido: " + text + " " + marker_slots(text));
+          "o marcador " + text + " em " + name + " nunca e preenchido: " + text + " " + field_slots(*field));
     } else {
       add(c, Severity::Error,
-          name + " " + quoted(text) +
-              " nao e um digito hexadecimal nem um marcador de operando (-1, -4, -8, -12, -16)");
+          name + " " + quoted(text) + " nao e um digito hexadecimal nem um marcador de operando (" +
+              placeholder_list() + ")");
     }
   }
 

@@ -7,6 +7,7 @@
 
 #include "core/numbers.hpp"
 #include "isa/load_instruction_set.hpp"
+#include "passes/passes.hpp"
 
 namespace z7::tool {
 
@@ -14,27 +15,13 @@ namespace {
 
 using Kind = SlotContent::Kind;
 
-// The constant fields in the order pass 5 fills them, with the last slot each may start in.
-struct Field {
-  std::string_view marker;
-  int digits;
-  int last_start;
-};
-constexpr std::array<Field, 4> kFields{{{"-4", 1, 3}, {"-8", 2, 2}, {"-12", 3, 1}, {"-16", 4, 0}}};
-
-int hex_digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool is_marker(const SlotContent& s, std::string_view marker) { return s.kind == Kind::Marker && s.text == marker; }
 
 void fill_registers(CodeTemplate& t, std::int32_t count) {
   for (std::int32_t k = 0; k < count; ++k) {
     SlotContent* free_slot = nullptr;
     for (SlotContent& s : t.slots) {
-      if (is_marker(s, "-1")) {
+      if (is_marker(s, kRegisterPlaceholder)) {
         free_slot = &s;
         break;
       }
@@ -48,14 +35,15 @@ void fill_registers(CodeTemplate& t, std::int32_t count) {
 void fill_constants(CodeTemplate& t, std::int32_t count) {
   for (std::int32_t j = 0; j < count; ++j) {
     std::vector<int> widths;
-    for (const Field& f : kFields) {
-      for (int start = 0; start <= f.last_start; ++start) {
-        if (!is_marker(t.slots[static_cast<std::size_t>(start)], f.marker)) continue;
-        for (int i = 0; i < f.digits; ++i) {
-          t.slots[static_cast<std::size_t>(start + i)] =
-              SlotContent{Kind::Constant, "", static_cast<int>(j), f.digits - 1 - i};
+    for (const ConstantField& f : kConstantFields) {
+      const int digits = static_cast<int>(f.digits);
+      for (std::size_t start = 0; start <= f.last_start; ++start) {
+        if (!is_marker(t.slots[start], f.placeholder)) continue;
+        for (int i = 0; i < digits; ++i) {
+          t.slots[start + static_cast<std::size_t>(i)] =
+              SlotContent{Kind::Constant, "", static_cast<int>(j), digits - 1 - i};
         }
-        widths.push_back(f.digits);
+        widths.push_back(digits);
         break;
       }
     }
@@ -67,34 +55,20 @@ void fill_constants(CodeTemplate& t, std::int32_t count) {
 
 }  // namespace
 
-bool is_marker_text(std::string_view text) {
-  return text == "-1" || text == "-4" || text == "-8" || text == "-12" || text == "-16";
-}
-
-bool is_fillable_marker(std::string_view text, int slot) {
-  if (text == "-1" || text == "-4") return slot >= 0 && slot <= 3;
-  if (text == "-8") return slot >= 0 && slot <= 2;
-  if (text == "-12") return slot >= 0 && slot <= 1;
-  if (text == "-16") return slot == 0;
-  return false;
-}
-
 CodeTemplate model_template(const InstrDef& def) {
   CodeTemplate t;
   t.def = &def;
   const std::array<const std::string*, 4> cod{&def.Cod1, &def.Cod2, &def.Cod3, &def.Cod4};
   for (int s = 0; s < 4; ++s) {
     const std::string& text = *cod[static_cast<std::size_t>(s)];
-    bool marker = is_fillable_marker(text, s);
+    bool marker = is_fillable_placeholder(text, static_cast<std::size_t>(s));
     t.slots[static_cast<std::size_t>(s)] = SlotContent{marker ? Kind::Marker : Kind::Literal, text, 0, 0};
-    if (text == "-1") ++t.register_markers;
+    if (text == kRegisterPlaceholder) ++t.register_markers;
   }
   // A source line writes its registers before its constants, so they are filled first.
   fill_registers(t, def.Reg);
   fill_constants(t, def.Const);
-  const std::array<const std::string*, 4> camp{&def.camp1, &def.camp2, &def.camp3, &def.camp4};
-  for (int i = 0; i < 4; ++i)
-    t.output_slot[static_cast<std::size_t>(i)] = find_slot(def, *camp[static_cast<std::size_t>(i)]);
+  t.output_slot = camp_slots(def);
 
   t.decodable = def.Reg >= 0 && def.Reg <= kMaxOperands && def.Const >= 0 && def.Const <= kMaxOperands;
   for (int i = 0; i < 4 && t.decodable; ++i) {
@@ -126,12 +100,15 @@ const SlotContent* output_digit(const CodeTemplate& t, int i) {
 }
 
 std::string code_text(const CodeTemplate& t) {
-  std::string code;
-  for (int i = 0; i < 4; ++i) {
-    const SlotContent* s = output_digit(t, i);
-    if (s == nullptr) continue;
-    code += (s->kind == Kind::Register || s->kind == Kind::Constant) ? std::string("0") : s->text;
+  // Pass 5's own putting together, from the slots as a line's operands leave them, with
+  // every operand digit 0.
+  CodeSlots slots;
+  for (std::size_t s = 0; s < slots.size(); ++s) {
+    const SlotContent& c = t.slots[s];
+    slots[s] = (c.kind == Kind::Register || c.kind == Kind::Constant) ? std::string("0") : c.text;
   }
+  std::string code;
+  if (!append_code_text(t.output_slot, slots, code)) return std::string();
   return code;
 }
 

@@ -48,15 +48,11 @@ CodeTemplate model_template(const InstrDef& def);
 // mnemonic, spelled in upper case (sources are uppercased) and not read as a comment.
 bool is_reachable(const InstrList& instr_list, const InstrDef& def);
 
-// True for the operand placeholders that a slot can take where it stands (slot 0..3):
-// "-1" and "-4" anywhere, "-8" in slots 1 to 3, "-12" in slots 1 and 2, "-16" in slot 1.
-bool is_fillable_marker(std::string_view text, int slot);
-bool is_marker_text(std::string_view text);
-
 // The content of digit i (0..3) of the code word, or null when its camp names no slot.
 const SlotContent* output_digit(const CodeTemplate& t, int i);
 
-// The code text the template gives, with "0" for every operand digit.
+// The code text the template gives, with "0" for every operand digit; empty when a camp
+// names no slot (the assembly stops there with error 119).
 std::string code_text(const CodeTemplate& t);
 
 // True when every digit of the code word is one hexadecimal digit and the operand counts

@@ -54,12 +54,7 @@ bool encodes_to(const InstrList& instr_list, const CodeTemplate& t, const Decode
     if (rep.failed()) return false;
   }
   std::string code;
-  for (const std::string* camp : {&def.camp1, &def.camp2, &def.camp3, &def.camp4}) {
-    int slot = find_slot(def, *camp);
-    if (slot < 0) return false;
-    code += slots[static_cast<std::size_t>(slot)];
-  }
-  return code == hex_text(word, 4);
+  return append_code_text(camp_slots(def), slots, code) && code == hex_text(word, 4);
 }
 
 }  // namespace
@@ -87,9 +82,10 @@ std::string disassemble(const InstrList& instr_list, const HexImage& image) {
       std::string text = instruction_text(t, *d);
       if (!encodes_to(instr_list, t, *d, word)) continue;
       std::string comment = where;
-      if (is_jump(t.def->Nome) && !d->constants.empty() && constant_width(t, 0) > 0) {
-        comment += "  destino " +
-                   hex_text(jump_target(static_cast<std::int64_t>(k), d->constants[0], constant_width(t, 0)), 4);
+      const int width = constant_width(t, 0);
+      if (is_relative_jump(t.def->Nome) && !d->constants.empty() && width > 0) {
+        const std::int64_t displacement = field_displacement(d->constants[0], width);
+        comment += "  destino " + hex_text(jump_target(static_cast<std::int64_t>(k), displacement), 4);
       }
       out += comment_line(std::string(kIndent, ' ') + text, comment);
       found = true;

@@ -114,12 +114,13 @@ void explain_line(Context& ctx, const SourceLine& line, std::string& out) {
   if (!literals.empty()) out += std::string(kDetail) + "literais: " + literals + "\n";
 
   int width = constant_width(t, 0);
-  if (is_jump(def->Nome) && !constants.empty() && width > 0) {
+  if (is_relative_jump(def->Nome) && !constants.empty() && width > 0) {
     std::int64_t value = parse_constant(constants[0], rep, line.line_number).value_or(0);
-    std::string target = hex_text(jump_target(hex_value(line.address), value, width), 4);
+    const std::int64_t displacement = field_displacement(value, width);
+    std::string target = hex_text(jump_target(hex_value(line.address), displacement), 4);
     auto label = ctx.labels.find(target);
-    out += std::string(kDetail) + "salto: deslocamento " + std::to_string(jump_displacement(value, width)) +
-           ", destino " + target + (label == ctx.labels.end() ? "" : " (" + label->second + ")") + "\n";
+    out += std::string(kDetail) + "salto: deslocamento " + std::to_string(displacement) + ", destino " + target +
+           (label == ctx.labels.end() ? "" : " (" + label->second + ")") + "\n";
   }
 }
 
@@ -128,11 +129,8 @@ void explain_line(Context& ctx, const SourceLine& line, std::string& out) {
 Explanation explain_program(const InstrList& instr_list, const std::string& source) {
   Explanation e;
   Assembly run;
-  assemble_text(instr_list, source, run);
-  if (run.error) {
-    e.error = run.error;
-    return e;
-  }
+  e.error = assemble_text(instr_list, source, run);
+  if (e.error) return e;
   Context ctx{instr_list, {}, {}};
   for (const Symbol& s : run.symbol_list) {
     if (!s.name.empty()) ctx.labels.try_emplace(s.address, s.name);

@@ -5,23 +5,18 @@
 
 #include <algorithm>
 
+#include "core/numbers.hpp"
+
 namespace z7::tool {
 
 namespace {
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+// A record's digits may be written in either case.
+int hex_digit(char c) { return hex_digit_value(c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c); }
 
-std::string hex2(unsigned v) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string{kDigits[(v >> 4) & 0xF], kDigits[v & 0xF]};
-}
+std::string hex2(unsigned v) { return hex_text(v & 0xFF, 2); }
 
-std::string hex4(unsigned v) { return hex2(v >> 8) + hex2(v); }
+std::string hex4(unsigned v) { return hex_text(v & 0xFFFF, 4); }
 
 // The bytes of one record line after its ":", or an error text.
 bool record_bytes(std::string_view digits, std::vector<std::uint8_t>& bytes, std::string& error) {

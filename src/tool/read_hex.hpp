@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "output/writers.hpp"
 #include "tool/findings.hpp"
 
 namespace z7::tool {
 
-inline constexpr std::size_t kImageWords = 128;
+// The image that z7ari writes, two bytes a word.
 inline constexpr std::size_t kImageBytes = 2 * kImageWords;
 
 struct HexImage {

@@ -97,8 +97,8 @@ TEST(Disassemble, EveryWordOfTheBundledSetAssemblesBack) {
     for (std::uint32_t w = first; w < first + kImageWords; ++w) words.push_back(static_cast<std::uint16_t>(w));
     std::string text = disassemble(isa, image_of(words));
     Assembly again;
-    assemble_text(isa, text, again);
-    ASSERT_FALSE(again.error) << again.error->text;
+    const std::optional<Finding> error = assemble_text(isa, text, again);
+    ASSERT_FALSE(error) << error->text;
     ASSERT_EQ(again.code_lines.size(), kImageWords) << "from word " << first;
     for (std::size_t k = 0; k < kImageWords; ++k) {
       ASSERT_EQ(again.code_lines[k].code, hex_text(words[k], 4)) << again.code_lines[k].text;
@@ -211,7 +211,7 @@ std::string random_program(Dice& dice, const std::vector<CodeTemplate>& template
       std::string operand;
       bool has_field = static_cast<std::size_t>(j) < t.constant_fields.size();
       // One draw per statement, so that every compiler draws in the same order.
-      if (t.def->Label != 0 && is_jump(nome) && !labels.empty() && !dice.one_in(4)) {
+      if (t.def->Label != 0 && is_relative_jump(nome) && !labels.empty() && !dice.one_in(4)) {
         operand = dice.one_in(2) ? "#" : "";
         operand += dice.pick(labels);
       } else if (t.def->Label != 0 && (nome == "LDL" || nome == "LDH") && dice.one_in(3)) {

@@ -64,7 +64,7 @@ TEST(ShowError, EveryCodeInTheConsoleForm) {
   for (const CodeCase& c : code_cases()) {
     SCOPED_TRACE(c.code);
     TextOut console;
-    show_error(console, c.code, 7, "LOOP");
+    show_error(console, Report::coded(c.code, 7, "LOOP"));
     EXPECT_EQ(console.captured(), std::string("ERRO:  LOOP    LINHA 7\r\n") + c.console + "\r\n\r\n");
   }
 }
@@ -86,7 +86,7 @@ TEST(ShowError, HeaderTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     TextOut console;
-    show_error(console, ERR_DUP_LABEL, c.line, c.text);
+    show_error(console, Report::coded(ERR_DUP_LABEL, c.line, c.text));
     EXPECT_EQ(console.captured(), std::string(c.header) + "Declaracao duplificada do label.\r\n\r\n\r\n");
   }
 }
@@ -96,7 +96,7 @@ class StatusFile : public z7test::TempDirTest {};
 TEST_F(StatusFile, EveryCodeInTheStatusForm) {
   for (const CodeCase& c : code_cases()) {
     SCOPED_TRACE(c.code);
-    log_error(c.code, 3, "10");
+    log_error(Report::coded(c.code, 3, "10"));
     EXPECT_EQ(read_bytes("debug.inf"), bytes(std::string("<ERRO>  10   LINHA 3") + c.status));
   }
 }
@@ -115,20 +115,21 @@ TEST_F(StatusFile, HeaderTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    log_error(ERR_INSTR_POSITION, c.line, c.text);
+    log_error(Report::coded(ERR_INSTR_POSITION, c.line, c.text));
     EXPECT_EQ(read_bytes("debug.inf"), bytes(c.header));
   }
 }
 
 TEST_F(StatusFile, TwoReportsLeaveOnlyTheLast) {
-  log_error(ERR_DUP_LABEL, 7, "A_LONG_LABEL_NAME_THAT_MAKES_THE_FIRST_REPORT_LONGER");
-  log_error(ERR_INSTR_POSITION, 2, "X");
+  log_error(Report::coded(ERR_DUP_LABEL, 7, "A_LONG_LABEL_NAME_THAT_MAKES_THE_FIRST_REPORT_LONGER"));
+  log_error(Report::coded(ERR_INSTR_POSITION, 2, "X"));
   EXPECT_EQ(read_bytes("debug.inf"), bytes("<ERRO>  X   LINHA 2"));
 
-  int flag = 0;
   TextOut console;
-  EXPECT_FALSE(open_file(1, "missing.asm", "r", flag, console));
-  log_error(ERR_UNDECLARED_LABEL, 4, "BUF");
+  Reporter rep(console);
+  rep.error_flag = 0;
+  EXPECT_FALSE(open_file(1, "missing.asm", "r", rep));
+  log_error(Report::coded(ERR_UNDECLARED_LABEL, 4, "BUF"));
   EXPECT_EQ(read_bytes("debug.inf"), bytes("<ERRO>  BUF   LINHA 4\r\nLabel nao declarado."));
 }
 
@@ -151,6 +152,53 @@ TEST_F(StatusFile, ConsoleModeReporterLeavesTheStatusFileAlone) {
   EXPECT_FALSE(std::filesystem::exists("debug.inf"));
 }
 
+// Every report goes through the reporter, which keeps it as a value after writing it:
+// coded errors with their code, line and text, file reports with their kind and name.
+TEST_F(StatusFile, ReporterKeepsEveryReportItWrote) {
+  struct Case {
+    const char* name;
+    int debug_mode;
+    std::string console;
+    std::optional<std::string> status;
+  };
+  const std::vector<Case> cases = {
+      {"console form", 0, "ERRO:  10    LINHA 3\r\nConstante inferior a -7 ou superior\r\na 8.\r\n\r\n\r\n",
+       std::nullopt},
+      {"status form", 1, "", "<ERRO>  10   LINHA 3\r\nConstante inferior a -7 ou superior a 8."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("debug.inf");
+    TextOut console;
+    Reporter rep(console);
+    rep.debug_mode = c.debug_mode;
+    rep.report(ERR_RANGE_4, 3, "10");
+    EXPECT_EQ(console.captured(), c.console);
+    EXPECT_EQ(read_bytes("debug.inf"), c.status);
+    ASSERT_EQ(rep.reports().size(), 1u);
+    const Report& r = rep.reports()[0];
+    EXPECT_EQ(r.kind, ReportKind::Coded);
+    EXPECT_EQ(r.code, ERR_RANGE_4);
+    EXPECT_EQ(r.line, 3);
+    EXPECT_EQ(r.text, "10");
+    EXPECT_EQ(r.file, "");
+
+    EXPECT_FALSE(rep.open("missing.asm", "r"));
+    ASSERT_EQ(rep.reports().size(), 2u);
+    EXPECT_EQ(rep.reports()[1].kind, ReportKind::OpenFailure);
+    EXPECT_EQ(rep.reports()[1].file, "missing.asm");
+    EXPECT_EQ(rep.reports()[1].code, 0);
+  }
+}
+
+TEST(Reporter, ConsoleMessageLinesOfEachCode) {
+  EXPECT_EQ(console_message(ERR_DUP_LABEL), (std::vector<std::string_view>{"Declaracao duplificada do label."}));
+  EXPECT_EQ(console_message(ERR_RANGE_8),
+            (std::vector<std::string_view>{"Constante inferior a -127 ou superior", "a 128."}));
+  EXPECT_EQ(console_message(111), std::vector<std::string_view>{});
+  EXPECT_EQ(file_report_text(ReportKind::OpenFailure), "ERRO NA ABERTURA DO ARQUIVO ");
+}
+
 TEST(Reporter, ProgressOnlyOutsideDebugMode) {
   TextOut console;
   Reporter rep(console);
@@ -163,43 +211,46 @@ TEST(Reporter, ProgressOnlyOutsideDebugMode) {
 
 TEST_F(StatusFile, LostWhenTheStatusFileCannotBeOpened) {
   std::filesystem::create_directory("debug.inf");
-  log_error(ERR_DUP_LABEL, 1, "X");  // must not crash, nothing to see
-  int flag = 0;
+  log_error(Report::coded(ERR_DUP_LABEL, 1, "X"));  // must not crash, nothing to see
   TextOut console;
-  EXPECT_FALSE(open_file(1, "missing.asm", "r", flag, console));
-  EXPECT_EQ(flag, 1);
+  Reporter rep(console);
+  rep.error_flag = 0;
+  EXPECT_FALSE(open_file(1, "missing.asm", "r", rep));
+  EXPECT_EQ(rep.error_flag, 1);
   EXPECT_EQ(console.captured(), "");
-  init_status_file(flag, console);
-  EXPECT_EQ(flag, 1);
+  init_status_file(rep);
+  EXPECT_EQ(rep.error_flag, 1);
   EXPECT_TRUE(std::filesystem::is_directory("debug.inf"));
 }
 
 TEST_F(StatusFile, InitWritesOneZero) {
   z7test::write_bytes("debug.inf", "<ERRO>  OLD REPORT   LINHA 99\r\nLabel nao declarado.");
-  int flag = 1;
   TextOut console;
-  init_status_file(flag, console);
-  EXPECT_EQ(flag, 0);
+  Reporter rep(console);
+  rep.error_flag = 1;
+  init_status_file(rep);
+  EXPECT_EQ(rep.error_flag, 0);
   EXPECT_EQ(read_bytes("debug.inf"), bytes("0"));
   EXPECT_EQ(console.captured(), "");
 }
 
 TEST_F(StatusFile, OpenFileSucceeds) {
   z7test::write_bytes("in.asm", "LINE\r\n");
-  int flag = 1;
   TextOut console;
-  FilePtr in = open_file(0, "in.asm", "r", flag, console);
+  Reporter rep(console);
+  rep.error_flag = 1;
+  FilePtr in = open_file(0, "in.asm", "r", rep);
   ASSERT_TRUE(in);
-  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(rep.error_flag, 0);
   char buf[16] = {};
   EXPECT_EQ(std::fread(buf, 1, sizeof buf, in.get()), 6u);  // binary: the CR is still there
   in.reset();
 
   // "w" empties an existing file.
-  flag = 1;
-  FilePtr out = open_file(1, "in.asm", "w", flag, console);
+  rep.error_flag = 1;
+  FilePtr out = open_file(1, "in.asm", "w", rep);
   ASSERT_TRUE(out);
-  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(rep.error_flag, 0);
   out.reset();
   EXPECT_EQ(read_bytes("in.asm"), bytes(""));
   EXPECT_EQ(console.captured(), "");
@@ -220,10 +271,11 @@ TEST_F(StatusFile, OpenFailureInBothForms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " " + c.mode + " form " + std::to_string(c.status_form));
     std::filesystem::remove("debug.inf");
-    int flag = 0;
     TextOut console;
-    EXPECT_FALSE(open_file(c.status_form, c.name, c.mode, flag, console));
-    EXPECT_EQ(flag, 1);
+    Reporter rep(console);
+    rep.error_flag = 0;
+    EXPECT_FALSE(open_file(c.status_form, c.name, c.mode, rep));
+    EXPECT_EQ(rep.error_flag, 1);
     const std::string report = std::string("ERRO NA ABERTURA DO ARQUIVO ") + c.name;
     if (c.status_form == 0) {
       EXPECT_EQ(console.captured(), report + "\r\n\r\n");

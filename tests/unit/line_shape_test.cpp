@@ -147,13 +147,16 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-Outcome run_passes(const InstrList& instr_list, const std::string& source, bool forget_shapes) {
+// The passes one by one, so that the shapes can be forgotten between pass 1 and the rest.
+Outcome assemble_passes(const InstrList& instr_list, const std::string& source, bool forget_shapes) {
   TextOut console;
   Reporter rep(console);
-  LineList all, code, data;
-  SymbolList symbols;
-  SectionMarks marks;
-  preprocess_text(source, instr_list, all, symbols, marks, rep);
+  Assembly run;
+  LineList& all = run.all_lines;
+  LineList& code = run.code_lines;
+  LineList& data = run.data_lines;
+  SymbolList& symbols = run.symbol_list;
+  preprocess(SourceInput::text(source), instr_list, all, symbols, run.marks, rep);
   if (forget_shapes) {
     for (SourceLine& l : all) l.shape = 0;
   }
@@ -216,8 +219,8 @@ TEST(LineShape, PassesGiveTheSameResultWithTheShapesForgotten) {
   for (int i = 0; i < 1500; ++i) {
     const std::string source = generated_program(rng);
     SCOPED_TRACE(source);
-    const Outcome kept = run_passes(instr_list, source, false);
-    ASSERT_EQ(kept, run_passes(instr_list, source, true));
+    const Outcome kept = assemble_passes(instr_list, source, false);
+    ASSERT_EQ(kept, assemble_passes(instr_list, source, true));
     if (!kept.failed) ++assembled;
   }
   EXPECT_GT(assembled, 100);   // most programs run through every pass

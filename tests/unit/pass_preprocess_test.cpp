@@ -40,9 +40,10 @@ constexpr const char* kProgress = "\tPRE PROCESSANDO...\r\n";
 // a reporter over a console that keeps its bytes.
 struct Pass1 {
   InstrList instr_list;
-  LineList all_lines;
-  SymbolList symbol_list;
-  SectionMarks marks;
+  Assembly assembly;
+  LineList& all_lines = assembly.all_lines;
+  SymbolList& symbol_list = assembly.symbol_list;
+  SectionMarks& marks = assembly.marks;
   TextOut console;
   Reporter rep{console};
 
@@ -50,7 +51,9 @@ struct Pass1 {
     load_instruction_set_text(instr_list, kIsa);
     rep.debug_mode = debug_mode;
   }
-  void run(std::string source) { preprocess_text(std::move(source), instr_list, all_lines, symbol_list, marks, rep); }
+  void run(std::string source) {
+    preprocess(SourceInput::text(std::move(source)), instr_list, all_lines, symbol_list, marks, rep);
+  }
 };
 
 struct StoreCase {
@@ -289,7 +292,7 @@ TEST(Preprocess, AnErrorLeavesWhatWasStoredWithDecimalAddresses) {
 TEST_F(PreprocessErrors, ReadsTheSourceFile) {
   z7test::write_bytes("PROG.ASM", "x: db #5\r\nnop\r\n");
   Pass1 p;
-  preprocess("PROG.ASM", p.instr_list, p.all_lines, p.symbol_list, p.marks, p.rep);
+  preprocess(SourceInput::file("PROG.ASM"), p.instr_list, p.all_lines, p.symbol_list, p.marks, p.rep);
   EXPECT_EQ(p.rep.error_flag, 0);
   EXPECT_EQ(p.console.captured(), kProgress);
   EXPECT_EQ(rows(p.all_lines), (std::vector<LineRow>{{"X: DB #5", 1, "0000"}, {"NOP", 2, "0001"}}));
@@ -298,13 +301,13 @@ TEST_F(PreprocessErrors, ReadsTheSourceFile) {
 
 TEST_F(PreprocessErrors, MissingSourceFileInBothForms) {
   Pass1 p;
-  preprocess("NOPE.ASM", p.instr_list, p.all_lines, p.symbol_list, p.marks, p.rep);
+  preprocess(SourceInput::file("NOPE.ASM"), p.instr_list, p.all_lines, p.symbol_list, p.marks, p.rep);
   EXPECT_EQ(p.rep.error_flag, 1);
   EXPECT_EQ(p.console.captured(), "\tPRE PROCESSANDO...\r\nERRO NA ABERTURA DO ARQUIVO NOPE.ASM\r\n\r\n");
   EXPECT_FALSE(std::filesystem::exists(kStatusFileName));
 
   Pass1 q(1);
-  preprocess("NOPE.ASM", q.instr_list, q.all_lines, q.symbol_list, q.marks, q.rep);
+  preprocess(SourceInput::file("NOPE.ASM"), q.instr_list, q.all_lines, q.symbol_list, q.marks, q.rep);
   EXPECT_EQ(q.rep.error_flag, 1);
   EXPECT_EQ(q.console.captured(), "");
   EXPECT_EQ(z7test::read_bytes(kStatusFileName), "ERRO NA ABERTURA DO ARQUIVO NOPE.ASM\r\n");

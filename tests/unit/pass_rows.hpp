@@ -32,13 +32,13 @@ inline std::vector<SymbolRow> rows(const SymbolList& list) {
 
 inline std::string console_form(int code, std::int32_t line, std::string_view text) {
   TextOut out;
-  show_error(out, code, line, text);
+  show_error(out, Report::coded(code, line, text));
   return out.captured();
 }
 
 // Overwrites ./debug.inf: call it only after the file under test has been read.
 inline std::string status_form(int code, std::int32_t line, std::string_view text) {
-  log_error(code, line, text);
+  log_error(Report::coded(code, line, text));
   return z7test::read_bytes(kStatusFileName).value_or("<no debug.inf>");
 }
 

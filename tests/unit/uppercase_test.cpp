@@ -40,7 +40,7 @@ TEST(Uppercase, LettersOnlyAtEveryOffset) {
     SCOPED_TRACE(offset);
     Pass1 p;
     const std::string line = std::string(offset, ' ') + name + ": nop";
-    preprocess_text(line + "\n", p.instr_list, p.all_lines, p.symbol_list, p.marks, p.rep);
+    preprocess(SourceInput::text(line + "\n"), p.instr_list, p.all_lines, p.symbol_list, p.marks, p.rep);
     ASSERT_FALSE(p.rep.failed()) << p.console.captured();
     ASSERT_EQ(p.symbol_list.size(), 1u);
     EXPECT_EQ(p.symbol_list[0].name, upper_by_rule(name));
@@ -53,7 +53,7 @@ TEST(Uppercase, ErrorTextIsTheWholeLineUppercased) {
   // NOP takes no operand: error 101 reports the line as read, comment included.
   const std::string line = "\tnop r1 ; comment with \xE9t\xE9 and {braces} `quotes`";
   Pass1 p;
-  preprocess_text(line + "\n", p.instr_list, p.all_lines, p.symbol_list, p.marks, p.rep);
+  preprocess(SourceInput::text(line + "\n"), p.instr_list, p.all_lines, p.symbol_list, p.marks, p.rep);
   ASSERT_TRUE(p.rep.failed());
   EXPECT_EQ(p.console.captured(), "\tPRE PROCESSANDO...\r\nERRO:  " + upper_by_rule(line) +
                                       "    LINHA 1\r\nInstrucao com formato inv\xE1lido.\r\n\r\n\r\n");

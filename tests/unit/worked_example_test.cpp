@@ -68,17 +68,17 @@ class WorkedExample : public z7test::TempDirTest {};
 
 TEST_F(WorkedExample, ThroughThePassesAndWriters) {
   InstrList instr_list;
-  LineList all_lines;
-  LineList code_lines;
-  LineList data_lines;
-  SymbolList symbol_list;
-  SectionMarks marks;
+  Assembly run;
+  LineList& all_lines = run.all_lines;
+  LineList& code_lines = run.code_lines;
+  LineList& data_lines = run.data_lines;
+  SymbolList& symbol_list = run.symbol_list;
   TextOut console;
   Reporter rep(console);
   load_instruction_set_text(instr_list, kDescription);
   ASSERT_EQ(instr_list.size(), 2u);
 
-  preprocess_text(kSource, instr_list, all_lines, symbol_list, marks, rep);
+  preprocess(SourceInput::text(kSource), instr_list, all_lines, symbol_list, run.marks, rep);
   ASSERT_EQ(rep.error_flag, 0) << console.captured();
   EXPECT_EQ(rows(all_lines), (std::vector<LineRow>{{".CODE", 2, "0000"},
                                                    {" LDL R1,BUF", 3, "0000"},
