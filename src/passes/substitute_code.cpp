@@ -93,19 +93,6 @@ std::array<int, 4> camp_slots(const InstrDef& def) {
   return {find_slot(def, def.camp1), find_slot(def, def.camp2), find_slot(def, def.camp3), find_slot(def, def.camp4)};
 }
 
-bool append_code_text(const std::array<int, 4>& named, const CodeSlots& slots, std::string& code) {
-  for (int slot : named) {
-    if (slot < 0) return false;
-    const std::string& text = slots[static_cast<std::size_t>(slot)];
-    if (text.size() == 1) {
-      code.push_back(text[0]);
-    } else {
-      code += text;
-    }
-  }
-  return true;
-}
-
 void fill_register_slot(std::string_view token, CodeSlots& slots) {
   int n = register_number(token);
   if (n < 0) return;
