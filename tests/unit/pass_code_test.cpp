@@ -3,8 +3,6 @@
 // order), the rebuilt text, and the errors of the pass in both report forms.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -131,14 +129,22 @@ TEST(SubstituteCode, EveryLineGetsItsOwnSlots) {
 // instructions, each with its own order of the same four digits, many share an entry, and
 // every line, used first in list order and then the other way round, still gets its own.
 TEST(SubstituteCode, ManyInstructionsEachKeepTheirOutputOrder) {
-  std::array<char, 4> order = {'A', 'B', 'C', 'D'};
-  std::vector<std::array<char, 4>> orders;
-  do orders.push_back(order);
-  while (std::next_permutation(order.begin(), order.end()));
+  // The 24 orders of the four slots A..D.
+  const std::string slots = "ABCD";
+  std::vector<std::string> orders;
+  for (char a : slots) {
+    for (char b : slots) {
+      for (char c : slots) {
+        for (char d : slots) {
+          if (a != b && a != c && a != d && b != c && b != d && c != d) orders.push_back({a, b, c, d});
+        }
+      }
+    }
+  }
   std::string isa = "$INST\n";
   std::vector<std::pair<std::string, std::string>> expected;  // mnemonic, code
   for (std::size_t k = 0; k < 200; ++k) {
-    const std::array<char, 4>& o = orders[k % orders.size()];
+    const std::string& o = orders[k % orders.size()];
     const std::string name = "I" + std::to_string(k);
     isa += name + " - 0 0 0 1 1 1 2 3 4 A B C D " + o[0] + " " + o[1] + " " + o[2] + " " + o[3] + "\n$ENDFLAGS\n";
     std::string code;
