@@ -79,6 +79,38 @@ TEST(Disassemble, DecodesEachWordWithTheFirstTemplateThatGivesIt) {
             "                                ; 0009-000A  0000\n");
 }
 
+// A field reads as negative from a top digit of 8 up: a jump's displacement 7FF goes
+// forward and 800 back, and a constant that fills a -8 and a -4 field shows F above a low
+// digit of 8 as -8, while F above 7 fits neither reading and the word is data.
+TEST(Disassemble, TopDigitSevenIsPositiveAndEightNegative) {
+  InstrList isa = load(
+      "$INST\n"
+      "JMPD - 0 1 1 1 3 6 -12 0 0 OP D1 D2 D3 OP D1 D2 D3\n$ENDFLAGS\n"
+      "MIX - 0 1 0 1 1 7 -8 0 -4 OP A B C OP A B C\n$ENDFLAGS\n"
+      "$ENDINST\n");
+  struct Case {
+    std::uint16_t word;
+    const char* line;  // at address 0010
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {0x67FF, "        JMPD #7FFH              ; 0010  67FF  destino 0810\n"},
+      {0x6800, "        JMPD #800H              ; 0010  6800  destino F811\n"},
+      {0x7077, "        MIX #07H                ; 0010  7077\n"},
+      {0x7088, "        MIX #08H                ; 0010  7088\n"},
+      {0x7F77, "                                ; 0010  7F77  dado\n"},
+      {0x7F88, "        MIX #FFFFFFF8H          ; 0010  7F88\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(hex_text(c.word, 4));
+    std::vector<std::uint16_t> words(0x11, 0x0FFF);
+    words[0x10] = c.word;
+    const std::string text = disassemble(isa, image_of(words));
+    EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1), c.line);
+  }
+}
+
 TEST(Disassemble, ZeroWordsAtTheEndFoldIntoOneLine) {
   InstrList isa = load(t7test::bundled_isa());
   EXPECT_EQ(disassemble(isa, image_of(std::vector<std::uint16_t>(128, 0))),
