@@ -69,11 +69,17 @@ echo "-- clang-tidy-14: ${#tidy_files[@]} files, $jobs at a time"
 root_re=$(printf '%s' "$root" | sed 's/[][\.*^$+?(){}|]/\\&/g')
 # It prints each command and clang's count of the warnings it kept quiet (system headers);
 # only the findings are left in the log, without the colours it asks for.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 status=0
 run-clang-tidy-14 -p "$build" -j "$jobs" -quiet "^$root_re/(src|tests)/.*\\.cpp\$" 2>&1 |
-  sed -e 's/\x1b\[[0-9;]*m//g' | grep -Ev '^clang-tidy-14 |^[0-9]+ warnings? generated\.$' || status=${PIPESTATUS[0]}
+  sed -e 's/\x1b\[[0-9;]*m//g' | grep -Ev '^clang-tidy-14 |^[0-9]+ warnings? generated\.$' | tee "$log" ||
+  status=${PIPESTATUS[0]}
 if [ "$status" -ne 0 ]; then
-  echo "style leg: clang-tidy-14 has findings (above)" >&2
+  # A finding in a header comes once for every file that includes it: each once here.
+  mapfile -t findings < <(grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error): ' "$log" | LC_ALL=C sort -u)
+  echo "style leg: clang-tidy-14 failed (its log is above); ${#findings[@]} distinct findings:" >&2
+  printf '  %s\n' "${findings[@]}" >&2
   exit 1
 fi
 echo "no findings"
