@@ -45,7 +45,7 @@ namespace z7 {
   X(ERR_FIELD_NOT_FOUND, 119, "Campo n\xE3o encontrado!", nullptr, "\nCampo n\xE3o encontrado!")
 
 enum ErrorCode : int {
-#define Z7_ERROR_CODE(name, number, console_first, console_second, status) name = number,
+#define Z7_ERROR_CODE(name, number, console_first, console_second, status) name = (number),
   Z7_ERROR_TABLE(Z7_ERROR_CODE)
 #undef Z7_ERROR_CODE
 };

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/numbers.hpp"
@@ -36,6 +38,16 @@ bool has_lower_case(std::string_view text) {
 }
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The parts one after the other, in one string grown once.
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  std::string text;
+  text.reserve(size);
+  for (std::string_view part : parts) text += part;
+  return text;
+}
 
 std::string counted(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -153,7 +165,7 @@ void Checker::check_fields(std::size_t i, InstructionCheck& c) {
     cod_error = true;
     if (const ConstantField* field = constant_field(text)) {
       add(c, Severity::Error,
-          "o marcador " + text + " em " + name + " nunca e preenchido: " + text + " " + field_slots(*field));
+          joined({"o marcador ", text, " em ", name, " nunca e preenchido: ", text, " ", field_slots(*field)}));
     } else {
       add(c, Severity::Error,
           name + " " + quoted(text) + " nao e um digito hexadecimal nem um marcador de operando (" +
@@ -291,9 +303,9 @@ void Checker::check_shared_words(const std::vector<InstructionCheck>& checks) {
     const Candidate& earlier = candidates[cand.shown_as];
     const std::string& nome = scan_.instr_list[earlier.index].Nome;
     findings_.push_back(Finding{scan_.instructions[cand.index].line, Severity::Warning,
-                                "o modelo pode dar o mesmo codigo que " + nome + " (linha " +
-                                    std::to_string(scan_.instructions[earlier.index].line) + "), por exemplo " +
-                                    hex_text(cand.example, 4) + ": o desmontador mostra " + nome});
+                                joined({"o modelo pode dar o mesmo codigo que ", nome, " (linha ",
+                                        std::to_string(scan_.instructions[earlier.index].line), "), por exemplo ",
+                                        hex_text(cand.example, 4), ": o desmontador mostra ", nome})});
   }
 }
 

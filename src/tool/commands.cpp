@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 #include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
@@ -85,7 +86,7 @@ class Run {
     r.err = err.captured();
     return r;
   }
-  void raw(std::string bytes) { raw_ += std::move(bytes); }
+  void raw(std::string_view bytes) { raw_ += bytes; }
 
   int usage(const std::string& command, const std::string& problem, const char* usage_text) {
     err << "t7tool " << command << ": " << problem << "\n" << usage_text;
@@ -174,7 +175,7 @@ int run_image(Run& run, const std::vector<std::string>& args) {
   if (!image) return 1;
   std::string bytes = image_bytes(*format, *image);
   if (!output) {
-    run.raw(std::move(bytes));
+    run.raw(bytes);
     return 0;
   }
   FilePtr file = open_binary(*output, "w");

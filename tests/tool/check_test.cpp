@@ -167,6 +167,7 @@ TEST(Check, ReportsEveryProblemWithItsLine) {
       "flags of an instruction line that is empty\n";
   EXPECT_EQ(findings_of(text),
             (std::vector<std::string>{
+                // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line of output, split in two literals
                 "d.isa:6: aviso: o mnemonico \"add\" tem letras minusculas e nunca e encontrado: o fonte passa a "
                 "maiusculas",
                 "d.isa:8: erro: Palvras 0: uma instrucao ocupa pelo menos uma palavra",

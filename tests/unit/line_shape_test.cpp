@@ -52,6 +52,7 @@ Built build(const InstrList& instr_list, const std::string& source) {
 
 std::vector<TokenClass> classes_of(const LineShape& shape) {
   std::vector<TokenClass> out;
+  out.reserve(static_cast<std::size_t>(shape.count()));
   for (int i = 0; i < shape.count(); ++i) out.push_back(shape.at(i));
   return out;
 }
