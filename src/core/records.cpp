@@ -63,12 +63,8 @@ const InstrDef* InstrList::find_indexed(std::string_view nome) const {
   return nullptr;
 }
 
-SourceLine& LineList::add_line(SmallText text, std::int32_t line_number, SmallText address) {
-  SourceLine line;
-  line.text = std::move(text);
-  line.line_number = line_number;
-  line.address = std::move(address);
-  return append(std::move(line));
+SourceLine& LineList::add_line(std::string_view text, std::int32_t line_number, SmallText address, LineShape shape) {
+  return append(SourceLine(text, shape, line_number, std::move(address)));
 }
 
 SourceLine& LineList::copy_line(const SourceLine& line) { return append(line); }

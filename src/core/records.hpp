@@ -9,8 +9,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/line_shape.hpp"
 #include "core/record_store.hpp"
 #include "core/small_text.hpp"
 
@@ -34,12 +36,31 @@ struct InstrDef {
 
 // The texts are SmallText: a run keeps one record per source line in two or three lists,
 // and nearly every field (a line in normal form, a label, an address) fits its 15 places.
-struct SourceLine {
-  SmallText text;  // the line in normal form
+// The text and its shape are written together, through the constructor or set_text: a
+// shape kept beside a text it does not describe would hand the passes wrong classes.
+class SourceLine {
+ public:
+  SourceLine() = default;
+  SourceLine(std::string_view text, LineShape shape, std::int32_t line_number, SmallText address)
+      : text_(text), shape_(shape.bits()), line_number(line_number), address(std::move(address)) {}
+
+  // The line in normal form.
+  const SmallText& text() const { return text_; }
+  // The classes of the text's tokens when a pass has learnt them, unknown otherwise.
+  LineShape shape() const { return LineShape(shape_); }
+  // `text` may be a view into the line's own text; the text itself is left as it stands.
+  void set_text(std::string_view text, LineShape shape) {
+    if (text.data() != text_.data() || text.size() != text_.size()) text_ = text;
+    shape_ = shape.bits();
+  }
+
+ private:
+  // Declared first, so that the record packs into 56 bytes.
+  SmallText text_;
+  std::uint32_t shape_ = 0;
+
+ public:
   std::int32_t line_number = 0;
-  // The classes of the text's tokens when a pass has learnt them (a LineShape of
-  // core/text.hpp), 0 when they are not known. Whoever writes `text` sets it again.
-  std::uint32_t shape = 0;
   SmallText address;        // decimal during pass 1, four hexadecimal digits after it
   SmallText code = "0000";  // the encoded word, written by pass 5
 };
@@ -224,7 +245,8 @@ class InstrList : public RecordList<InstrDef> {
 class LineList : public RecordList<SourceLine> {
  public:
   void reset_list() { clear(); }
-  SourceLine& add_line(SmallText text, std::int32_t line_number, SmallText address);
+  SourceLine& add_line(std::string_view text, std::int32_t line_number, SmallText address,
+                       LineShape shape = LineShape());
   SourceLine& copy_line(const SourceLine& line);
 };
 

@@ -171,13 +171,11 @@ std::string_view LineBuilder::result() {
   return out_;
 }
 
-void LineBuilder::finish(SmallText& line) {
-  // Mostly the line is its source and reads as its own normal form: nothing to do.
-  if (out_.empty() && run_begin_ == 0 && run_end_ == source_.size() && line.data() == source_.data() &&
-      line.size() == source_.size()) {
-    return;
-  }
-  line = result();
+void LineBuilder::finish(SourceLine& line) {
+  // Mostly the line is its source and reads as its own normal form: the result is then
+  // the line's own text, which set_text leaves in place.
+  const LineShape built = shape();
+  line.set_text(result(), built);
 }
 
 }  // namespace z7

@@ -109,7 +109,7 @@ TEST(SubstituteCode, EncodesFromTheTemplate) {
     EXPECT_EQ(p.console.captured(), kProgress);
     ASSERT_EQ(p.code_lines.size(), 1u);
     EXPECT_EQ(p.code_lines[0].code, c.code);
-    EXPECT_EQ(p.code_lines[0].text, c.rebuilt);
+    EXPECT_EQ(p.code_lines[0].text(), c.rebuilt);
     EXPECT_EQ(p.code_lines[0].address, "0000");
   }
 }
@@ -157,7 +157,7 @@ TEST(SubstituteCode, LongLinesAreHeldWhole) {
   Pass5 p({{text, 1, "0000"}});
   p.run();
   EXPECT_EQ(p.rep.error_flag, 0);
-  EXPECT_EQ(p.code_lines[0].text, text);
+  EXPECT_EQ(p.code_lines[0].text(), text);
   EXPECT_EQ(p.code_lines[0].code, "E00F");
 }
 
