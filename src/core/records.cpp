@@ -19,48 +19,15 @@ void FirstIndex::grow() {
 void InstrList::reset_list() {
   clear();
   by_nome_.clear();
-  nomes_ = 0;
   prefixes_.fill(0);
-}
-
-void InstrList::grow_index() {
-  std::vector<NomeSlot> old;
-  old.swap(by_nome_);
-  by_nome_.assign(old.empty() ? 64 : old.size() * 2, NomeSlot{});
-  const std::size_t mask = by_nome_.size() - 1;
-  for (const NomeSlot& s : old) {
-    if (s.def == nullptr) continue;
-    std::size_t i = key_hash(s.word, s.size) & mask;
-    while (by_nome_[i].def != nullptr) i = (i + 1) & mask;
-    by_nome_[i] = s;
-  }
 }
 
 InstrDef& InstrList::add_instr(InstrDef def) {
   InstrDef& added = append(std::move(def));
   std::size_t bit = prefix_bit(added.Nome);
   prefixes_[bit / 64] |= std::uint64_t{1} << (bit % 64);
-  if (find_indexed(added.Nome) != nullptr) return added;  // the first of a Nome stays
-  if ((nomes_ + 1) * 2 > by_nome_.size()) grow_index();
-  const std::uint64_t word = key_word(added.Nome);
-  const std::size_t mask = by_nome_.size() - 1;
-  std::size_t i = key_hash(word, added.Nome.size()) & mask;
-  while (by_nome_[i].def != nullptr) i = (i + 1) & mask;
-  by_nome_[i] = NomeSlot{word, added.Nome.size(), &added};
-  ++nomes_;
+  by_nome_.insert(added.Nome, size() - 1, [this](std::size_t at) -> std::string_view { return (*this)[at].Nome; });
   return added;
-}
-
-const InstrDef* InstrList::find_indexed(std::string_view nome) const {
-  if (by_nome_.empty()) return nullptr;
-  const std::uint64_t word = key_word(nome);
-  const std::size_t n = nome.size();
-  const std::size_t mask = by_nome_.size() - 1;
-  for (std::size_t i = key_hash(word, n) & mask; by_nome_[i].def != nullptr; i = (i + 1) & mask) {
-    const NomeSlot& s = by_nome_[i];
-    if (s.word == word && s.size == n && (n <= 8 || s.def->Nome == nome)) return s.def;
-  }
-  return nullptr;
 }
 
 SourceLine& LineList::add_line(std::string_view text, std::int32_t line_number, SmallText address, LineShape shape) {

@@ -201,25 +201,16 @@ class FirstIndex {
 
 class InstrList : public RecordList<InstrDef> {
  public:
-  // The index points at the records, which a move keeps where they are and a copy would not.
-  InstrList() = default;
-  InstrList(const InstrList&) = delete;
-  InstrList& operator=(const InstrList&) = delete;
-  InstrList(InstrList&&) = default;
-  InstrList& operator=(InstrList&&) = default;
-
   void reset_list();
   InstrDef& add_instr(InstrDef def);
   const InstrDef* find_instr(std::string_view nome) const {
     std::size_t bit = prefix_bit(nome);
     if ((prefixes_[bit / 64] >> (bit % 64) & 1u) == 0) return nullptr;
-    return find_indexed(nome);
+    const std::int64_t i = by_nome_.find(nome, [this](std::size_t at) -> std::string_view { return (*this)[at].Nome; });
+    return i < 0 ? nullptr : &(*this)[static_cast<std::size_t>(i)];
   }
 
  private:
-  const InstrDef* find_indexed(std::string_view nome) const;
-  void grow_index();
-
   // Most tokens a source line holds are not mnemonics. A bit per pair of first and
   // second character (folded to 64 values) that some Nome begins with turns most of
   // them away before the index is asked.
@@ -229,16 +220,7 @@ class InstrList : public RecordList<InstrDef> {
     return first * 64 + second;
   }
 
-  // The index of mnemonics, consulted for nearly every token of every pass, holds the
-  // records themselves and the key word of their Nome, so that a probe for a short key
-  // touches nothing else: open addressing, a power of two of slots, at most half used.
-  struct NomeSlot {
-    std::uint64_t word = 0;
-    std::size_t size = 0;
-    const InstrDef* def = nullptr;  // null marks an empty slot
-  };
-  std::vector<NomeSlot> by_nome_;
-  std::size_t nomes_ = 0;
+  FirstIndex by_nome_;
   std::array<std::uint64_t, 256> prefixes_{};
 };
 
