@@ -4,18 +4,6 @@
 
 namespace z7 {
 
-void FirstIndex::grow() {
-  std::vector<Slot> old;
-  old.swap(slots_);
-  slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
-  for (const Slot& s : old) {
-    if (s.position == 0) continue;
-    std::size_t i = key_hash(s.word, s.size) & mask();
-    while (slots_[i].position != 0) i = (i + 1) & mask();
-    slots_[i] = s;
-  }
-}
-
 void InstrList::reset_list() {
   clear();
   by_nome_.clear();
@@ -26,9 +14,11 @@ InstrDef& InstrList::add_instr(InstrDef def) {
   InstrDef& added = append(std::move(def));
   std::size_t bit = prefix_bit(added.Nome);
   prefixes_[bit / 64] |= std::uint64_t{1} << (bit % 64);
-  by_nome_.insert(added.Nome, size() - 1, [this](std::size_t at) -> std::string_view { return (*this)[at].Nome; });
+  by_nome_.insert(added.Nome, &added, nome_of);
   return added;
 }
+
+const InstrDef* InstrList::find_indexed(std::string_view nome) const { return by_nome_.find(nome, nome_of); }
 
 SourceLine& LineList::add_line(std::string_view text, std::int32_t line_number, SmallText address, LineShape shape) {
   return append(SourceLine(text, shape, line_number, std::move(address)));
@@ -51,21 +41,17 @@ Symbol& SymbolList::add_symbol(SmallText name, SmallText address, SmallText valu
     }
   }
   Symbol& added = append(Symbol{std::move(name), std::move(address), std::move(value)});
-  by_name_.insert(added.name, size() - 1, name_at());
+  by_name_.insert(added.name, value_of(size() - 1), name_at());
   return added;
 }
 
-Symbol* SymbolList::find_symbol(std::string_view name) {
-  std::int64_t i = by_name_.find(name, name_at());
-  return i < 0 ? nullptr : &(*this)[static_cast<std::size_t>(i)];
-}
+Symbol* SymbolList::find_symbol(std::string_view name) { return symbol_of(by_name_.find(name, name_at())); }
 
 Symbol* SymbolList::find_symbol_at(std::string_view address) {
   for (; addresses_indexed_ < size(); ++addresses_indexed_) {
-    by_address_.insert((*this)[addresses_indexed_].address, addresses_indexed_, address_at());
+    by_address_.insert((*this)[addresses_indexed_].address, value_of(addresses_indexed_), address_at());
   }
-  std::int64_t i = by_address_.find(address, address_at());
-  return i < 0 ? nullptr : &(*this)[static_cast<std::size_t>(i)];
+  return symbol_of(by_address_.find(address, address_at()));
 }
 
 void SymbolList::reindex_addresses() {

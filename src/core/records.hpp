@@ -137,38 +137,38 @@ inline std::uint32_t key_hash(std::uint64_t word, std::size_t size) {
   return static_cast<std::uint32_t>(h >> 32);
 }
 
-// Maps a key text to the position of the first record that carried it when it was
-// indexed. Open addressing with linear probing: a slot holds the key's word and length
-// and the position, so a key of up to 8 bytes (an address, most labels) is matched in
+// Maps a key text to what stands for the first record that carried it when it was
+// indexed: a Value (a record's pointer, or a position + 1) of which Value{} means none.
+// Open addressing with linear probing: a slot holds the key's word and length and the
+// value, so a key of up to 8 bytes (an address, a mnemonic, most labels) is matched in
 // the slot alone; a longer key is compared with the record's own field, so no key is
 // stored twice.
+template <typename Value>
 class FirstIndex {
  public:
-  static std::uint32_t hash(std::string_view key) { return key_hash(key_word(key), key.size()); }
-
-  // The position of the first record indexed under `key`, or -1. `key_at(position)`
-  // gives the key text of the record at that position.
+  // The value first indexed under `key`, or Value{}. `key_at(value)` gives the key text
+  // of the record that the value stands for.
   template <typename KeyAt>
-  std::int64_t find(std::string_view key, const KeyAt& key_at) const {
-    if (slots_.empty()) return -1;
+  Value find(std::string_view key, const KeyAt& key_at) const {
+    if (slots_.empty()) return Value{};
     const std::uint64_t word = key_word(key);
-    for (std::size_t i = key_hash(word, key.size()) & mask(); slots_[i].position != 0; i = (i + 1) & mask()) {
+    for (std::size_t i = key_hash(word, key.size()) & mask(); slots_[i].value != Value{}; i = (i + 1) & mask()) {
       const Slot& s = slots_[i];
-      if (matches(s, word, key, key_at)) return s.position - 1;
+      if (matches(s, word, key, key_at)) return s.value;
     }
-    return -1;
+    return Value{};
   }
 
-  // Indexes `position` under `key` unless the key is indexed already (the first wins).
+  // Indexes `value` under `key` unless the key is indexed already (the first wins).
   template <typename KeyAt>
-  void insert(std::string_view key, std::size_t position, const KeyAt& key_at) {
+  void insert(std::string_view key, Value value, const KeyAt& key_at) {
     if ((count_ + 1) * 2 > slots_.size()) grow();
     const std::uint64_t word = key_word(key);
     std::size_t i = key_hash(word, key.size()) & mask();
-    for (; slots_[i].position != 0; i = (i + 1) & mask()) {
+    for (; slots_[i].value != Value{}; i = (i + 1) & mask()) {
       if (matches(slots_[i], word, key, key_at)) return;
     }
-    slots_[i] = Slot{word, static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(position + 1)};
+    slots_[i] = Slot{word, static_cast<std::uint32_t>(key.size()), value};
     ++count_;
   }
 
@@ -178,22 +178,31 @@ class FirstIndex {
   }
 
  private:
-  // Positions and key lengths are held in 32 bits: four thousand million records or a
-  // key of 4 GB are beyond any run's memory.
+  // Key lengths are held in 32 bits: a key of 4 GB is beyond any run's memory.
   struct Slot {
     std::uint64_t word = 0;
     std::uint32_t size = 0;
-    std::uint32_t position = 0;  // position + 1; 0 marks an empty slot
+    Value value{};  // Value{} marks an empty slot
   };
 
   template <typename KeyAt>
   static bool matches(const Slot& s, std::uint64_t word, std::string_view key, const KeyAt& key_at) {
     if (s.word != word || s.size != key.size()) return false;
-    return key.size() <= 8 || key_at(s.position - 1) == key;
+    return key.size() <= 8 || key_at(s.value) == key;
   }
 
   std::size_t mask() const { return slots_.size() - 1; }
-  void grow();
+  void grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    for (const Slot& s : old) {
+      if (s.value == Value{}) continue;
+      std::size_t i = key_hash(s.word, s.size) & mask();
+      while (slots_[i].value != Value{}) i = (i + 1) & mask();
+      slots_[i] = s;
+    }
+  }
 
   std::vector<Slot> slots_;
   std::size_t count_ = 0;
@@ -206,11 +215,13 @@ class InstrList : public RecordList<InstrDef> {
   const InstrDef* find_instr(std::string_view nome) const {
     std::size_t bit = prefix_bit(nome);
     if ((prefixes_[bit / 64] >> (bit % 64) & 1u) == 0) return nullptr;
-    const std::int64_t i = by_nome_.find(nome, [this](std::size_t at) -> std::string_view { return (*this)[at].Nome; });
-    return i < 0 ? nullptr : &(*this)[static_cast<std::size_t>(i)];
+    return find_indexed(nome);
   }
 
  private:
+  const InstrDef* find_indexed(std::string_view nome) const;
+  static std::string_view nome_of(const InstrDef* def) { return def->Nome; }
+
   // Most tokens a source line holds are not mnemonics. A bit per pair of first and
   // second character (folded to 64 values) that some Nome begins with turns most of
   // them away before the index is asked.
@@ -220,7 +231,8 @@ class InstrList : public RecordList<InstrDef> {
     return first * 64 + second;
   }
 
-  FirstIndex by_nome_;
+  // The records themselves: a probe for a short mnemonic touches nothing but the slot.
+  FirstIndex<const InstrDef*> by_nome_;
   std::array<std::uint64_t, 256> prefixes_{};
 };
 
@@ -245,18 +257,22 @@ class SymbolList : public RecordList<Symbol> {
   void reindex_addresses();
 
  private:
+  // The values are positions + 1, half the size of a pointer: the symbol indexes are
+  // the largest tables of a run.
   auto name_at() const {
-    return [this](std::size_t i) -> std::string_view { return (*this)[i].name; };
+    return [this](std::uint32_t v) -> std::string_view { return (*this)[v - 1].name; };
   }
   auto address_at() const {
-    return [this](std::size_t i) -> std::string_view { return (*this)[i].address; };
+    return [this](std::uint32_t v) -> std::string_view { return (*this)[v - 1].address; };
   }
+  static std::uint32_t value_of(std::size_t position) { return static_cast<std::uint32_t>(position + 1); }
+  Symbol* symbol_of(std::uint32_t value) { return value == 0 ? nullptr : &(*this)[value - 1]; }
 
-  FirstIndex by_name_;
+  FirstIndex<std::uint32_t> by_name_;
   // Addresses are looked up rarely before pass 1 has rewritten them all, so the index
   // takes in the records appended since the last lookup when the next lookup comes:
   // the first `addresses_indexed_` records are in it.
-  FirstIndex by_address_;
+  FirstIndex<std::uint32_t> by_address_;
   std::size_t addresses_indexed_ = 0;
 };
 
