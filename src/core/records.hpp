@@ -210,6 +210,7 @@ class FirstIndex {
 
 class InstrList : public RecordList<InstrDef> {
  public:
+  // Empties the list and its index; a run loads its instruction set into a fresh list.
   void reset_list();
   InstrDef& add_instr(InstrDef def);
   const InstrDef* find_instr(std::string_view nome) const {
@@ -238,7 +239,6 @@ class InstrList : public RecordList<InstrDef> {
 
 class LineList : public RecordList<SourceLine> {
  public:
-  void reset_list() { clear(); }
   SourceLine& add_line(std::string_view text, std::int32_t line_number, SmallText address,
                        LineShape shape = LineShape());
   SourceLine& copy_line(const SourceLine& line);
@@ -246,6 +246,7 @@ class LineList : public RecordList<SourceLine> {
 
 class SymbolList : public RecordList<Symbol> {
  public:
+  // Empties the list and its indexes; a run fills the fresh list of its Assembly.
   void reset_list();
   // Appends a labelled symbol, or for the empty name gives the value to the first symbol
   // already at that address. Returns the record that was appended or updated.

@@ -30,7 +30,8 @@ std::string_view next_token(std::string_view text, std::size_t& position);
 
 TokenClass classify_token(std::string_view token, const InstrList& instructions, Reporter& rep, std::int32_t line);
 
-// Appends `token` to `line` with the separator that the two classes call for.
+// Appends `token` to `line` with the separator that the two classes call for. The passes
+// rebuild lines with LineBuilder below instead, which gives the same text.
 void append_token(std::string_view token, std::string& line, TokenClass current, TokenClass previous);
 
 // That separator: " " after an instruction, a label definition or DB, "," between two

@@ -109,21 +109,4 @@ bool LineReader::read_line(std::string& line) {
   }
 }
 
-int LineReader::get() {
-  for (;;) {
-    if (ended_) return -1;
-    if (pos_ >= size_ && !refill()) {
-      ended_ = true;
-      return -1;
-    }
-    unsigned char c = static_cast<unsigned char>(data_[pos_++]);
-    if (c == '\r') continue;
-    if (c == 0x1A) {
-      ended_ = true;
-      return -1;
-    }
-    return c;
-  }
-}
-
 }  // namespace z7
