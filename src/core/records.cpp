@@ -30,7 +30,6 @@ void SymbolList::reset_list() {
   clear();
   by_name_.clear();
   by_address_.clear();
-  addresses_indexed_ = 0;
 }
 
 Symbol& SymbolList::add_symbol(SmallText name, SmallText address, SmallText value) {
@@ -42,21 +41,19 @@ Symbol& SymbolList::add_symbol(SmallText name, SmallText address, SmallText valu
   }
   Symbol& added = append(Symbol{std::move(name), std::move(address), std::move(value)});
   by_name_.insert(added.name, value_of(size() - 1), name_at());
+  by_address_.insert(added.address, value_of(size() - 1), address_at());
   return added;
 }
 
 Symbol* SymbolList::find_symbol(std::string_view name) { return symbol_of(by_name_.find(name, name_at())); }
 
 Symbol* SymbolList::find_symbol_at(std::string_view address) {
-  for (; addresses_indexed_ < size(); ++addresses_indexed_) {
-    by_address_.insert((*this)[addresses_indexed_].address, value_of(addresses_indexed_), address_at());
-  }
   return symbol_of(by_address_.find(address, address_at()));
 }
 
 void SymbolList::reindex_addresses() {
   by_address_.clear();
-  addresses_indexed_ = 0;
+  for (std::size_t i = 0; i < size(); ++i) by_address_.insert((*this)[i].address, value_of(i), address_at());
 }
 
 }  // namespace z7

@@ -48,9 +48,9 @@ class SourceLine {
   const SmallText& text() const { return text_; }
   // The classes of the text's tokens when a pass has learnt them, unknown otherwise.
   LineShape shape() const { return LineShape(shape_); }
-  // `text` may be a view into the line's own text; the text itself is left as it stands.
+  // `text` may be a view into the line's own text.
   void set_text(std::string_view text, LineShape shape) {
-    if (text.data() != text_.data() || text.size() != text_.size()) text_ = text;
+    text_ = text;
     shape_ = shape.bits();
   }
 
@@ -270,11 +270,9 @@ class SymbolList : public RecordList<Symbol> {
   Symbol* symbol_of(std::uint32_t value) { return value == 0 ? nullptr : &(*this)[value - 1]; }
 
   FirstIndex<std::uint32_t> by_name_;
-  // Addresses are looked up rarely before pass 1 has rewritten them all, so the index
-  // takes in the records appended since the last lookup when the next lookup comes:
-  // the first `addresses_indexed_` records are in it.
+  // Follows the address texts: a symbol is indexed when it is appended, and every symbol
+  // again when the addresses are rewritten.
   FirstIndex<std::uint32_t> by_address_;
-  std::size_t addresses_indexed_ = 0;
 };
 
 }  // namespace z7

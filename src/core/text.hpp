@@ -45,8 +45,7 @@ inline char token_separator(TokenClass current, TokenClass previous) {
 
 // Rebuilds a line the way append_token does, from tokens that are views into a source
 // text and from replacement tokens. Where the source already reads as the rebuilt form,
-// the stretch is taken whole instead of token by token, and a line that reads as its own
-// normal form is not copied at all.
+// the stretch is taken whole instead of token by token.
 class LineBuilder {
  public:
   // Starts a line; `source` must stay unchanged until the line is finished.

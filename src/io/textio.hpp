@@ -38,10 +38,7 @@ void set_binary_mode(std::FILE* f);
 class TextOut {
  public:
   TextOut() = default;
-  explicit TextOut(std::FILE* sink) : sink_(sink) {
-    set_binary_mode(sink);
-    buffer_.reserve(kFlushAt + 4096);  // grown once rather than doubled up to the flush size
-  }
+  explicit TextOut(std::FILE* sink) : sink_(sink) { set_binary_mode(sink); }
   TextOut(const TextOut&) = delete;
   TextOut& operator=(const TextOut&) = delete;
   ~TextOut() { flush(); }

@@ -144,15 +144,10 @@ void substitute_code(const InstrList& instr_list, LineList& code_lines, Reporter
     const bool rebuild = !shape.normal();
     if (rebuild) rebuilt.start(line.text());
     const InstrDef* def = nullptr;
-    // The slots hold "0" until the mnemonic gives them its template; they are set so only
-    // when an operand comes first, since the mnemonic nearly always leads.
-    bool zeroed = false;
+    // The slots hold "0" until the mnemonic gives them its template.
+    for (std::string& slot : slots) slot.assign(1, '0');
     LineTokens t(line.text(), shape, instr_list, rep, line.line_number);
     while (t.next()) {
-      if (def == nullptr && !zeroed && (t.cls == TC_REGISTER || t.cls == TC_CONSTANT)) {
-        for (std::string& slot : slots) slot.assign(1, '0');
-        zeroed = true;
-      }
       if (t.cls == TC_INSTRUCTION) {
         def = t.instruction;
         slots[0] = def->Cod1;
