@@ -30,17 +30,17 @@ bool has_class(char c, unsigned char cls) { return (kCharClass[static_cast<unsig
 
 // register_number, in a form the classifier can take in: "R" then 0..15 in "%d" form,
 // no sign, no leading zero.
-// Both lengths are worked out and one is picked, rather than branched on: R1 and R15
-// follow each other at random in a program.
 inline int register_of(std::string_view token) {
   const std::size_t n = token.size();
   if (n - 2 > 1 || token[0] != 'R') return -1;  // not 2 or 3 characters, or no "R"
   const unsigned d1 = static_cast<unsigned>(static_cast<unsigned char>(token[1])) - '0';
   const unsigned d2 = static_cast<unsigned>(static_cast<unsigned char>(token[n - 1])) - '0';
-  const bool two = n == 2;
-  const bool valid = two ? d1 <= 9 : d1 == 1 && d2 <= 5;
-  const int number = two ? static_cast<int>(d1) : static_cast<int>(10 + d2);
-  return valid ? number : -1;
+  if (n == 2) {
+    if (d1 > 9) return -1;
+    return static_cast<int>(d1);
+  }
+  if (d1 != 1 || d2 > 5) return -1;
+  return static_cast<int>(10 + d2);
 }
 
 // next_token, in a form the walker below can take in.
@@ -171,13 +171,9 @@ std::string_view LineBuilder::result() {
   return out_;
 }
 
-void LineBuilder::finish(SmallText& line) {
-  // Mostly the line is its source and reads as its own normal form: nothing to do.
-  if (out_.empty() && run_begin_ == 0 && run_end_ == source_.size() && line.data() == source_.data() &&
-      line.size() == source_.size()) {
-    return;
-  }
-  line = result();
+void LineBuilder::finish(SourceLine& line) {
+  const LineShape built = shape();
+  line.set_text(result(), built);
 }
 
 }  // namespace z7

@@ -38,10 +38,7 @@ void set_binary_mode(std::FILE* f);
 class TextOut {
  public:
   TextOut() = default;
-  explicit TextOut(std::FILE* sink) : sink_(sink) {
-    set_binary_mode(sink);
-    buffer_.reserve(kFlushAt + 4096);  // grown once rather than doubled up to the flush size
-  }
+  explicit TextOut(std::FILE* sink) : sink_(sink) { set_binary_mode(sink); }
   TextOut(const TextOut&) = delete;
   TextOut& operator=(const TextOut&) = delete;
   ~TextOut() { flush(); }
@@ -91,13 +88,9 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // Next byte of the text stream (CR bytes dropped), or -1 at the end of the input,
-  // which a 0x1A byte also marks.
-  int get();
-
-  // The bytes that get() would deliver up to the next line feed, taken a run at a time:
-  // stores them in `line` without the line feed, cut at the first NUL. Returns false at
-  // the end of the input when no byte (other than CR) was left before it.
+  // The next line of the text stream, CR bytes dropped, taken a run at a time: stores it
+  // in `line` without the line feed, cut at the first NUL. A 0x1A byte ends the input.
+  // Returns false at the end of the input when no byte (other than CR) was left before it.
   bool read_line(std::string& line);
 
  private:

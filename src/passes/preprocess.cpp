@@ -208,7 +208,7 @@ void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_l
     if (rep.failed()) return;
     if (!rebuilt_line.empty()) {
       const LineShape shape = rebuilt_line.shape();
-      all_lines.add_line(rebuilt_line.result(), line_number, address_text(st.line_start_address)).shape = shape.bits();
+      all_lines.add_line(rebuilt_line.result(), line_number, address_text(st.line_start_address), shape);
     }
   }
 }

@@ -133,7 +133,7 @@ TEST(Disassemble, EveryWordOfTheBundledSetAssemblesBack) {
     ASSERT_FALSE(error) << error->text;
     ASSERT_EQ(again.code_lines.size(), kImageWords) << "from word " << first;
     for (std::size_t k = 0; k < kImageWords; ++k) {
-      ASSERT_EQ(again.code_lines[k].code, hex_text(words[k], 4)) << again.code_lines[k].text;
+      ASSERT_EQ(again.code_lines[k].code, hex_text(words[k], 4)) << again.code_lines[k].text();
     }
   }
 }

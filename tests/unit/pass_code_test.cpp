@@ -111,7 +111,7 @@ TEST(SubstituteCode, EncodesFromTheTemplate) {
     EXPECT_EQ(p.console.captured(), kProgress);
     ASSERT_EQ(p.code_lines.size(), 1u);
     EXPECT_EQ(p.code_lines[0].code, c.code);
-    EXPECT_EQ(p.code_lines[0].text, c.rebuilt);
+    EXPECT_EQ(p.code_lines[0].text(), c.rebuilt);
     EXPECT_EQ(p.code_lines[0].address, "0000");
   }
 }
@@ -165,8 +165,8 @@ TEST(SubstituteCode, ManyInstructionsEachKeepTheirOutputOrder) {
   std::vector<std::string> wrong;  // "line: mnemonic code, wanted code"
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const SourceLine& line = p.code_lines[i];
-    if (line.text != lines[i].first || line.code != lines[i].second) {
-      wrong.push_back(std::to_string(i) + ": " + std::string(line.text.view()) + " " + std::string(line.code.view()) +
+    if (line.text() != lines[i].first || line.code != lines[i].second) {
+      wrong.push_back(std::to_string(i) + ": " + std::string(line.text().view()) + " " + std::string(line.code.view()) +
                       ", wanted " + lines[i].second);
     }
   }
@@ -207,7 +207,7 @@ TEST(SubstituteCode, LongLinesAreHeldWhole) {
   Pass5 p({{text, 1, "0000"}});
   p.run();
   EXPECT_EQ(p.rep.error_flag, 0);
-  EXPECT_EQ(p.code_lines[0].text, text);
+  EXPECT_EQ(p.code_lines[0].text(), text);
   EXPECT_EQ(p.code_lines[0].code, "E00F");
 }
 

@@ -45,7 +45,7 @@ TEST(Uppercase, LettersOnlyAtEveryOffset) {
     ASSERT_EQ(p.symbol_list.size(), 1u);
     EXPECT_EQ(p.symbol_list[0].name, upper_by_rule(name));
     ASSERT_EQ(p.all_lines.size(), 1u);
-    EXPECT_EQ(p.all_lines[0].text, " NOP");
+    EXPECT_EQ(p.all_lines[0].text(), " NOP");
   }
 }
 
