@@ -26,7 +26,7 @@ cmake "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target t7tool t7tool_tests
 output=$(ctest --test-dir "$build" --output-on-failure -R '^(editors\.|tool\.Grammar)' 2>&1) || { echo "$output"; exit 1; }
 echo "$output"
-if echo "$output" | grep -qi "skipped"; then
+if echo "$output" | grep -qE "SKIPPED: |\*\*\*Skipped"; then
   echo "editor grammar tests: a test was skipped although vim and the npm packages were just installed" >&2
   exit 1
 fi

@@ -27,7 +27,7 @@ cmake "$build" -DZ7_WEB_SITE="$PWD/build-web/site" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target z7ari
 output=$(ctest --test-dir "$build" --output-on-failure -V -R '^web\.' 2>&1) || { echo "$output"; exit 1; }
 echo "$output" | grep -E "^[0-9]+: (ok|not ok|# (pass|fail)|playground)|tests passed|Test #"
-if echo "$output" | grep -qiE "SKIPPED|\*\*\*Skipped"; then
+if echo "$output" | grep -qE "SKIPPED: |\*\*\*Skipped"; then
   echo "playground test: skipped although chromium, the npm packages and the page were just made" >&2
   exit 1
 fi
