@@ -73,18 +73,18 @@ bool is_register(std::string_view token) { return register_of(token) >= 0; }
 namespace {
 
 // The tests of classify_token after the search of the instruction list, whose answer
-// is `found`, in the order of the rules: a comment, an instruction, a register, a label
+// is `found`, in the order of kClassTestOrder: a comment, an instruction, a register, a label
 // definition, ".ORG", a directive, "DB", a constant, else a name.
 inline TokenClass classify_found(std::string_view token, const InstrDef* found, Reporter& rep, std::int32_t line) {
   if (token.empty()) return found != nullptr ? TC_INSTRUCTION : TC_NAME;
   const char first = token.front();
-  if (first == ';') return TC_COMMENT;
+  if (first == kCommentStart) return TC_COMMENT;
   if (found != nullptr) return TC_INSTRUCTION;
   if (first == 'R' && register_of(token) >= 0) return TC_REGISTER;
-  if (token.back() == ':') return TC_LABEL_DEF;
-  if (first == '.') return token == ".ORG" ? TC_ORG : TC_DIRECTIVE;
-  if (token == "DB") return TC_DB;
-  if (first == '#') return parse_constant(token, rep, line).has_value() ? TC_CONSTANT : TC_NAME;
+  if (token.back() == kLabelDefEnd) return TC_LABEL_DEF;
+  if (first == kDirectiveStart) return token == kOrgToken ? TC_ORG : TC_DIRECTIVE;
+  if (token == kDbToken) return TC_DB;
+  if (first == kConstantStart) return parse_constant(token, rep, line).has_value() ? TC_CONSTANT : TC_NAME;
   return TC_NAME;
 }
 

@@ -3,6 +3,7 @@
 // normal form from its tokens.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,6 +16,18 @@
 namespace z7 {
 
 class Reporter;
+
+// What classify_token tests a token for, and the order of its tests: the first that holds
+// gives the class, and a token that passes none is a TC_NAME (as is a "#" token that is
+// no constant). Readers that follow the assembler's reading of a line take them from here.
+inline constexpr char kCommentStart = ';';
+inline constexpr char kLabelDefEnd = ':';
+inline constexpr char kDirectiveStart = '.';
+inline constexpr char kConstantStart = '#';
+inline constexpr std::string_view kOrgToken = ".ORG";
+inline constexpr std::string_view kDbToken = "DB";
+inline constexpr std::array<TokenClass, 8> kClassTestOrder = {TC_COMMENT, TC_INSTRUCTION, TC_REGISTER, TC_LABEL_DEF,
+                                                              TC_ORG,     TC_DIRECTIVE,   TC_DB,       TC_CONSTANT};
 
 // 0 when a line was stored (without its line end), 1 at the end of the input. A last
 // line without a line feed is still a line; a NUL byte ends the text of its line.

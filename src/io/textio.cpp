@@ -53,7 +53,15 @@ std::size_t find_stop_byte(const char* data, std::size_t pos, std::size_t size) 
 
 bool LineReader::refill() {
   if (source_ == nullptr || ended_) return false;
-  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlock);
+  if (!block_) {
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
+    block_ = std::make_unique_for_overwrite<char[]>(kBlock);
+#else
+    // Libraries without make_unique_for_overwrite (LLVM 14's libc++ of the WebAssembly
+    // build): the same default-initialised block, not filled with zeros.
+    block_.reset(new char[kBlock]);
+#endif
+  }
   const std::size_t n = std::fread(block_.get(), 1, kBlock, source_);
   data_ = block_.get();
   size_ = n;

@@ -50,6 +50,10 @@ struct SourceInput {
 void run_passes(const InstrList& instr_list, SourceInput source, Assembly& run, Reporter& rep);
 
 // Pass 1.
+// The source's own folding before a line is tokenized: the letters "a".."z" become
+// upper case, every other byte stays.
+void uppercase_source(std::string& line);
+
 void preprocess(SourceInput source, const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
                 SectionMarks& marks, Reporter& rep);
 
