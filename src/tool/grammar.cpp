@@ -202,20 +202,29 @@ LiteralPatterns literal_patterns() {
     int wrap = 0;
     const std::string one(1, static_cast<char>(nonzero_digits.empty() ? zero : *nonzero_digits.begin()));
     for (int n = 1; n <= 64 && wrap == 0 && !nonzero_digits.empty(); ++n) {
-      if (!probe.value(one + std::string(static_cast<std::size_t>(n), static_cast<char>(zero)) + suffix)) wrap = n;
+      std::string literal = one;
+      literal.append(static_cast<std::size_t>(n), static_cast<char>(zero)).append(suffix);
+      if (!probe.value(literal)) wrap = n;
     }
     const std::string digit = char_class(folded(digits));
     const std::string end = char_class(folded(letter));
     if (wrap == 0) {
-      constants.push_back(digit + "*" + end);
+      constants.push_back(std::string(digit).append("*").append(end));
     } else {
       const std::string last_nonzero = char_class(folded(nonzero_digits));
-      constants.push_back("(?:" + zeros + "|" + digit + "*" + last_nonzero +
-                          repeat(char_class(folded(zero)), 0, wrap - 1) + ")" + end);
+      constants.push_back(std::string("(?:")
+                              .append(zeros)
+                              .append("|")
+                              .append(digit)
+                              .append("*")
+                              .append(last_nonzero)
+                              .append(repeat(char_class(folded(zero)), 0, wrap - 1))
+                              .append(")")
+                              .append(end));
     }
     // A character that is no digit of the base, anywhere before the base letter.
     if (probe.rejected("Z" + suffix) || probe.rejected(";" + suffix)) {
-      bad.push_back(any + char_class(minus(token, folded(digits))) + any + end);
+      bad.push_back(std::string(any).append(char_class(minus(token, folded(digits)))).append(any).append(end));
     }
   }
   // Decimal: zeros alone, or a digit text with a digit other than zero, after white space

@@ -25,7 +25,7 @@ TEST_F(ListingBytes, RowsOfEveryLengthOverManyFlushes) {
     const std::string text = "L" + std::to_string(i) + ": NOP ;" + std::string(static_cast<std::size_t>(i % 300), 'x');
     const std::string address = hex_text(i, 4);
     code_lines.add_line(text, i + 1, address);
-    expected += address + "\t0000\t" + text + "\r\n";
+    expected.append(address).append("\t0000\t").append(text).append("\r\n");
   }
   symbols.add_symbol("", "FFFF", "ABCD");
   expected += "FFFF\tABCD\t\r\n";
