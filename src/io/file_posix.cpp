@@ -25,15 +25,30 @@ FilePtr open_binary(const std::string& name, const char* mode) {
   return FilePtr(std::fopen(name.c_str(), binary_mode.c_str()));
 }
 
-void FileCloser::operator()(std::FILE* f) const {
-  if (f == nullptr) return;
-  if (cut_at_end && std::fflush(f) == 0) {
+namespace {
+
+// Flushes `f`, cuts it where the writes ended when it was written over in place, and
+// closes it; false when any of these fails.
+bool finish_file(std::FILE* f, bool cut_at_end) {
+  bool ok = std::fflush(f) == 0;
+  if (ok && cut_at_end) {
     const off_t end = ftello(f);
-    if (end >= 0 && ftruncate(fileno(f), end) != 0) {
-      // The file keeps a tail of its old content; nothing else can be done here.
-    }
+    ok = end >= 0 && ftruncate(fileno(f), end) == 0;
   }
-  std::fclose(f);
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+bool close_file(FilePtr file) {
+  if (!file) return false;
+  const bool cut_at_end = file.get_deleter().cut_at_end;
+  return finish_file(file.release(), cut_at_end);
+}
+
+void FileCloser::operator()(std::FILE* f) const {
+  // A destructor has no one to tell: close_file is for writers that check.
+  if (f != nullptr) finish_file(f, cut_at_end);
 }
 
 }  // namespace z7

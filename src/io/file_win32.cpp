@@ -103,6 +103,13 @@ FilePtr open_binary(const std::string& name, const char* mode) {
 }
 
 // Files are emptied when they are opened for writing here, so closing has nothing to cut.
+bool close_file(FilePtr file) {
+  if (!file) return false;
+  std::FILE* f = file.release();
+  const bool flushed = std::fflush(f) == 0;
+  return std::fclose(f) == 0 && flushed;
+}
+
 void FileCloser::operator()(std::FILE* f) const {
   if (f != nullptr) std::fclose(f);
 }

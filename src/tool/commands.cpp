@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
@@ -179,7 +180,8 @@ int run_image(Run& run, const std::vector<std::string>& args) {
   }
   FilePtr file = open_binary(*output, "w");
   bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  written = file && std::fclose(file.release()) == 0 && written;
+  // close_file cuts a longer old file where the new bytes end.
+  written = close_file(std::move(file)) && written;
   if (!written) {
     run.err << *output << ": erro: nao foi possivel gravar o arquivo\n";
     return 1;
