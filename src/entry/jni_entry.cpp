@@ -7,22 +7,34 @@
 #include <vector>
 
 #include "entry/driver.hpp"
+#include "entry/java_name.hpp"
 
 namespace {
 
-// The bytes of a Java string as GetStringUTFChars gives them; a null reference or a
-// failed call gives the empty text.
+// The chars of a Java string, released when it goes, on every path.
+struct StringChars {
+  JNIEnv* env;
+  jstring s;
+  const char* chars;
+  StringChars(JNIEnv* e, jstring str) : env(e), s(str), chars(e->GetStringUTFChars(str, nullptr)) {}
+  StringChars(const StringChars&) = delete;
+  StringChars& operator=(const StringChars&) = delete;
+  ~StringChars() {
+    if (chars != nullptr) env->ReleaseStringUTFChars(s, chars);
+  }
+};
+
+// The text of a Java string: the modified UTF-8 of GetStringUTFChars with its surrogate
+// pairs in standard UTF-8; a null reference or a failed call gives the empty text.
 std::string string_bytes(JNIEnv* env, jstring s) {
   if (s == nullptr) return std::string();
-  const char* chars = env->GetStringUTFChars(s, nullptr);
-  if (chars == nullptr) {
+  const StringChars got(env, s);
+  if (got.chars == nullptr) {
     // The failed call left an OutOfMemoryError pending; the run goes on without the text.
     env->ExceptionClear();
     return std::string();
   }
-  std::string bytes(chars);
-  env->ReleaseStringUTFChars(s, chars);
-  return bytes;
+  return z7::standard_utf8(got.chars);
 }
 
 }  // namespace
