@@ -3,6 +3,8 @@
 // vector as slots 3, 0, 1 and 2, and the driver runs on the calling thread.
 #include <jni.h>
 
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,18 @@ std::string string_bytes(JNIEnv* env, jstring s) {
   return z7::standard_utf8(got.chars);
 }
 
+// Whether the debug switch is "-D", read without memory of the library's own; false when
+// the JVM cannot give the text (whose exception is then cleared).
+bool debug_switch_is_set(JNIEnv* env, jstring s) {
+  if (s == nullptr) return false;
+  const StringChars got(env, s);
+  if (got.chars == nullptr) {
+    env->ExceptionClear();
+    return false;
+  }
+  return std::strcmp(got.chars, "-D") == 0;
+}
+
 }  // namespace
 
 extern "C" JNIEXPORT jint JNICALL Java_Arquivo_z7ari(JNIEnv* env, jobject, jstring s1, jstring s2, jstring s3,
@@ -48,6 +62,10 @@ extern "C" JNIEXPORT jint JNICALL Java_Arquivo_z7ari(JNIEnv* env, jobject, jstri
     std::string debug_switch = string_bytes(env, s4);
     std::vector<std::string> argv{source, list_switch, debug_switch, description};
     return z7::assemble(4, argv);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out before the run began: reported as the run would report it.
+    z7::report_out_of_memory(debug_switch_is_set(env, s4) ? 1 : 0, nullptr);
+    return 0;
   } catch (...) {
     // No exception may cross into the Java virtual machine.
     return 0;

@@ -1,8 +1,11 @@
 // Opening files on POSIX systems: binary and text mode are the same there, a name is the
 // bytes it is given, and a file opened to be written is written over in place and cut at
 // the end of what was written when it is closed.
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <system_error>
@@ -44,6 +47,23 @@ bool close_file(FilePtr file) {
   if (!file) return false;
   const bool cut_at_end = file.get_deleter().cut_at_end;
   return finish_file(file.release(), cut_at_end);
+}
+
+bool write_whole_file(const char* name, std::string_view bytes) {
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      ok = false;
+    }
+  }
+  return ::close(fd) == 0 && ok;
 }
 
 void FileCloser::operator()(std::FILE* f) const {

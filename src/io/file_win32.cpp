@@ -110,6 +110,13 @@ bool close_file(FilePtr file) {
   return std::fclose(f) == 0 && flushed;
 }
 
+bool write_whole_file(const char* name, std::string_view bytes) {
+  std::FILE* f = std::fopen(name, "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
 void FileCloser::operator()(std::FILE* f) const {
   if (f != nullptr) std::fclose(f);
 }
