@@ -8,8 +8,8 @@
 // fault fired and the report was written at least once. Crashes, leaks and undefined
 // behaviour are the sanitizers' to report.
 //
-// The allocator is the global operator new (every form), which is what the library
-// allocates with; the C library's own allocations are not counted.
+// The allocator is the global operator new (every form, counting_allocator.hpp), which is
+// what the library allocates with; the C library's own allocations are not counted.
 #include <unistd.h>
 
 #include <cstddef>
@@ -21,74 +21,15 @@
 #include <string>
 #include <vector>
 
+#include "counting_allocator.hpp"
 #include "entry/driver.hpp"
 #include "robust_support.hpp"
 
 namespace {
 
-// The counting allocator: while armed, counts every allocation and fails the one whose
-// number is fail_at (0: none fails).
-struct AllocationCounter {
-  bool armed = false;
-  std::size_t count = 0;
-  std::size_t fail_at = 0;
-  bool fired = false;
-};
-AllocationCounter counter;
-
-void* counted_allocation(std::size_t size, std::size_t alignment) {
-  if (counter.armed) {
-    ++counter.count;
-    if (counter.count == counter.fail_at) {
-      counter.fired = true;
-      return nullptr;
-    }
-  }
-  if (size == 0) size = 1;
-  if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
-  return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
-}
-
-void* throwing_allocation(std::size_t size, std::size_t alignment) {
-  void* p = counted_allocation(size, alignment);
-  if (p == nullptr) throw std::bad_alloc();
-  return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return throwing_allocation(size, 0); }
-void* operator new[](std::size_t size) { return throwing_allocation(size, 0); }
-void* operator new(std::size_t size, std::align_val_t al) {
-  return throwing_allocation(size, static_cast<std::size_t>(al));
-}
-void* operator new[](std::size_t size, std::align_val_t al) {
-  return throwing_allocation(size, static_cast<std::size_t>(al));
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_allocation(size, 0); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted_allocation(size, 0); }
-void* operator new(std::size_t size, std::align_val_t al, const std::nothrow_t&) noexcept {
-  return counted_allocation(size, static_cast<std::size_t>(al));
-}
-void* operator new[](std::size_t size, std::align_val_t al, const std::nothrow_t&) noexcept {
-  return counted_allocation(size, static_cast<std::size_t>(al));
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-
-namespace {
-
 namespace fs = std::filesystem;
+using z7alloc::AllocationCounter;
+using z7alloc::counter;
 using z7robust::read_bytes;
 using z7robust::write_bytes;
 
@@ -117,7 +58,7 @@ Leftover run_once(Entry entry, const std::vector<std::string>& argv, std::size_t
     if (sink == nullptr) std::abort();
     {
       z7::TextOut console(sink);
-      counter = AllocationCounter{true, 0, fail_at, false};
+      counter = AllocationCounter{true, 0, static_cast<long long>(fail_at), false};
       left.success = z7::assemble_to(4, argv, console) == z7::RunOutcome::Success;
       counter.armed = false;
     }
@@ -128,14 +69,14 @@ Leftover run_once(Entry entry, const std::vector<std::string>& argv, std::size_t
     std::FILE* sink = std::fopen("console.out", "wb");
     if (sink == nullptr || saved < 0 || dup2(fileno(sink), 1) < 0) std::abort();
     std::fclose(sink);
-    counter = AllocationCounter{true, 0, fail_at, false};
+    counter = AllocationCounter{true, 0, static_cast<long long>(fail_at), false};
     z7::assemble(4, argv);
     counter.armed = false;
     std::fflush(stdout);
     dup2(saved, 1);
     close(saved);
   }
-  count = counter.count;
+  count = static_cast<std::size_t>(counter.count);
   fired = counter.fired;
   left.console = read_bytes("console.out").value_or("<none>");
   for (const std::string& name : kOutputs) left.files.push_back(read_bytes(name));
