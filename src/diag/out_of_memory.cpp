@@ -4,6 +4,7 @@
 #include "diag/out_of_memory.hpp"
 
 #include <cstdio>
+#include <new>
 #include <string_view>
 
 #include "diag/errors.hpp"
@@ -20,7 +21,12 @@ constexpr std::string_view kStatusBytes = "ERRO: MEMORIA INSUFICIENTE\r\n";
 
 void show_out_of_memory(TextOut& console) {
   console.flush();
-  console << kConsoleText;
+  try {
+    console << kConsoleText;
+  } catch (const std::bad_alloc&) {
+    // Only a console that collects its bytes in memory (no stream) can need memory here;
+    // its report is lost rather than thrown out of the run.
+  }
   console.flush();
 }
 

@@ -7,7 +7,8 @@
 namespace z7 {
 
 // Console form on `console`: what the console holds is flushed, then the text and two line
-// ends. A console with a stream reserved its buffer when it was made, so the text fits.
+// ends. A console with a stream reserved its buffer when it was made, so the text fits;
+// one that collects its bytes in memory loses the report if there is no room for it.
 void show_out_of_memory(TextOut& console);
 // Console form straight on standard output, for a run that has no console yet.
 void show_out_of_memory_on_stdout();
