@@ -29,6 +29,15 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // first), which made a call that rewrites its four small files wait about a millisecond.
 FilePtr open_binary(const std::string& name, const char* mode);
 
+// Closes a file as its FilePtr would (cut at the end when it was written over in place)
+// and tells whether all of it reached the file: false when the flush, the cut or the
+// close fails, or when there is no file.
+bool close_file(FilePtr file);
+
+// Makes `name` hold exactly `bytes`, with no memory beyond what the system's own calls take:
+// for a report that must get out when memory has run out. False when it cannot be written.
+bool write_whole_file(const char* name, std::string_view bytes);
+
 // Puts `f` in binary mode, so that the CR LF written by TextOut reaches it unchanged (on
 // Windows the C runtime's text mode would write "\r\r\n"; elsewhere there is nothing to do).
 void set_binary_mode(std::FILE* f);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
@@ -161,6 +162,15 @@ int run_disasm(Run& run, const std::vector<std::string>& args) {
   return 0;
 }
 
+// Writes a whole output file; close_file cuts a longer old file where the new bytes end.
+bool write_output(Run& run, const std::string& name, const std::string& bytes) {
+  FilePtr file = open_binary(name, "w");
+  bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  written = close_file(std::move(file)) && written;
+  if (!written) run.err << name << ": erro: nao foi possivel gravar o arquivo\n";
+  return written;
+}
+
 int run_image(Run& run, const std::vector<std::string>& args) {
   std::optional<std::string> format_name;
   std::optional<std::string> output;
@@ -191,14 +201,7 @@ int run_image(Run& run, const std::vector<std::string>& args) {
     run.raw(bytes);
     return 0;
   }
-  FilePtr file = open_binary(*output, "w");
-  bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  written = file && std::fclose(file.release()) == 0 && written;
-  if (!written) {
-    run.err << *output << ": erro: nao foi possivel gravar o arquivo\n";
-    return 1;
-  }
-  return 0;
+  return write_output(run, *output, bytes) ? 0 : 1;
 }
 
 int run_explain(Run& run, const std::vector<std::string>& args) {
@@ -232,14 +235,6 @@ std::string platform_lines(const std::string& text) {
 #endif
 }
 
-bool write_output(Run& run, const std::string& name, const std::string& bytes) {
-  FilePtr file = open_binary(name, "w");
-  bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  written = file && std::fclose(file.release()) == 0 && written;
-  if (!written) run.err << name << ": erro: nao foi possivel gravar o arquivo\n";
-  return written;
-}
-
 int run_grammar(Run& run, const std::vector<std::string>& args) {
   std::optional<std::string> format_name;
   std::optional<std::string> output;
@@ -268,7 +263,7 @@ int run_grammar(Run& run, const std::vector<std::string>& args) {
   if (std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
   std::string bytes = platform_lines(write_grammar(*format, instr_list, name));
   if (!output) {
-    run.raw(std::move(bytes));
+    run.raw(bytes);
     return 0;
   }
   return write_output(run, *output, bytes) ? 0 : 1;
