@@ -30,8 +30,11 @@ std::optional<std::string> read_file(const std::string& name) {
 
 bool write_file(const std::string& name, std::string_view bytes) {
   FilePtr file = open_binary(name, "w");
-  bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  written = file && std::fclose(file.release()) == 0 && written;
+  if (!file) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
+                       std::fflush(file.get()) == 0 && std::ferror(file.get()) == 0;
+  // Closed by its FilePtr, which cuts a file written over in place where the writes ended.
+  file.reset();
   return written;
 }
 

@@ -114,6 +114,9 @@ TEST_F(Cli, FindingsAndErrorsAreOneLineEach) {
             (std::set<std::string>{"z7.isa", "tabela.hex", "tabela.asm", "broken.isa", "wrong.asm"}));
 }
 
+// The "bin" image of a HEX file, as t7tool prints it.
+std::string raw_image_of(const std::string& hex) { return run_t7tool({"image", "--format", "bin", hex}).out; }
+
 TEST_F(Cli, ImageGoesToTheOutputFileOrRawToStandardOutput) {
   // Bytes 0A and 0D in the image reach standard output as they are.
   write_bytes("nl.hex", ":020000000A0DE7\r\n:00000001FF\r\n");
@@ -127,6 +130,14 @@ TEST_F(Cli, ImageGoesToTheOutputFileOrRawToStandardOutput) {
   std::string rom = read_bytes("rom.txt").value_or("");
   EXPECT_EQ(rom.substr(0, 18), crlf("210F\n3100\n2200\n"));
   EXPECT_EQ(rom.size(), 128u * 6);
+
+  // Written over a longer file, the output holds only its own bytes.
+  write_bytes("long.txt", std::string(5000, 'x'));
+  EXPECT_EQ(run_t7tool({"image", "--format", "bin", "tabela.hex", "-o", "long.txt"}).status, 0);
+  EXPECT_EQ(read_bytes("long.txt"), raw_image_of("tabela.hex"));
+  write_bytes("long.vim", std::string(100000, 'x'));
+  EXPECT_EQ(run_t7tool({"grammar", "z7.isa", "--format", "vim", "-o", "long.vim"}).status, 0);
+  EXPECT_EQ(read_bytes("long.vim"), run_t7tool({"grammar", "z7.isa", "--format", "vim"}).out);
 
   std::filesystem::create_directory("adir");
   ProgramRun unwritable = run_t7tool({"image", "--format", "coe", "tabela.hex", "-o", "adir"});
