@@ -150,7 +150,10 @@ TEST_F(GuideExamples, EveryExamplePrintsWhatTheGuideShows) {
   const std::string bundled = t7test::bundled_isa();
   for (const auto& [name, blocks] : by_name) {
     if (!blocks.count("exemplo")) continue;
-    SCOPED_TRACE(kGuide + ":" + std::to_string(blocks.at("exemplo")->line) + " exemplo=" + name);
+    std::string where = kGuide;
+    where += ":" + std::to_string(blocks.at("exemplo")->line);
+    where += " exemplo=" + name;
+    SCOPED_TRACE(where);
     const std::string source = name + ".asm";
     const std::string isa = name + ".isa";
     z7test::write_bytes(source, blocks.at("exemplo")->text);
