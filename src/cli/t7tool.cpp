@@ -11,11 +11,14 @@
 #include <io.h>
 #endif
 
+#include "io/textio.hpp"
 #include "tool/commands.hpp"
+#include "tool/findings.hpp"
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-  // The bytes are final (CR LF already, or a raw image): the C runtime must not add to them.
+  // The bytes are final (the tool's line ends already, or a raw image): the C runtime must
+  // not add to them.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #endif
@@ -25,7 +28,8 @@ int main(int argc, char** argv) {
     std::fwrite(run.err.data(), 1, run.err.size(), stderr);
     return run.status;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "t7tool: %s\r\n", e.what());
+    z7::TextOut err(stderr, z7::tool::kToolLineEnd);
+    err << "t7tool: " << e.what() << "\n";
     return 1;
   }
 }

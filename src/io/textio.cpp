@@ -1,6 +1,7 @@
-// Byte-exact text streams on any open FILE*: TextOut writes every "\n" as CR LF, LineReader
-// reads lines with every CR byte dropped and 0x1A as the end. The opening of files and the
-// binary mode of a stream are the platform's, in file_posix.cpp and file_win32.cpp.
+// Byte-exact text streams on any open FILE*: TextOut writes every "\n" as CR LF (or as it
+// is, for a writer of LF line ends), LineReader reads lines with every CR byte dropped and
+// 0x1A as the end. The opening of files and the binary mode of a stream are the platform's,
+// in file_posix.cpp and file_win32.cpp.
 #include "io/textio.hpp"
 
 #include <array>
@@ -11,6 +12,10 @@ namespace z7 {
 void TextOut::write(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
+  if (line_end_ == LineEnd::Lf) {
+    buffer_.append(p, text.size());
+    p = end;
+  }
   while (p != end) {
     const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
     if (nl == nullptr) {

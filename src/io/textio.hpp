@@ -1,6 +1,7 @@
 // The I/O floor: byte-exact text streams. Files are opened in binary mode and the text
-// conventions are applied here: writing turns every "\n" into CR LF, reading drops every CR
-// byte and stops at a 0x1A byte, so the outputs are the same bytes on every platform.
+// conventions are applied here: writing turns every "\n" into CR LF (or, for a writer made
+// with LineEnd::Lf, leaves it alone), reading drops every CR byte and stops at a 0x1A byte,
+// so the outputs are the same bytes on every platform.
 #pragma once
 
 #include <cstdio>
@@ -42,12 +43,28 @@ bool write_whole_file(const char* name, std::string_view bytes);
 // Windows the C runtime's text mode would write "\r\r\n"; elsewhere there is nothing to do).
 void set_binary_mode(std::FILE* f);
 
-// A buffered writer that turns "\n" into CR LF. It writes to a FILE*, or, when made
-// without one, collects the bytes in memory (what the tests read).
+// How a writer ends its lines: CR LF on every platform (the assembler's outputs), or a
+// bare line feed.
+enum class LineEnd { CrLf, Lf };
+
+// The line end of the platform's text files: CR LF on Windows, LF elsewhere (t7tool's
+// printed text).
+#ifdef _WIN32
+inline constexpr LineEnd kPlatformLineEnd = LineEnd::CrLf;
+#else
+inline constexpr LineEnd kPlatformLineEnd = LineEnd::Lf;
+#endif
+
+// A buffered writer that turns "\n" into CR LF, or keeps it as it is when made with
+// LineEnd::Lf. It writes to a FILE*, or, when made without one, collects the bytes in
+// memory (what the tests read).
 class TextOut {
  public:
   TextOut() = default;
-  explicit TextOut(std::FILE* sink) : sink_(sink) { set_binary_mode(sink); }
+  explicit TextOut(LineEnd line_end) : line_end_(line_end) {}
+  explicit TextOut(std::FILE* sink, LineEnd line_end = LineEnd::CrLf) : sink_(sink), line_end_(line_end) {
+    set_binary_mode(sink);
+  }
   TextOut(const TextOut&) = delete;
   TextOut& operator=(const TextOut&) = delete;
   ~TextOut() { flush(); }
@@ -70,13 +87,15 @@ class TextOut {
   static constexpr std::size_t kFlushAt = 1 << 16;  // bytes kept before they go to the sink
 
   std::FILE* sink_ = nullptr;
+  LineEnd line_end_ = LineEnd::CrLf;
   std::string buffer_;
 };
 
 // A text file opened for writing, with its writer.
 class OutputFile {
  public:
-  explicit OutputFile(FilePtr file) : file_(std::move(file)), out_(file_.get()) {}
+  explicit OutputFile(FilePtr file, LineEnd line_end = LineEnd::CrLf)
+      : file_(std::move(file)), out_(file_.get(), line_end) {}
   TextOut& out() { return out_; }
   void close() {
     out_.detach();

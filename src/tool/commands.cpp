@@ -1,6 +1,7 @@
 // Reads the command line of t7tool, runs the subcommand it names over the files it names,
 // and collects what goes to standard output and standard error. Help and usage texts
-// live here; every message is in Portuguese, every line end CR LF.
+// live here; every message is in Portuguese. Text leaves with the tool's line ends
+// (kToolLineEnd), a memory image as its bytes.
 #include "tool/commands.hpp"
 
 #include <cstdio>
@@ -87,11 +88,12 @@ constexpr const char* kGrammarHelp =
     "  vim       arquivo de sintaxe do Vim\n"
     "Saida: 0 sucesso, 1 erro nos arquivos, 2 uso errado.\n";
 
-// Collects a run's streams; text goes through TextOut, so every "\n" leaves as CR LF.
+// Collects a run's streams. Text goes through the two writers, so every "\n" leaves as the
+// tool's line end; raw() keeps bytes as they are (a memory image).
 class Run {
  public:
-  TextOut out;
-  TextOut err;
+  TextOut out{kToolLineEnd};
+  TextOut err{kToolLineEnd};
 
   ToolRun finish(int status) {
     ToolRun r;
@@ -112,6 +114,12 @@ class Run {
     std::optional<std::string> bytes = read_file(name);
     if (!bytes) err << name << ": erro: nao foi possivel abrir o arquivo\n";
     return bytes;
+  }
+
+  // Reports a file that could not be written; returns `ok`.
+  bool written(const std::string& name, bool ok) {
+    if (!ok) err << name << ": erro: nao foi possivel gravar o arquivo\n";
+    return ok;
   }
 
   void findings(TextOut& stream, const std::string& file, const std::vector<Finding>& list) {
@@ -162,15 +170,6 @@ int run_disasm(Run& run, const std::vector<std::string>& args) {
   return 0;
 }
 
-// Writes a whole output file; close_file cuts a longer old file where the new bytes end.
-bool write_output(Run& run, const std::string& name, const std::string& bytes) {
-  FilePtr file = open_binary(name, "w");
-  bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  written = close_file(std::move(file)) && written;
-  if (!written) run.err << name << ": erro: nao foi possivel gravar o arquivo\n";
-  return written;
-}
-
 int run_image(Run& run, const std::vector<std::string>& args) {
   std::optional<std::string> format_name;
   std::optional<std::string> output;
@@ -201,7 +200,7 @@ int run_image(Run& run, const std::vector<std::string>& args) {
     run.raw(bytes);
     return 0;
   }
-  return write_output(run, *output, bytes) ? 0 : 1;
+  return run.written(*output, write_file(*output, bytes)) ? 0 : 1;
 }
 
 int run_explain(Run& run, const std::vector<std::string>& args) {
@@ -219,20 +218,6 @@ int run_explain(Run& run, const std::vector<std::string>& args) {
   }
   run.out << e.text;
   return 0;
-}
-
-// The grammar's text with the platform's line ends.
-std::string platform_lines(const std::string& text) {
-#ifdef _WIN32
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-#else
-  return text;
-#endif
 }
 
 int run_grammar(Run& run, const std::vector<std::string>& args) {
@@ -261,12 +246,12 @@ int run_grammar(Run& run, const std::vector<std::string>& args) {
   load_instruction_set_text(instr_list, *description);
   std::string name = inputs[0];
   if (std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
-  std::string bytes = platform_lines(write_grammar(*format, instr_list, name));
+  const std::string text = write_grammar(*format, instr_list, name);
   if (!output) {
-    run.raw(bytes);
+    run.out << text;
     return 0;
   }
-  return write_output(run, *output, bytes) ? 0 : 1;
+  return run.written(*output, write_text_file(*output, text)) ? 0 : 1;
 }
 
 struct Command {

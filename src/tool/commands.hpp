@@ -7,8 +7,8 @@
 
 namespace z7::tool {
 
-// What a run leaves on its two streams, as exact bytes (CR LF line ends; the "bin" image
-// raw), and its exit status.
+// What a run leaves on its two streams, as exact bytes (text with the tool's line ends,
+// kToolLineEnd; a memory image as its bytes), and its exit status.
 struct ToolRun {
   int status = 0;
   std::string out;

@@ -1,13 +1,24 @@
-// What every subcommand reports: one finding per line, "FILE:LINE: erro|aviso: text",
-// and the reading of whole input files as bytes.
+// What every subcommand reports: one finding per line, "FILE:LINE: erro|aviso: text";
+// the line end of the tool's text; the reading of whole input files as bytes and the
+// writing of output files.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "io/textio.hpp"
+
 namespace z7::tool {
+
+// t7tool's own text (findings, help, usage, explanations, disassembly, grammars, and what
+// any new subcommand prints or writes as text) ends its lines as the platform does: LF, or
+// CR LF on Windows. Its stages build text with "\n"; every writer of it is a
+// TextOut(kToolLineEnd): the two streams of a run, and write_text_file. The assembler's
+// outputs keep CR LF, and so do the memory images of write_image, which go out as bytes.
+inline constexpr LineEnd kToolLineEnd = kPlatformLineEnd;
 
 enum class Severity { Error, Warning };
 
@@ -26,5 +37,12 @@ bool has_error(const std::vector<Finding>& findings);
 // The whole content of a file as bytes; nothing when it cannot be opened (a directory
 // does not open).
 std::optional<std::string> read_file(const std::string& name);
+
+// Writes `bytes` to the file `name` exactly as they are; false when the file cannot be
+// opened or written whole.
+bool write_file(const std::string& name, std::string_view bytes);
+
+// Writes `text` (lines ended with "\n") to the file `name` with the tool's line ends.
+bool write_text_file(const std::string& name, std::string_view text);
 
 }  // namespace z7::tool
