@@ -69,7 +69,28 @@ void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineLis
 // (JND, JZD, JCD, JVD, JMPD, JSRD), written in three digits. Every other mnemonic takes
 // the whole word.
 enum class RefRule { Word, LowByte, HighByte, Displacement };
-RefRule reference_rule(std::string_view mnemonic);
+struct MnemonicRule {
+  std::string_view mnemonic;
+  RefRule rule;
+};
+// The only mnemonics with fixed meaning: every other instruction takes the whole word.
+inline constexpr std::array<MnemonicRule, 8> kReferenceRules{{
+    {"LDL", RefRule::LowByte},
+    {"LDH", RefRule::HighByte},
+    {"JND", RefRule::Displacement},
+    {"JZD", RefRule::Displacement},
+    {"JCD", RefRule::Displacement},
+    {"JVD", RefRule::Displacement},
+    {"JMPD", RefRule::Displacement},
+    {"JSRD", RefRule::Displacement},
+}};
+// Inline: pass 3 asks it for every name it replaces.
+inline RefRule reference_rule(std::string_view mnemonic) {
+  for (const MnemonicRule& r : kReferenceRules) {
+    if (r.mnemonic == mnemonic) return r.rule;
+  }
+  return RefRule::Word;
+}
 inline bool is_relative_jump(std::string_view mnemonic) { return reference_rule(mnemonic) == RefRule::Displacement; }
 // The displacement of a relative jump at `here` to `target`: target - here - 1 in 16-bit
 // address arithmetic, as a signed number.

@@ -12,23 +12,6 @@ namespace z7 {
 
 namespace {
 
-struct MnemonicRule {
-  std::string_view mnemonic;
-  RefRule rule;
-};
-
-// The only mnemonics with fixed meaning: every other instruction takes the whole word.
-constexpr std::array<MnemonicRule, 8> kRules{{
-    {"LDL", RefRule::LowByte},
-    {"LDH", RefRule::HighByte},
-    {"JND", RefRule::Displacement},
-    {"JZD", RefRule::Displacement},
-    {"JCD", RefRule::Displacement},
-    {"JVD", RefRule::Displacement},
-    {"JMPD", RefRule::Displacement},
-    {"JSRD", RefRule::Displacement},
-}};
-
 // Stores the replacement constant of a name token in `replacement`; false after an
 // error was reported.
 bool replacement_token(std::string_view token, std::string& replacement, std::string_view mnemonic,
@@ -73,13 +56,6 @@ void route_line(const SourceLine& line, bool has_instruction, bool has_db, LineL
 }
 
 }  // namespace
-
-RefRule reference_rule(std::string_view mnemonic) {
-  for (const MnemonicRule& r : kRules) {
-    if (r.mnemonic == mnemonic) return r.rule;
-  }
-  return RefRule::Word;
-}
 
 std::int32_t jump_displacement(std::int32_t target, std::int32_t here) {
   std::int32_t d = (target - here - 1) & 0xFFFF;
