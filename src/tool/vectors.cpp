@@ -311,6 +311,10 @@ const CodeTemplate* first_giver(const std::vector<Testable>& decodable, std::uin
   return nullptr;
 }
 
+// Pass 1 counts a line as more than one word, or none, when its instruction's size is
+// not 1 or it carries a constant after a constant (as it counts the operands of DB).
+bool moves_counter(const InstrDef& def) { return def.Palvras != 1 || def.Const >= 2; }
+
 constexpr std::size_t kCommentColumn = 36;
 
 std::string source_line(const std::string& label, const std::string& text, const std::string& comment) {
@@ -353,10 +357,8 @@ VectorSet make_vectors(const std::string& description, const std::string& descri
     }
     decodable.push_back(entry);
     if (def.Palvras != 1) {
-      skip("nao testada: ocupa " + std::to_string(def.Palvras) +
-           " palavras (Palvras): a imagem recebe uma palavra por linha de codigo, e os enderecos seguintes deixam "
-           "de ser as posicoes da imagem");
-      continue;
+      skip("ocupa " + std::to_string(def.Palvras) +
+           " palavras (Palvras), mas a imagem recebe uma so palavra por linha de codigo: so essa e testada");
     }
     testable.push_back(entry);
   }
@@ -435,7 +437,9 @@ VectorSet make_vectors(const std::string& description, const std::string& descri
     std::string text = "; " + name + ": vetores de teste de " + description_name +
                        ", gravados por t7tool vectors.\n"
                        "; Cada linha de codigo da uma palavra da imagem: o comentario diz o endereco e a\n"
-                       "; palavra esperada, e vetores.txt diz o que a linha testa.\n"
+                       "; palavra esperada, e vetores.txt diz o que a linha testa. Um .ORG no codigo volta o\n"
+                       "; endereco a posicao da imagem depois de uma linha que o montador conta como mais de\n"
+                       "; uma palavra (Palvras, ou constante depois de constante).\n"
                        "          .CODE\n";
     for (std::size_t k = 0; k < n; ++k) {
       const Vector& v = vectors[begin + k];
@@ -457,6 +461,7 @@ VectorSet make_vectors(const std::string& description, const std::string& descri
       const std::string instruction = line_text(*t.def, v.operands, target_label);
       auto own = labels.find(static_cast<std::uint16_t>(k));
       text += source_line(own == labels.end() ? "" : own->second, instruction, address + "  " + word);
+      if (moves_counter(*t.def)) text += "          .ORG #" + hex_text(static_cast<std::int64_t>(k) + 1, 4) + "H\n";
       table += name + "\t" + address + "\t" + word + "\t" + instruction + "\t" + what + "\n";
     }
     text += "          .ENDCODE\n";
