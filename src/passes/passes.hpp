@@ -95,6 +95,13 @@ inline bool is_relative_jump(std::string_view mnemonic) { return reference_rule(
 // The displacement of a relative jump at `here` to `target`: target - here - 1 in 16-bit
 // address arithmetic, as a signed number.
 std::int32_t jump_displacement(std::int32_t target, std::int32_t here);
+// The displacements a label reference of a relative jump may give; beyond them pass 3
+// reports error 116 with the displacement.
+inline constexpr std::int32_t kMinJumpDisplacement = -2048;
+inline constexpr std::int32_t kMaxJumpDisplacement = 2047;
+// Appends the three digits that pass 3 writes for a displacement within them (its
+// 12-bit two's complement): the replacement is "#" + these digits + "H".
+void append_displacement_digits(std::int32_t d, std::string& text);
 // The other way round: where a jump at `here` with that displacement lands, modulo 64K words.
 std::uint16_t jump_target(std::int64_t here, std::int64_t displacement);
 

@@ -32,11 +32,11 @@ bool replacement_token(std::string_view token, std::string& replacement, std::st
     case RefRule::HighByte: replacement.append(source, 0, 2); break;
     case RefRule::Displacement: {
       std::int32_t d = jump_displacement(hex_value(target->address), hex_value(line.address));
-      if (d < -2048 || d > 2047) {
+      if (d < kMinJumpDisplacement || d > kMaxJumpDisplacement) {
         rep.report(ERR_RANGE_12, line.line_number, format_number(d, 16));
         return false;
       }
-      replacement.append(hex_text(d, 4), 1);
+      append_displacement_digits(d, replacement);
       break;
     }
     case RefRule::Word: replacement.append(source); break;
@@ -61,6 +61,8 @@ std::int32_t jump_displacement(std::int32_t target, std::int32_t here) {
   std::int32_t d = (target - here - 1) & 0xFFFF;
   return d >= 0x8000 ? d - 0x10000 : d;
 }
+
+void append_displacement_digits(std::int32_t d, std::string& text) { text.append(hex_text(d, 4), 1); }
 
 std::uint16_t jump_target(std::int64_t here, std::int64_t displacement) {
   return static_cast<std::uint16_t>((here + 1 + displacement) & 0xFFFF);

@@ -5,8 +5,10 @@
 #include "tool/commands.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "io/textio.hpp"
@@ -17,6 +19,7 @@
 #include "tool/findings.hpp"
 #include "tool/grammar.hpp"
 #include "tool/read_hex.hpp"
+#include "tool/vectors.hpp"
 #include "tool/write_image.hpp"
 
 namespace z7::tool {
@@ -32,6 +35,7 @@ constexpr const char* kUsage =
     "  explain DESCRICAO FONTE         monta o fonte e explica cada palavra de codigo\n"
     "  grammar DESCRICAO --format textmate|vim [-o SAIDA]\n"
     "                                  grava o realce de sintaxe para editores\n"
+    "  vectors DESCRICAO [-o PASTA]    grava vetores de teste do decodificador de cada instrucao\n"
     "\"t7tool COMANDO --help\" mostra a ajuda de um comando.\n"
     "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado.\n";
 
@@ -87,6 +91,22 @@ constexpr const char* kGrammarHelp =
     "  textmate  gramatica TextMate (JSON), para o Visual Studio Code e outros editores\n"
     "  vim       arquivo de sintaxe do Vim\n"
     "Saida: 0 sucesso, 1 erro nos arquivos, 2 uso errado.\n";
+
+constexpr const char* kVectorsUsage = "uso: t7tool vectors DESCRICAO [-o PASTA]\n";
+constexpr const char* kVectorsHelp =
+    "Grava em PASTA (sem -o, na pasta atual; criada se falta) vetores de teste para conferir o\n"
+    "decodificador de um processador com a descricao, a palavra que cada linha deve dar\n"
+    "calculada pelas regras do proprio montador:\n"
+    "  vetores-N.asm      fontes que o z7ari monta sem erro, cada um com no maximo 128 linhas de\n"
+    "                     codigo (cabe na imagem): cada registrador com R0 e R15, cada constante\n"
+    "                     no menor valor do campo, -1, 0, 1 e no maior, e nos seis saltos (JND,\n"
+    "                     JZD, JCD, JVD, JMPD, JSRD) rotulos nos deslocamentos extremos;\n"
+    "  vetores.txt        arquivo, endereco, palavra, instrucao e o que a linha testa, e no fim o\n"
+    "                     que nao foi testado e por que;\n"
+    "  vetores-erros.txt  para cada constante, valores fora do campo, com o erro que cada linha,\n"
+    "                     montada sozinha, deve dar (CODIGO TEXTO).\n"
+    "O que nao e testado aparece tambem na saida padrao, como aviso na linha da descricao.\n"
+    "Saida: 0 sucesso, 1 erro nos arquivos ou nenhuma instrucao a testar, 2 uso errado.\n";
 
 // Collects a run's streams. Text goes through the two writers, so every "\n" leaves as the
 // tool's line end; raw() keeps bytes as they are (a memory image).
@@ -254,6 +274,47 @@ int run_grammar(Run& run, const std::vector<std::string>& args) {
   return run.written(*output, write_text_file(*output, text)) ? 0 : 1;
 }
 
+int run_vectors(Run& run, const std::vector<std::string>& args) {
+  std::optional<std::string> folder;
+  std::vector<std::string> inputs;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-o") {
+      if (i + 1 == args.size()) return run.usage("vectors", a + " sem valor", kVectorsUsage);
+      folder = args[++i];
+    } else if (a.size() > 1 && a.front() == '-') {
+      return run.usage("vectors", "opcao desconhecida: " + a, kVectorsUsage);
+    } else {
+      inputs.push_back(a);
+    }
+  }
+  if (inputs.size() != 1) return run.usage("vectors", "e preciso um arquivo de descricao", kVectorsUsage);
+  std::optional<std::string> description = run.input(inputs[0]);
+  if (!description) return 1;
+  std::string name = inputs[0];
+  if (std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
+  VectorSet set = make_vectors(*description, name);
+  for (const Finding& f : set.skipped) run.out << format_finding(inputs[0], f) << "\n";
+  if (set.files.empty()) {
+    run.err << inputs[0] << ": erro: nenhuma instrucao pode ser testada\n";
+    return 1;
+  }
+  std::string prefix;
+  if (folder) {
+    std::error_code ignored;
+    std::filesystem::create_directories(*folder, ignored);
+    prefix = *folder + "/";
+  }
+  for (const VectorFile& file : set.files) {
+    const std::string path = prefix + file.name;
+    if (!run.written(path, write_text_file(path, file.text))) return 1;
+  }
+  run.out << "vetores: " << std::to_string(set.vector_count) << " linhas em " << std::to_string(set.source_count)
+          << (set.source_count == 1 ? " fonte" : " fontes") << ", " << std::to_string(set.error_count)
+          << " linhas fora da faixa em vetores-erros.txt\n";
+  return 0;
+}
+
 struct Command {
   const char* name;
   int (*run)(Run&, const std::vector<std::string>&);
@@ -264,7 +325,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"check", run_check, kCheckUsage, kCheckHelp},         {"disasm", run_disasm, kDisasmUsage, kDisasmHelp},
     {"image", run_image, kImageUsage, kImageHelp},         {"explain", run_explain, kExplainUsage, kExplainHelp},
-    {"grammar", run_grammar, kGrammarUsage, kGrammarHelp},
+    {"grammar", run_grammar, kGrammarUsage, kGrammarHelp}, {"vectors", run_vectors, kVectorsUsage, kVectorsHelp},
 };
 
 }  // namespace
