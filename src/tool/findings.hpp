@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,16 @@ struct Finding {
 };
 
 // "FILE:LINE: erro: text" (or "aviso"), without a line end.
+// The parts one after the other, in one string grown once.
+inline std::string joined(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  std::string text;
+  text.reserve(size);
+  for (std::string_view part : parts) text += part;
+  return text;
+}
+
 std::string format_finding(const std::string& file, const Finding& finding);
 
 // True when at least one finding is an error.

@@ -4,6 +4,7 @@
 // word found with pass 3's and pass 5's own rules. Reads the description text; writes
 // the sources vetores-N.asm, the table vetores.txt and the error cases vetores-erros.txt.
 #include "tool/vectors.hpp"
+#include "tool/findings.hpp"
 
 #include <algorithm>
 #include <map>
@@ -434,13 +435,13 @@ VectorSet make_vectors(const std::string& description, const std::string& descri
       label_at(targets[k]);
     }
 
-    std::string text = "; " + name + ": vetores de teste de " + description_name +
-                       ", gravados por t7tool vectors.\n"
-                       "; Cada linha de codigo da uma palavra da imagem: o comentario diz o endereco e a\n"
-                       "; palavra esperada, e vetores.txt diz o que a linha testa. Um .ORG no codigo volta o\n"
-                       "; endereco a posicao da imagem depois de uma linha que o montador conta como mais de\n"
-                       "; uma palavra (Palvras, ou constante depois de constante).\n"
-                       "          .CODE\n";
+    std::string text = joined({"; ", name, ": vetores de teste de ", description_name,
+                               ", gravados por t7tool vectors.\n"
+                               "; Cada linha de codigo da uma palavra da imagem: o comentario diz o endereco e a\n"
+                               "; palavra esperada, e vetores.txt diz o que a linha testa. Um .ORG no codigo volta o\n"
+                               "; endereco a posicao da imagem depois de uma linha que o montador conta como mais de\n"
+                               "; uma palavra (Palvras, ou constante depois de constante).\n"
+                               "          .CODE\n"});
     for (std::size_t k = 0; k < n; ++k) {
       const Vector& v = vectors[begin + k];
       const CodeTemplate& t = testable[v.instruction].t;
@@ -449,20 +450,22 @@ VectorSet make_vectors(const std::string& description, const std::string& descri
       std::string target_label;
       if (v.operands.displacement) {
         target_label = labels[targets[k]];
-        what = "rotulo " + target_label + ": deslocamento " + std::to_string(*v.operands.displacement) + what +
-               ", destino " + hex_text(targets[k], 4);
+        what = joined({"rotulo ", target_label, ": deslocamento ", std::to_string(*v.operands.displacement), what,
+                       ", destino ", hex_text(targets[k], 4)});
       }
       operand_tokens(v.operands, registers, constants);
       const std::string word = encode(t, registers, constants).code;
       const CodeTemplate* giver = first_giver(decodable, static_cast<std::uint16_t>(hex_value(word)));
       if (giver != nullptr && giver->def != t.def) {
-        what += "; a mesma palavra sai de " + giver->def->Nome + ": o desmontador mostra " + giver->def->Nome;
+        what += joined({"; a mesma palavra sai de ", giver->def->Nome, ": o desmontador mostra ", giver->def->Nome});
       }
       const std::string instruction = line_text(*t.def, v.operands, target_label);
       auto own = labels.find(static_cast<std::uint16_t>(k));
-      text += source_line(own == labels.end() ? "" : own->second, instruction, address + "  " + word);
-      if (moves_counter(*t.def)) text += "          .ORG #" + hex_text(static_cast<std::int64_t>(k) + 1, 4) + "H\n";
-      table += name + "\t" + address + "\t" + word + "\t" + instruction + "\t" + what + "\n";
+      text += source_line(own == labels.end() ? "" : own->second, instruction, joined({address, "  ", word}));
+      if (moves_counter(*t.def)) {
+        text += joined({"          .ORG #", hex_text(static_cast<std::int64_t>(k) + 1, 4), "H\n"});
+      }
+      table += joined({name, "\t", address, "\t", word, "\t", instruction, "\t", what, "\n"});
     }
     text += "          .ENDCODE\n";
     for (const auto& [address, label] : labels) {

@@ -80,8 +80,9 @@ inline std::string random_instruction_set(Dice& dice, bool teacher_names = false
       label_and_size = dice.one_in(5) ? " 0 " : " 1 ";
       label_and_size += dice.one_in(15) ? "2 1 " : "1 1 ";
     }
-    text += name + " - " + std::to_string(registers) + " " + std::to_string(constants) + label_and_size + cod[0] + " " +
-            cod[1] + " " + cod[2] + " " + cod[3] + " P Q S T" + camp + "\n$ENDFLAGS\n";
+    text.append(name).append(" - ").append(std::to_string(registers)).append(" ").append(std::to_string(constants));
+    text.append(label_and_size).append(cod[0]).append(" ").append(cod[1]).append(" ").append(cod[2]).append(" ");
+    text.append(cod[3]).append(" P Q S T").append(camp).append("\n$ENDFLAGS\n");
   }
   return text + "$ENDINST\n";
 }
