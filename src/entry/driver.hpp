@@ -25,6 +25,14 @@ int parse_arguments(int argc, const std::vector<std::string>& argv, RunOptions& 
 
 void write_banner(TextOut& console);
 
+class Reporter;
+
+// Whether no output of the run is the source or the description file (the same name, or
+// the same file by another name or link). Otherwise reports "ERRO: ARQUIVO DE SAIDA IGUAL
+// AO DE ENTRADA" with the output's name in the form of the run's mode (kept unwritten
+// when it would go into debug.inf and that is an input) and returns false.
+bool outputs_clear_of_inputs(const RunOptions& options, const std::string& source_name, Reporter& rep);
+
 enum class RunOutcome { Success, Error, Usage };
 
 // One complete run: command line, instruction set, the five passes, the writers. The

@@ -169,6 +169,10 @@ int run_image(Run& run, const std::vector<std::string>& args) {
                      kImageUsage);
   }
   if (inputs.size() != 1) return run.usage("image", "e preciso um arquivo HEX", kImageUsage);
+  if (output && (*output == inputs[0] || same_file(*output, inputs[0]))) {
+    run.err << *output << ": erro: arquivo de saida igual ao de entrada\n";
+    return 1;
+  }
 
   std::optional<HexImage> image = hex_input(run, inputs[0]);
   if (!image) return 1;
