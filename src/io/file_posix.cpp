@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -44,6 +45,22 @@ int create_beside(const std::string& final_name, std::string& temp_name) {
 }
 
 FilePtr open_emptied(const std::string& name) { return FilePtr(std::fopen(name.c_str(), "wb")); }
+
+// Puts the new file in the place of the old one. Where the system can, the two names are
+// exchanged and the old file, now under the new one's name, removed: a plain rename over
+// an existing file makes ext4 start writing the new file out at once, which took about a
+// millisecond per call of four files, and several under load (bench/java/run.sh).
+bool replace_file(const std::string& temp_name, const std::string& final_name) {
+#ifdef RENAME_EXCHANGE
+  if (renameat2(AT_FDCWD, temp_name.c_str(), AT_FDCWD, final_name.c_str(), RENAME_EXCHANGE) == 0) {
+    unlink(temp_name.c_str());
+    return true;
+  }
+  // No old file, or a system or file system without the exchange: a plain rename.
+  if (errno != ENOENT && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+#endif
+  return std::rename(temp_name.c_str(), final_name.c_str()) == 0;
+}
 
 }  // namespace
 
@@ -107,7 +124,7 @@ bool close_file(FilePtr& file, bool keep) {
   // A name replaced itself (debug.inf) gets what could be written rather than keep an
   // old content that would tell of another run.
   const bool replace = closer.keep_partial || (ok && keep);
-  if (replace && std::rename(closer.temp_name.c_str(), closer.final_name.c_str()) == 0) return ok;
+  if (replace && replace_file(closer.temp_name, closer.final_name)) return ok;
   unlink(closer.temp_name.c_str());
   return ok && !replace;  // a failed rename is a failed write
 }
@@ -116,7 +133,7 @@ void FileCloser::operator()(std::FILE* f) const {
   if (f == nullptr) return;
   std::fclose(f);
   if (temp_name.empty()) return;
-  if (discard || std::rename(temp_name.c_str(), final_name.c_str()) != 0) unlink(temp_name.c_str());
+  if (discard || !replace_file(temp_name, final_name)) unlink(temp_name.c_str());
 }
 
 bool same_file(const std::string& a, const std::string& b) {

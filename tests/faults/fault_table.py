@@ -8,11 +8,20 @@ exit status, the outputs of the stages before the fault as a clean run leaves th
 output of the stages after it, and its inputs byte-identical.
 
   fault_table.py --cli Z7ARI --root PROJECT [--java JAVA --classes DIR --libdir DIR]
+  fault_table.py --cli Z7ARI --root PROJECT --sweep | --kill
+
+--sweep runs the bundled example in both modes with its N-th read (of the source and the
+description) and its N-th write (of its output files) failed, for N = 1, 2, ... until a
+run where nothing failed: every run before must end with the report of the file that
+strace shows failed, and the last with the outputs of a clean run. --kill writes a large
+listing, then runs a new program killed by SIGKILL at the N-th write of the listing for
+every N: the listing and the HEX image always hold either the old bytes or the new ones.
 
 Rows that need strace, root (mount) or the JVM say so and are skipped when those are
 missing; the run fails if any row fails."""
 import argparse
 import os
+import re
 import resource
 import shutil
 import subprocess
@@ -27,6 +36,10 @@ A.add_argument("--classes")
 A.add_argument("--libdir")
 A.add_argument("--jvm-preload", default="", help="LD_PRELOAD for the JVM (a sanitizer runtime)")
 A.add_argument("--only", help="run the rows whose name contains this text")
+A.add_argument("--sweep", action="store_true",
+               help="instead of the table: fail the N-th read and the N-th write of the run's files, every N")
+A.add_argument("--kill", action="store_true",
+               help="instead of the table: kill a run at the N-th write of a large listing, every N")
 ARGS = A.parse_args()
 ARGS.cli = os.path.abspath(ARGS.cli)
 ARGS.root = os.path.abspath(ARGS.root)
@@ -69,13 +82,15 @@ def command(kind, debug, source=SOURCE, description=DESCRIPTION):
             "JniCall", "1", "=" + description, "=" + source] + ["=" + s for s in switches]
 
 
-def run(kind, debug, work, strace=None, preexec=None, stdout=None, **names):
+def run(kind, debug, work, strace=None, preexec=None, stdout=None, seccomp=True, **names):
     cmd = command(kind, debug, **names)
     env = dict(os.environ)
     log = None
     if strace is not None:
         log = os.path.join(work, "..", "strace.log")
-        cmd = ["strace", "-f", "-qq", "--seccomp-bpf", "-o", log] + strace + cmd
+        # --seccomp-bpf stops the tracee only at the traced calls (a JVM starts far faster),
+        # but a signal injected with it is not delivered.
+        cmd = ["strace", "-f", "-qq"] + (["--seccomp-bpf"] if seccomp else []) + ["-o", log] + strace + cmd
         # LeakSanitizer cannot run under ptrace.
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
     p = subprocess.run(cmd, cwd=work, env=env, stdin=subprocess.DEVNULL,
@@ -84,7 +99,8 @@ def run(kind, debug, work, strace=None, preexec=None, stdout=None, **names):
     injected = None
     if log is not None:
         with open(log, "rb") as f:
-            injected = b"(INJECTED)" in f.read()
+            text = f.read()
+            injected = b"(INJECTED)" in text or b"+++ killed by SIGKILL +++" in text
     return p.returncode, p.stdout or b"", p.stderr, injected
 
 
@@ -360,13 +376,139 @@ def stdout_rows(base):
             yield (f"standard output {how}", "cli", debug, work, result, None, None, False, (), ins, STDOUT_LOST)
 
 
+STAGE_OF = {SOURCE: "src", DESCRIPTION: "isa", OUT["txt"]: "txt", OUT["sym"]: "sym", OUT["hex"]: "hex",
+            OUT["inf"]: "inf"}
+
+
+def sweep(base):
+    if not HAVE_STRACE:
+        print("the sweep needs strace", file=sys.stderr)
+        sys.exit(1)
+    fired = {}
+    for debug in (False, True):
+        for call, error, report_text in (("read", "EIO", READ), ("write", "ENOSPC", WRITE)):
+            n = 1
+            while True:
+                work = fresh(base)
+                ins = inputs_of(work)
+                if call == "read":
+                    paths = [os.path.join(work, SOURCE), os.path.join(work, DESCRIPTION)]
+                else:
+                    paths = [os.path.join(work, "." + name + ".z7new") for name in OUT.values()]
+                strace = [a for p in paths for a in ("-P", p)]
+                strace += ["-y", "-e", "trace=" + call, "-e", f"inject={call}:error={error}:when={n}"]
+                result = run("cli", debug, work, strace=strace)
+                with open(os.path.join(base, "strace.log"), "rb") as f:
+                    hit = [line for line in f.read().splitlines() if b"(INJECTED)" in line]
+                mode = "debug" if debug else "console"
+                if not hit:
+                    # Past the last call: the run succeeds with exact outputs.
+                    check(f"{call} {n} (none left)", "cli", debug, work, result[:3] + (None,), None, None, False,
+                          (), ins)
+                    break
+                path = re.search(rb"<([^>]*)>", hit[0]).group(1).decode()
+                name = os.path.basename(path)
+                if name.endswith(".z7new"):
+                    name = name[1:-len(".z7new")]
+                check(f"{call} {n} fails on {name}", "cli", debug, work, result, STAGE_OF[name],
+                      report_text + name.encode(), False, (), ins)
+                fired[call, mode] = n
+                n += 1
+    for call in ("read", "write"):
+        for mode in ("console", "debug"):
+            if (call, mode) not in fired:
+                failures.append(f"no {call} failed in {mode} mode")
+    print("calls failed:", ", ".join(f"{c} x{n} ({m})" for (c, m), n in sorted(fired.items())))
+
+
+def kill(base):
+    if not HAVE_STRACE:
+        print("the kill test needs strace", file=sys.stderr)
+        sys.exit(1)
+    gen = os.path.join(ARGS.root, "bench", "gen_mix.py")
+    versions = []
+    for seed in (1, 2):
+        work = fresh(base)
+        subprocess.run([sys.executable, gen, "40000", os.path.join(work, "P"), "--seed", str(seed)], check=True)
+        shutil.copy(os.path.join(work, "P.ASM"), os.path.join(work, SOURCE))
+        status, _, _, _ = run("cli", False, work)
+        assert status == 0
+        versions.append({k: read(os.path.join(work, OUT[k])) for k in ("txt", "hex")} |
+                        {"src": read(os.path.join(work, SOURCE))})
+    old, new = versions
+    assert old["txt"] != new["txt"] and old["hex"] != new["hex"]
+    n = 1
+    while True:
+        work = fresh(base)
+        for key in ("txt", "hex"):
+            with open(os.path.join(work, OUT[key]), "wb") as f:
+                f.write(old[key])
+        with open(os.path.join(work, SOURCE), "wb") as f:
+            f.write(new["src"])
+        result = run("cli", False, work, seccomp=False,
+                     strace=["-P", os.path.join(work, "." + OUT["txt"] + ".z7new"), "-P", os.path.join(work, OUT["txt"]),
+                             "-e", "trace=write", "-e",
+                             f"inject=write:signal=SIGKILL:when={n}"])
+        problems = []
+        for key in ("txt", "hex"):
+            got = read(os.path.join(work, OUT[key]))
+            if got not in (old[key], new[key]):
+                problems.append(f"{OUT[key]} is neither the old file nor the new one ({len(got or b'')} bytes)")
+        if result[3] and result[0] not in (-9, 137):
+            problems.append(f"exit status {result[0]} after SIGKILL")
+        if not result[3]:
+            for key in ("txt", "hex"):
+                if read(os.path.join(work, OUT[key])) != new[key]:
+                    problems.append(f"the finished run left {OUT[key]} other than its own")
+        if problems:
+            failures.append(f"kill at write {n}: " + "; ".join(problems))
+            print("FAIL", failures[-1])
+        if not result[3]:
+            break
+        n += 1
+    if n < 3:
+        failures.append(f"the listing took {n - 1} writes: too few to test")
+    print(f"killed at each of the listing's {n - 1} writes")
+
+
+def race_rows(base):
+    """Runs that end together in one folder, half of them failing: debug.inf always holds
+    one whole report (a new file renamed over the old one), never a mix."""
+    work = fresh(base)
+    with open(os.path.join(work, "bad.asm"), "wb") as f:
+        f.write(b"X: LDL R1, #5\nJMPD NOWHERE\n")
+    reports = {b"0", b"<ERRO>  NOWHERE   LINHA 2\r\nLabel nao declarado."}
+    problems = []
+    for _ in range(40):
+        runs = [subprocess.Popen(command("cli", True, source=SOURCE if k % 2 else "bad.asm"), cwd=work,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for k in range(6)]
+        for p in runs:
+            p.wait()
+        got = read(os.path.join(work, "debug.inf"))
+        if got not in reports:
+            problems.append(repr(got))
+    left = [n for n in os.listdir(work) if "z7new" in n]
+    if problems or left:
+        failures.append("runs ending together: debug.inf held " + ", ".join(problems[:3]) + f"; left {left}")
+        print("FAIL", failures[-1])
+    else:
+        print("ok   40 rounds of 6 runs ending together: debug.inf always one whole report")
+
+
 def main():
     base = tempfile.mkdtemp(prefix="z7faults-")
     try:
-        for row in rows(base):
-            if ARGS.only and ARGS.only not in row[0]:
-                continue
-            check(*row)
+        if ARGS.sweep:
+            sweep(base)
+        elif ARGS.kill:
+            kill(base)
+        else:
+            for row in rows(base):
+                if ARGS.only and ARGS.only not in row[0]:
+                    continue
+                check(*row)
+            if not ARGS.only:
+                race_rows(base)
     finally:
         shutil.rmtree(base, ignore_errors=True)
     for s in sorted(skipped):
