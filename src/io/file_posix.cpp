@@ -82,6 +82,8 @@ FilePtr open_output(const std::string& name, Replace how) {
   if (how == Replace::TheName) {
     exists = lstat(name.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return nullptr;
+    // A file that may not be written fails to open, as it did when it was emptied.
+    if (exists && S_ISREG(st.st_mode) && access(name.c_str(), W_OK) != 0) return open_emptied(name);
   } else {
     exists = stat(name.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return nullptr;
@@ -94,8 +96,11 @@ FilePtr open_output(const std::string& name, Replace how) {
       std::free(real);
     }
     // A device, a FIFO, a file with other names (hard links) or another owner is
-    // written in place.
-    if (exists && (!S_ISREG(st.st_mode) || st.st_nlink > 1 || st.st_uid != geteuid())) return open_emptied(name);
+    // written in place, and one that may not be written fails to open as it did.
+    if (exists &&
+        (!S_ISREG(st.st_mode) || st.st_nlink > 1 || st.st_uid != geteuid() || access(name.c_str(), W_OK) != 0)) {
+      return open_emptied(name);
+    }
   }
   FileCloser closer;
   closer.final_name = target;

@@ -207,6 +207,7 @@ def rows(base):
     yield from injected_rows(base)
     yield from tmpfs_rows(base)
     yield from same_file_rows(base)
+    yield from read_only_rows(base)
     yield from stdout_rows(base)
 
 
@@ -357,6 +358,32 @@ def same_file_rows(base):
                         lost = key == "inf"
                         yield (f"{OUT[key]} a {how} link to {target}", kind, debug, work, run(kind, debug, work),
                                "same", SAME + OUT[key].encode(), lost, (key,), ins)
+
+
+def read_only_rows(base):
+    # A write-protected output is not replaced by a new file: it fails to open, as it did
+    # when outputs were emptied at open. Run as another user (root may write anything).
+    if not need("read-only output rows (not root)", IS_ROOT):
+        return
+    def as_nobody():
+        os.setgroups([])
+        os.setgid(65534)
+        os.setuid(65534)
+    for debug in (False, True):
+        work = fresh(base)
+        os.chmod(work, 0o755)
+        hex_path = os.path.join(work, OUT["hex"])
+        with open(hex_path, "wb") as f:
+            f.write(b"old")
+        os.chmod(hex_path, 0o444)
+        for name in os.listdir(work) + [""]:
+            os.chown(os.path.join(work, name), 65534, 65534)
+        ins = inputs_of(work)
+        result = run("cli", debug, work, preexec=as_nobody)
+        if read(hex_path) != b"old":
+            failures.append("read-only output: replaced")
+        yield ("write-protected HEX image", "cli", debug, work, result, "hex", OPEN + OUT["hex"].encode(), False,
+               ("hex",), ins)
 
 
 def stdout_rows(base):
