@@ -34,11 +34,12 @@ enum class Replace {
 };
 
 // Opens an output file so that a run stopped half-way never leaves new bytes followed by
-// old ones. On POSIX systems the output is written as a new file beside the old one and
-// renamed over it by close_file (the file keeps its mode); where that cannot be done (a
-// target that is not a regular file, one with other names or another owner, a folder
-// that cannot be written) the file is emptied at open instead. On Windows it is emptied
-// at open. A directory does not open.
+// old ones. On POSIX systems the output is written as a new file ".NAME.z7new" beside
+// the old one, which close_file puts in the old one's place (the file keeps its mode);
+// where that cannot be done (a target that is not a regular file, one with other names
+// or another owner, a folder that cannot be written) the file is emptied at open
+// instead, and one that may not be written fails to open. On Windows it is emptied at
+// open. A directory does not open.
 FilePtr open_output(const std::string& name, Replace how = Replace::ThroughLinks);
 
 // Closes `file`: flushes, closes and, for a new file, renames it over the old one (or,
