@@ -55,8 +55,11 @@ inline constexpr const char* kStatusFileName = "debug.inf";
 // What a report is about: an error of the source or the description, which has a code,
 // or a file that could not be used, which has a name instead.
 enum class ReportKind {
-  Coded,        // an error code with its line and text
-  OpenFailure,  // a file that does not open
+  Coded,         // an error code with its line and text
+  OpenFailure,   // a file that does not open
+  WriteFailure,  // an output file whose write, flush, close or rename failed
+  ReadFailure,   // an input file whose reading failed before its end
+  SameFile,      // an output that is one of the run's input files
 };
 
 // One report of a run, before it is written in either form.
@@ -75,7 +78,9 @@ struct Report {
   }
 };
 
-// The text of a report about a file, which its name follows: "ERRO NA ABERTURA DO ARQUIVO ".
+// The text of a report about a file, which its name follows: "ERRO NA ABERTURA DO ARQUIVO ",
+// "ERRO NA GRAVACAO DO ARQUIVO ", "ERRO NA LEITURA DO ARQUIVO ",
+// "ERRO: ARQUIVO DE SAIDA IGUAL AO DE ENTRADA ".
 std::string file_report_text(ReportKind kind);
 
 // The console message lines of a code, each without its line end: none, one or two.
@@ -95,8 +100,17 @@ class Reporter;
 // sets the error flag to 0.
 FilePtr open_file(int status_form, const std::string& name, const char* mode, Reporter& rep);
 
-// Starts the status file of a debug-mode run: debug.inf := "0".
+// Starts the status file of a debug-mode run: debug.inf := "0". A failure to write it is
+// reported as a write failure of debug.inf (and so lost), which sets the error flag.
 void init_status_file(Reporter& rep);
+
+// Closes an output file that `rep.open` opened; a failed write, flush, close or rename is
+// reported as "ERRO NA GRAVACAO DO ARQUIVO name" in the form of the run's mode. False then.
+bool close_output(OutputFile& file, const std::string& name, Reporter& rep);
+
+// After an input has been read to its end: a read error is reported as "ERRO NA LEITURA
+// DO ARQUIVO name", on the console (status_form 0) or into debug.inf. False then.
+bool check_read(const LineReader& reader, int status_form, const std::string& name, Reporter& rep);
 
 // What a stage reports through: the run's console, its debug mode (which selects the
 // report form), its error flag, and the reports written so far.
@@ -114,6 +128,9 @@ class Reporter {
   // Writes `report` in the status form when status_form is non-zero, else in the console
   // form, keeps it, and sets the error flag.
   void write(Report report, int status_form);
+  // Keeps `report` and sets the error flag without writing it anywhere: where it would
+  // go, it would overwrite an input.
+  void keep(Report report);
   // A progress line (with its line end), written only outside debug mode.
   void progress(std::string_view text);
   // Opens a file, reporting a failure in the form of the run's mode.

@@ -32,9 +32,11 @@ void TextOut::write(std::string_view text) {
 
 void TextOut::flush() {
   if (sink_ == nullptr) return;
-  if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), sink_);
+  if (!failed_) {
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), sink_) != buffer_.size()) failed_ = true;
+    if (std::fflush(sink_) != 0 || std::ferror(sink_) != 0) failed_ = true;
+  }
   buffer_.clear();
-  std::fflush(sink_);
 }
 
 namespace {
@@ -71,6 +73,13 @@ bool LineReader::refill() {
   data_ = block_.get();
   size_ = n;
   pos_ = 0;
+  if (std::ferror(source_) != 0) {
+    // Bytes read before the error are dropped with the rest: the input is not whole.
+    failed_ = true;
+    ended_ = true;
+    size_ = 0;
+    return false;
+  }
   return n != 0;
 }
 
@@ -82,7 +91,7 @@ bool LineReader::read_line(std::string& line) {
     if (ended_) return any;
     if (pos_ >= size_ && !refill()) {
       ended_ = true;
-      return any;
+      return any && !failed_;
     }
     const char* const data = data_;
     const std::size_t size = size_;

@@ -2,7 +2,7 @@
 // the order of its tokens, its operand counts and the section directives, keeps the location
 // counter, defines labels with the first DB value, and stores every line with content in
 // all_lines in normal form. Ends by turning the decimal symbol addresses into four hexadecimal digits.
-// Errors: open failure, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 117.
+// Errors: open failure, read failure, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 117.
 #include <cstdint>
 #include <cstring>
 
@@ -247,6 +247,8 @@ void preprocess(SourceInput source, const InstrList& instr_list, LineList& all_l
   if (!file) return;
   LineReader reader(file.get());
   preprocess_lines(reader, instr_list, all_lines, symbol_list, marks, rep);
+  // A read error ends the lines as the end of the file would; the run stops at it.
+  if (!rep.failed()) check_read(reader, rep.debug_mode, source.name, rep);
 }
 
 }  // namespace z7

@@ -137,6 +137,13 @@ class Run {
   }
 
   // Reports a file that could not be written; returns `ok`.
+  // Whether `output` names the input file, by name or as the same file; says so.
+  bool output_is_input(const std::string& output, const std::string& input) {
+    if (output != input && !same_file(output, input)) return false;
+    err << output << ": erro: arquivo de saida igual ao de entrada\n";
+    return true;
+  }
+
   bool written(const std::string& name, bool ok) {
     if (!ok) err << name << ": erro: nao foi possivel gravar o arquivo\n";
     return ok;
@@ -212,6 +219,7 @@ int run_image(Run& run, const std::vector<std::string>& args) {
                      kImageUsage);
   }
   if (inputs.size() != 1) return run.usage("image", "e preciso um arquivo HEX", kImageUsage);
+  if (output && run.output_is_input(*output, inputs[0])) return 1;
 
   std::optional<HexImage> image = hex_input(run, inputs[0]);
   if (!image) return 1;
@@ -260,6 +268,7 @@ int run_grammar(Run& run, const std::vector<std::string>& args) {
   if (!format)
     return run.usage("grammar", "formato desconhecido: " + *format_name + " (textmate ou vim)", kGrammarUsage);
   if (inputs.size() != 1) return run.usage("grammar", "e preciso um arquivo de descricao", kGrammarUsage);
+  if (output && run.output_is_input(*output, inputs[0])) return 1;
   std::optional<std::string> description = run.input(inputs[0]);
   if (!description) return 1;
   InstrList instr_list;
@@ -307,6 +316,7 @@ int run_vectors(Run& run, const std::vector<std::string>& args) {
   }
   for (const VectorFile& file : set.files) {
     const std::string path = prefix + file.name;
+    if (run.output_is_input(path, inputs[0])) return 1;
     if (!run.written(path, write_text_file(path, file.text))) return 1;
   }
   run.out << "vetores: " << std::to_string(set.vector_count) << " linhas em " << std::to_string(set.source_count)

@@ -30,12 +30,11 @@ std::optional<std::string> read_file(const std::string& name) {
 }
 
 bool write_file(const std::string& name, std::string_view bytes) {
-  FilePtr file = open_binary(name, "w");
+  // Written as a new file that replaces the old one only when it is complete.
+  FilePtr file = open_output(name);
   if (!file) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  // close_file flushes, cuts a file written over in place where the writes ended, and
-  // closes; it says whether all of that worked.
-  return close_file(std::move(file)) && written;
+  return close_file(file, written) && written;
 }
 
 bool write_text_file(const std::string& name, std::string_view text) {

@@ -174,4 +174,19 @@ TEST_F(Cli, ImageWrittenOverALongerFileLeavesOnlyWhatItWrote) {
   }
 }
 
+// -o never names the input: by its name, another spelling, a hard link or a symbolic link.
+TEST_F(Cli, ImageRefusesToWriteOverItsInput) {
+  const std::optional<std::string> hex = read_bytes("tabela.hex");
+  std::filesystem::create_hard_link("tabela.hex", "hard.hex");
+  std::filesystem::create_symlink("tabela.hex", "soft.hex");
+  for (const char* output : {"tabela.hex", "./tabela.hex", "hard.hex", "soft.hex"}) {
+    SCOPED_TRACE(output);
+    ProgramRun run = run_t7tool({"image", "--format", "bin", "tabela.hex", "-o", output});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, t7test::tool_lines(std::string(output) + ": erro: arquivo de saida igual ao de entrada\n"));
+    EXPECT_EQ(read_bytes("tabela.hex"), hex);
+  }
+}
+
 }  // namespace
