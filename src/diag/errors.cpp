@@ -101,7 +101,9 @@ void init_status_file(Reporter& rep) {
 }
 
 void Reporter::write(Report report, int status_form) {
-  if (status_form != 0) {
+  if (recording_) {
+    // Kept for the tool that reads the reports; written nowhere.
+  } else if (status_form != 0) {
     log_error(report);
   } else {
     show_error(console_, report);
