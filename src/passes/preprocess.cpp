@@ -187,10 +187,10 @@ void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_l
     }
     if (!rep.failed() && !comment) count_error = !check_counts(st, source_line, rep, line_number);
     if (rep.failed()) {
-      // A reporter that records goes on with the next line; the line is not stored.
+      // A reporter that records goes on: the line is stored as far as it was read, and
+      // the next line follows.
       const std::string_view about = count_error ? st.instruction_token : t.token;
       if (!rep.resume(static_cast<std::int32_t>(about.data() - source_line.data()), -1)) return;
-      continue;
     }
     if (!rebuilt_line.empty()) {
       const LineShape shape = rebuilt_line.shape();

@@ -1,4 +1,4 @@
-// The command line of t7tool: the subcommands check, disasm, image and explain, each with
+// The command line of t7tool: the subcommands check, disasm, image, explain, grammar and lint, each with
 // --help. Exit status 0 on success, 1 on findings or errors, 2 on bad usage.
 #pragma once
 

@@ -1,0 +1,37 @@
+// The declared names nearest to a name that is not declared: the same letters in another
+// case (Windows-1252 and UTF-8 accented letters too, which the source's upper-casing
+// leaves alone), or one or two edits away, found through an index of deletions so that a
+// search does not read every name.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace z7::tool {
+
+class NearNames {
+ public:
+  void add(std::string_view name);
+  // Up to `limit` names, nearest first (same letters, then one edit, then two), each once.
+  std::vector<std::string> nearest(std::string_view name, std::size_t limit = 3) const;
+
+  // Names longer than this are matched by their letters only: the deletions of a name
+  // grow with the square of its length.
+  static constexpr std::size_t kMaxEditedLength = 24;
+
+ private:
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, std::vector<std::size_t>> by_letters_;    // folded name -> names
+  std::unordered_map<std::string, std::vector<std::size_t>> by_deletions_;  // a deletion of 0..2 bytes -> names
+};
+
+// The name with its letters folded to upper case: "a".."z", the Windows-1252 letters from
+// 0xE0 (but 0xF7 and 0xFF) and the UTF-8 letters U+00E0.. (0xC3 0xA0..0xBE but 0xB7).
+std::string fold_letters(std::string_view name);
+
+// Edit distance with transpositions of neighbours, or `cap` + 1 when greater than `cap`.
+std::size_t edit_distance(std::string_view a, std::string_view b, std::size_t cap);
+
+}  // namespace z7::tool
