@@ -105,6 +105,7 @@ class Linter {
   std::vector<const SourceLine*> code_line_;  // by line number: its code line, if any
   std::unordered_map<std::string_view, LabelInfo> labels_;
   std::unordered_set<std::int32_t> error_lines_;
+  std::unordered_set<std::int32_t> first_pass_error_lines_;  // where pass 1 left a line unread
   std::optional<NearNames> near_labels_;
   std::optional<NearNames> near_mnemonics_;
   std::optional<std::unordered_map<std::int32_t, std::vector<std::string>>> checker_;
@@ -149,6 +150,7 @@ Linter::Linter(const std::string& description_name, const std::string& descripti
     if (!r.text.empty() && !whole_line) message += " (" + r.text + ")";
     f = &add(line, column_of(r), true, std::to_string(r.code), std::move(message));
     error_lines_.insert(line);
+    if (r.source_offset >= 0) first_pass_error_lines_.insert(line);
     add_error_notes(r, *f);
   }
 }
@@ -439,6 +441,8 @@ void Linter::image_findings() {
   for (const SourceLine& l : run_.code_lines) {
     if (k >= kImageWords) break;
     if (hex_value(l.address) != static_cast<std::int32_t>(k)) {
+      // After a line that pass 1 did not read to its end the addresses say nothing.
+      if (previous != nullptr && first_pass_error_lines_.count(previous->line_number) != 0) break;
       std::vector<std::size_t> starts = stored_token_offsets(l.line_number);
       LintFinding& f =
           add(l.line_number, starts.empty() ? 1 : static_cast<std::int32_t>(starts[0]) + 1, false, "fora-de-posicao",

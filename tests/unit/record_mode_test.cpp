@@ -82,8 +82,8 @@ TEST(RecordMode, KeepsEveryErrorOfEveryPassWithItsPlace) {
 }
 
 TEST(RecordMode, TheCounterMovesAsForTheTokensBeforeTheError) {
-  // The line of an error is not stored, but its label is entered, and the counter has
-  // moved for its instruction (LDL one word, TWO two): B stands at 1, C at 3.
+  // The line of an error is stored as far as it was read, its label is entered, and the
+  // counter has moved for its instruction (LDL one word, TWO two): B stands at 1, C at 3.
   Recorded r(
       "A: LDL R1, R2\n"
       "B: TWO #1, R1\n"
@@ -93,7 +93,8 @@ TEST(RecordMode, TheCounterMovesAsForTheTokensBeforeTheError) {
                                          {"B", "0001", "0000"},
                                          {"C", "0003", "0000"},
                                      }));
-  EXPECT_EQ(rows(r.run.all_lines), (std::vector<LineRow>{{"NOP", 3, "0003"}}));
+  EXPECT_EQ(rows(r.run.all_lines),
+            (std::vector<LineRow>{{"LDL R1,R2", 1, "0000"}, {"TWO #1", 2, "0001"}, {"NOP", 3, "0003"}}));
 }
 
 TEST(RecordMode, ALineThatFailsAfterPassOneKeepsItsPlaceAmongTheCodeLines) {
