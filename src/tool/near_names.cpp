@@ -1,22 +1,23 @@
 // The index of declared names for "did you mean": by folded letters and by every text
-// that deleting up to two bytes makes of a name. Reads the names; writes nothing.
+// that deleting one byte makes of a name. Reads the names; writes nothing.
 #include "tool/near_names.hpp"
 
 #include <algorithm>
+#include <array>
 #include <unordered_set>
 
 namespace z7::tool {
 
 namespace {
 
-// Every text that deleting 0, 1 or 2 bytes makes of `name`, each once.
-std::unordered_set<std::string> deletions(std::string_view name) {
+// Every text that deleting at most `most` bytes makes of `name`, each once.
+std::unordered_set<std::string> deletions(std::string_view name, int most) {
   std::unordered_set<std::string> out;
   out.emplace(name);
   for (std::size_t i = 0; i < name.size(); ++i) {
     std::string one(name);
     one.erase(i, 1);
-    for (std::size_t j = i; j < one.size(); ++j) {
+    for (std::size_t j = i; most > 1 && j < one.size(); ++j) {
       std::string two = one;
       two.erase(j, 1);
       out.insert(std::move(two));
@@ -25,6 +26,8 @@ std::unordered_set<std::string> deletions(std::string_view name) {
   }
   return out;
 }
+
+std::uint64_t text_hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
 }  // namespace
 
@@ -48,8 +51,20 @@ std::string fold_letters(std::string_view name) {
 std::size_t edit_distance(std::string_view a, std::string_view b, std::size_t cap) {
   const std::size_t gap = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
   if (gap > cap) return cap + 1;
-  // Three rows of the table: two back (for a transposition), the last and this one.
-  std::vector<std::size_t> before(b.size() + 1), last(b.size() + 1), row(b.size() + 1);
+  // Three rows of the table: two back (for a transposition), the last and this one; on
+  // the stack for the short names a search compares.
+  constexpr std::size_t kShort = 32;
+  std::array<std::size_t, kShort> rows[3];
+  std::vector<std::size_t> heap;
+  std::size_t* before = rows[0].data();
+  std::size_t* last = rows[1].data();
+  std::size_t* row = rows[2].data();
+  if (b.size() + 1 > kShort) {
+    heap.assign(3 * (b.size() + 1), 0);
+    before = heap.data();
+    last = before + b.size() + 1;
+    row = last + b.size() + 1;
+  }
   for (std::size_t j = 0; j <= b.size(); ++j) last[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
     row[0] = i;
@@ -69,7 +84,14 @@ void NearNames::add(std::string_view name) {
   names_.emplace_back(name);
   by_letters_[fold_letters(name)].push_back(id);
   if (name.size() > kMaxEditedLength) return;
-  for (const std::string& d : deletions(name)) by_deletions_[d].push_back(id);
+  // The name and its deletions of one byte; a search deletes up to two bytes of its own
+  // name, which finds every name one substitution, transposition or insertion away, and
+  // two away when the name it looks for has at most one byte more than the one it has.
+  for (const std::string& d : deletions(name, 1)) {
+    std::size_t& last = by_deletion_[text_hash(d)];
+    entries_.emplace_back(id, last);
+    last = entries_.size();
+  }
 }
 
 std::vector<std::string> NearNames::nearest(std::string_view name, std::size_t limit) const {
@@ -81,10 +103,14 @@ std::vector<std::string> NearNames::nearest(std::string_view name, std::size_t l
     }
   }
   if (name.size() <= kMaxEditedLength) {
-    for (const std::string& d : deletions(name)) {
-      auto it = by_deletions_.find(d);
-      if (it == by_deletions_.end()) continue;
-      for (std::size_t id : it->second) {
+    for (const std::string& d : deletions(name, 2)) {
+      auto it = by_deletion_.find(text_hash(d));
+      if (it == by_deletion_.end()) continue;
+      // Many names alike share their deletions: a search reads a bounded part of each
+      // list, so that it stays within a constant whatever the number of names.
+      std::size_t read = 0;
+      for (std::size_t e = it->second; e != 0 && read < kMaxReadPerDeletion; e = entries_[e - 1].second, ++read) {
+        const std::size_t id = entries_[e - 1].first;
         if (seen.count(id) != 0 || names_[id] == name) continue;
         std::size_t distance = edit_distance(name, names_[id], 2);
         if (distance > 2) continue;

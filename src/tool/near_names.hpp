@@ -1,12 +1,14 @@
 // The declared names nearest to a name that is not declared: the same letters in another
 // case (Windows-1252 and UTF-8 accented letters too, which the source's upper-casing
-// leaves alone), or one or two edits away, found through an index of deletions so that a
-// search does not read every name.
+// leaves alone), or one or two edits away, found through an index of the texts that
+// deleting one byte makes of each name, so that a search does not read every name.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace z7::tool {
@@ -20,11 +22,16 @@ class NearNames {
   // Names longer than this are matched by their letters only: the deletions of a name
   // grow with the square of its length.
   static constexpr std::size_t kMaxEditedLength = 24;
+  // How many names of one deletion's list a search compares.
+  static constexpr std::size_t kMaxReadPerDeletion = 8;
 
  private:
   std::vector<std::string> names_;
-  std::unordered_map<std::string, std::vector<std::size_t>> by_letters_;    // folded name -> names
-  std::unordered_map<std::string, std::vector<std::size_t>> by_deletions_;  // a deletion of 0..2 bytes -> names
+  std::unordered_map<std::string, std::vector<std::size_t>> by_letters_;  // folded name -> names
+  // The hash of a name or of a deletion of one byte of it -> the last of its entries;
+  // each entry is a name and the entry before it under the same hash.
+  std::unordered_map<std::uint64_t, std::size_t> by_deletion_;
+  std::vector<std::pair<std::size_t, std::size_t>> entries_;  // name id, previous entry + 1 (0: none)
 };
 
 // The name with its letters folded to upper case: "a".."z", the Windows-1252 letters from
