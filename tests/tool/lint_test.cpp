@@ -352,5 +352,52 @@ TEST_F(LintCommand, FilesThatDoNotOpenAndBadUsage) {
   EXPECT_EQ(t7test::run_t7tool({"lint", isa, missing, "--cor"}).status, 2);
 }
 
+// Windows-1252 bytes (as the tools write them) in UTF-8, CR LF as LF: how the guide
+// shows an output.
+std::string as_shown(const std::string& bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Every example of the lint guide: a source block "```asm" and, after it, a block
+// "```saida" whose first line is the command ("$ t7tool lint z7.isa programa.asm") and
+// the rest its output, which a run in a folder holding the program and both
+// descriptions gives.
+TEST_F(LintCommand, TheGuidesExamplesGiveTheOutputsShown) {
+  const std::string guide = read(t7test::project_file("docs/linguagem-lint.md"));
+  z7test::write_bytes(dir() / "z7.isa", t7test::bundled_isa());
+  z7test::write_bytes(dir() / "professor.isa", read(t7test::project_file("tests/lint/professor.isa")));
+  std::size_t examples = 0;
+  for (std::size_t at = guide.find("```asm\n"); at != std::string::npos; at = guide.find("```asm\n", at)) {
+    const std::size_t source_begin = at + 7;
+    const std::size_t source_end = guide.find("```\n", source_begin);
+    const std::size_t shown = guide.find("```saida\n$ t7tool ", source_end);
+    ASSERT_NE(shown, std::string::npos);
+    const std::size_t command_begin = shown + std::string_view("```saida\n$ t7tool ").size();
+    const std::size_t command_end = guide.find('\n', command_begin);
+    const std::size_t output_end = guide.find("```\n", command_end);
+    std::vector<std::string> args;
+    std::istringstream words(guide.substr(command_begin, command_end - command_begin));
+    for (std::string w; words >> w;) args.push_back(w);
+    z7test::write_bytes(dir() / "programa.asm", guide.substr(source_begin, source_end - source_begin));
+    t7test::ProgramRun run = t7test::run_t7tool(args);
+    EXPECT_EQ(as_shown(run.out), guide.substr(command_end + 1, output_end - command_end - 1))
+        << guide.substr(command_begin, command_end - command_begin);
+    ++examples;
+    at = output_end;
+  }
+  EXPECT_GE(examples, 6u);
+}
+
 }  // namespace
 }  // namespace z7::tool
