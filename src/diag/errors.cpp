@@ -117,7 +117,9 @@ bool check_read(const LineReader& reader, int status_form, const std::string& na
 }
 
 void Reporter::write(Report report, int status_form) {
-  if (status_form != 0) {
+  if (recording_) {
+    // Kept for the tool that reads the reports; written nowhere.
+  } else if (status_form != 0) {
     log_error(report);
   } else {
     show_error(console_, report);

@@ -69,12 +69,17 @@ struct Report {
   std::int32_t line = 0;  // Coded: the line number (0 for the readers of four-digit texts)
   std::string text;       // Coded: the token, line or value the error is about
   std::string file;       // a file report: the name of the file
+  // Where a report about a source line stands, set only by a reporter that records and
+  // continues: the byte offset of its token in the line as read (pass 1), or the index of
+  // its token among the tokens of the stored line (the passes after it); -1 when unknown.
+  std::int32_t source_offset = -1;
+  std::int32_t stored_token = -1;
 
   static Report coded(int code, std::int32_t line, std::string_view text) {
-    return Report{ReportKind::Coded, code, line, std::string(text), std::string()};
+    return Report{ReportKind::Coded, code, line, std::string(text), std::string(), -1, -1};
   }
   static Report about_file(ReportKind kind, std::string_view file) {
-    return Report{kind, 0, 0, std::string(), std::string(file)};
+    return Report{kind, 0, 0, std::string(), std::string(file), -1, -1};
   }
 };
 
@@ -140,9 +145,28 @@ class Reporter {
   // The reports written, in order; a run that stops at its first error has one at most.
   const std::vector<Report>& reports() const { return reports_; }
 
+  // Record and continue (t7tool lint; the assembler never asks for it): a report is kept
+  // and written nowhere, and the pass that raised it skips the rest of the line and goes
+  // on with the next, so that reports() ends up holding every error of the source.
+  void record_and_continue() { recording_ = true; }
+  bool recording() const { return recording_; }
+  // What a pass calls after an error on a line. Recording: places the last report (see
+  // Report::source_offset and stored_token), clears the error flag and returns true, and
+  // the pass goes on. Otherwise returns false, and the pass stops as it always has.
+  bool resume(std::int32_t source_offset, std::int32_t stored_token) {
+    if (!recording_) return false;
+    if (!reports_.empty()) {
+      reports_.back().source_offset = source_offset;
+      reports_.back().stored_token = stored_token;
+    }
+    error_flag = 0;
+    return true;
+  }
+
  private:
   TextOut& console_;
   std::vector<Report> reports_;
+  bool recording_ = false;
 };
 
 }  // namespace z7

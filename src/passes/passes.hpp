@@ -56,6 +56,14 @@ void uppercase_source(std::string& line);
 
 void preprocess(SourceInput source, const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
                 SectionMarks& marks, Reporter& rep);
+// A label definition leaves the stored line when an instruction follows it: the line is
+// stored from the mnemonic on ("LOOP: LDL R1,#5" as " LDL R1,#5").
+inline bool drops_label_definition(TokenClass current, TokenClass previous) {
+  return current == TC_INSTRUCTION && previous == TC_LABEL_DEF;
+}
+// The index of `token`, a view into `text`, among the tokens of `text` (0 for the first).
+// What the passes after pass 1 tell a recording reporter about where an error stands.
+std::int32_t token_index(std::string_view text, std::string_view token);
 
 // Pass 2.
 void substitute_pseudo_memory(const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list, Reporter& rep);
@@ -135,6 +143,11 @@ inline constexpr std::array<ConstantField, 4> kConstantFields{{
     {"-12", 3, 1, ERR_RANGE_12},
     {"-16", 4, 0, ERR_RANGE_16},
 }};
+
+// The values a constant field of `digits` hexadecimal digits takes: from -2^(N-1) to
+// 2^N - 1 for N bits, negative values as their N-bit two's complement.
+inline constexpr std::int64_t field_min(std::size_t digits) { return -(std::int64_t{1} << (4 * digits - 1)); }
+inline constexpr std::int64_t field_max(std::size_t digits) { return (std::int64_t{1} << (4 * digits)) - 1; }
 
 // The field of a constant placeholder, or null for any other text.
 const ConstantField* constant_field(std::string_view placeholder);

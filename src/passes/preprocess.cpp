@@ -24,6 +24,8 @@ struct LineState {
   std::int32_t constants = 0;
   // The symbol that this line's label definition appended or merged into.
   Symbol* label = nullptr;
+  // The line's instruction token, which the count check is about.
+  std::string_view instruction_token;
 };
 
 // The location counter stays within the 64K-word address space: it wraps modulo
@@ -136,11 +138,13 @@ void respell_line_addresses_decimal(LineList& all_lines) {
 }
 
 // The operand counts of the line's instruction, checked when the tokens run out or a
-// comment begins; the text is the whole line as read.
-void check_counts(const LineState& st, std::string_view source_line, Reporter& rep, std::int32_t line) {
+// comment begins; the text is the whole line as read. False after the report.
+bool check_counts(const LineState& st, std::string_view source_line, Reporter& rep, std::int32_t line) {
   if (st.instruction_seen && (st.registers != st.expected_registers || st.constants != st.expected_constants)) {
     rep.report(ERR_BAD_FORMAT, line, source_line);
+    return false;
   }
+  return true;
 }
 
 void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
@@ -157,13 +161,15 @@ void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_l
     rebuilt_line.start(source_line);
     LineTokens t(source_line, instr_list, rep, line_number);
     bool comment = false;
+    bool count_error = false;
     while (t.next()) {
       const std::string_view token = t.token;
       switch (t.cls) {
         case TC_INSTRUCTION: {
-          if (t.previous == TC_LABEL_DEF) rebuilt_line.clear();
+          if (drops_label_definition(t.cls, t.previous)) rebuilt_line.clear();
           const InstrDef* def = t.instruction;
           st.instruction_seen = true;
+          st.instruction_token = token;
           st.expected_registers = def->Reg;
           st.expected_constants = def->Const;
           st.label_flag = def->Label;
@@ -184,7 +190,7 @@ void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_l
           break;
         case TC_LABEL_DEF: st.label = define_label(token, symbol_list, st.line_start_address, rep, line_number); break;
         case TC_DIRECTIVE: section_directive(token, marks, rep, line_number); break;
-        case TC_COMMENT: check_counts(st, source_line, rep, line_number); break;
+        case TC_COMMENT: count_error = !check_counts(st, source_line, rep, line_number); break;
         case TC_NAME:
           if (t.previous == TC_DB || t.previous == TC_CONSTANT || t.previous == TC_NAME) {
             location_counter = wrap_add(location_counter, 1);
@@ -193,9 +199,9 @@ void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_l
           break;
         default: break;
       }
-      if (rep.failed()) return;
+      if (rep.failed()) break;
       check_position(token, t.cls, t.previous, rep, line_number);
-      if (rep.failed()) return;
+      if (rep.failed()) break;
       // A comment ends the line: the rest is not read.
       if (t.cls == TC_COMMENT) {
         comment = true;
@@ -203,9 +209,13 @@ void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_l
       }
       rebuilt_line.append(token, t.cls, t.previous);
     }
-    if (rep.failed()) return;
-    if (!comment) check_counts(st, source_line, rep, line_number);
-    if (rep.failed()) return;
+    if (!rep.failed() && !comment) count_error = !check_counts(st, source_line, rep, line_number);
+    if (rep.failed()) {
+      // A reporter that records goes on: the line is stored as far as it was read, and
+      // the next line follows.
+      const std::string_view about = count_error ? st.instruction_token : t.token;
+      if (!rep.resume(static_cast<std::int32_t>(about.data() - source_line.data()), -1)) return;
+    }
     if (!rebuilt_line.empty()) {
       const LineShape shape = rebuilt_line.shape();
       all_lines.add_line(rebuilt_line.result(), line_number, address_text(st.line_start_address), shape);

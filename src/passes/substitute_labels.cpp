@@ -91,12 +91,20 @@ void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineLis
       } else if (t.cls == TC_DB) {
         has_db = true;
       } else if (t.cls == TC_NAME) {
-        if (!replacement_token(token, replacement, mnemonic, line, symbol_list, rep)) return;
+        if (!replacement_token(token, replacement, mnemonic, line, symbol_list, rep)) break;
         token = replacement;
       }
       rebuilt.append(token, t.cls, t.previous);
     }
-    if (rep.failed()) return;
+    if (rep.failed()) {
+      // A reporter that records goes on with the next line; this one keeps its route, as
+      // an empty line, so that code_lines keeps its count of code lines.
+      if (!rep.resume(-1, token_index(line.text(), t.token))) return;
+      const bool has_instruction = !mnemonic.empty();
+      line.set_text("", LineShape::empty_line().as_normal());
+      route_line(line, has_instruction, has_db, code_lines, data_lines);
+      continue;
+    }
     const bool has_instruction = !mnemonic.empty();
     rebuilt.finish(line);
     route_line(line, has_instruction, has_db, code_lines, data_lines);

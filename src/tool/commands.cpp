@@ -18,6 +18,7 @@
 #include "tool/explain.hpp"
 #include "tool/findings.hpp"
 #include "tool/grammar.hpp"
+#include "tool/lint.hpp"
 #include "tool/read_hex.hpp"
 #include "tool/vectors.hpp"
 #include "tool/write_image.hpp"
@@ -36,6 +37,8 @@ constexpr const char* kUsage =
     "  grammar DESCRICAO --format textmate|vim [-o SAIDA]\n"
     "                                  grava o realce de sintaxe para editores\n"
     "  vectors DESCRICAO [-o PASTA]    grava vetores de teste do decodificador de cada instrucao\n"
+    "  lint DESCRICAO FONTE [--json] [--breve]\n"
+    "                                  aponta todos os erros do fonte e as armadilhas\n"
     "\"t7tool COMANDO --help\" mostra a ajuda de um comando.\n"
     "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado.\n";
 
@@ -107,6 +110,20 @@ constexpr const char* kVectorsHelp =
     "                     montada sozinha, deve dar (CODIGO TEXTO).\n"
     "O que nao e testado aparece tambem na saida padrao, como aviso na linha da descricao.\n"
     "Saida: 0 sucesso, 1 erro nos arquivos ou nenhuma instrucao a testar, 2 uso errado.\n";
+
+constexpr const char* kLintUsage = "uso: t7tool lint DESCRICAO FONTE [--json] [--breve]\n";
+constexpr const char* kLintHelp =
+    "Monta o fonte com os passos do z7ari, sem gravar arquivo, e aponta de uma vez todos os\n"
+    "erros (e nao so o primeiro) e as armadilhas que montam sem aviso. Uma linha por achado:\n"
+    "  FONTE:LINHA:COLUNA: erro [CODIGO]: texto      o que faria o z7ari parar (100 a 119)\n"
+    "  FONTE:LINHA:COLUNA: aviso [NOME]: texto       uma armadilha\n"
+    "e abaixo dele as notas (\"    nota: ...\"), a linha do fonte e um ^ sob a coluna.\n"
+    "Avisos: alem-da-imagem, fora-de-posicao, valor-de-rotulo, salto-absoluto,\n"
+    "nome-lido-como-numero, rotulo-registrador. Um comentario \"; lint: ignora NOME\" na\n"
+    "linha cala aquele aviso nela. A ultima linha conta os achados: N erro(s), M aviso(s).\n"
+    "  --breve  sem a linha do fonte e o ^\n"
+    "  --json   um objeto JSON por achado e linha, sem a contagem\n"
+    "Saida: 0 sem erros (avisos podem haver), 1 com erros, 2 uso errado.\n";
 
 // Collects a run's streams. Text goes through the two writers, so every "\n" leaves as the
 // tool's line end; raw() keeps bytes as they are (a memory image).
@@ -325,6 +342,44 @@ int run_vectors(Run& run, const std::vector<std::string>& args) {
   return 0;
 }
 
+// The bytes of a file that lint reads, or its finding when it does not open or read.
+std::optional<std::string> lint_input(const std::string& name, std::vector<LintFinding>& failures) {
+  if (!open_binary(name, "r")) {
+    failures.push_back(file_finding(name, false));
+    return std::nullopt;
+  }
+  std::optional<std::string> bytes = read_file(name);
+  if (!bytes) failures.push_back(file_finding(name, true));
+  return bytes;
+}
+
+int run_lint(Run& run, const std::vector<std::string>& args) {
+  LintFormat format;
+  std::vector<std::string> inputs;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--json") {
+      format.json = true;
+    } else if (a == "--breve") {
+      format.brief = true;
+    } else if (a.size() > 1 && a.front() == '-') {
+      return run.usage("lint", "opcao desconhecida: " + a, kLintUsage);
+    } else {
+      inputs.push_back(a);
+    }
+  }
+  if (inputs.size() != 2) return run.usage("lint", "sao precisos a descricao e o fonte", kLintUsage);
+  std::vector<LintFinding> findings;
+  std::optional<std::string> description = lint_input(inputs[0], findings);
+  std::optional<std::string> source = description ? lint_input(inputs[1], findings) : std::nullopt;
+  if (description && source) findings = lint_program(inputs[0], *description, inputs[1], *source);
+  run.out << format_lint(findings, format);
+  for (const LintFinding& f : findings) {
+    if (f.error) return 1;
+  }
+  return 0;
+}
+
 struct Command {
   const char* name;
   int (*run)(Run&, const std::vector<std::string>&);
@@ -333,9 +388,13 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"check", run_check, kCheckUsage, kCheckHelp},         {"disasm", run_disasm, kDisasmUsage, kDisasmHelp},
-    {"image", run_image, kImageUsage, kImageHelp},         {"explain", run_explain, kExplainUsage, kExplainHelp},
-    {"grammar", run_grammar, kGrammarUsage, kGrammarHelp}, {"vectors", run_vectors, kVectorsUsage, kVectorsHelp},
+    {"check", run_check, kCheckUsage, kCheckHelp},
+    {"disasm", run_disasm, kDisasmUsage, kDisasmHelp},
+    {"image", run_image, kImageUsage, kImageHelp},
+    {"explain", run_explain, kExplainUsage, kExplainHelp},
+    {"grammar", run_grammar, kGrammarUsage, kGrammarHelp},
+    {"vectors", run_vectors, kVectorsUsage, kVectorsHelp},
+    {"lint", run_lint, kLintUsage, kLintHelp},
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The command line of t7tool: the subcommands check, disasm, image, explain, grammar and
-// vectors, each with --help. Exit status 0 on success, 1 on findings or errors, 2 on bad
-// usage.
+// The command line of t7tool: the subcommands check, disasm, image, explain, grammar,
+// vectors and lint, each with --help. Exit status 0 on success, 1 on findings or errors,
+// 2 on bad usage.
 #pragma once
 
 #include <string>
