@@ -19,6 +19,7 @@
 #include "passes/passes.hpp"
 #include "tool/check_description.hpp"
 #include "tool/description_scan.hpp"
+#include "tool/findings.hpp"
 #include "tool/near_names.hpp"
 
 namespace z7::tool {
@@ -387,11 +388,11 @@ void Linter::range_note(const Report& r, const Token& t, LintFinding& f) {
     const std::string range =
         ": de " + std::to_string(field_min(field.digits)) + " a " + std::to_string(field_max(field.digits));
     if (def == nullptr) {
-      f.notes.push_back(shown + " nao cabe numa palavra de " + std::to_string(4 * field.digits) + " bits de DB" +
-                        range);
+      f.notes.push_back(
+          joined({shown, " nao cabe numa palavra de ", std::to_string(4 * field.digits), " bits de DB", range}));
     } else {
-      f.notes.push_back(shown + " nao cabe no campo de " + std::to_string(4 * field.digits) + " bits de " + def->Nome +
-                        range);
+      f.notes.push_back(
+          joined({shown, " nao cabe no campo de ", std::to_string(4 * field.digits), " bits de ", def->Nome, range}));
     }
   }
 }
