@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/numbers.hpp"
 #include "core/records.hpp"
 #include "diag/errors.hpp"
 
@@ -109,7 +110,7 @@ inline constexpr std::int32_t kMinJumpDisplacement = -2048;
 inline constexpr std::int32_t kMaxJumpDisplacement = 2047;
 // Appends the three digits that pass 3 writes for a displacement within them (its
 // 12-bit two's complement): the replacement is "#" + these digits + "H".
-void append_displacement_digits(std::int32_t d, std::string& text);
+inline void append_displacement_digits(std::int32_t d, std::string& text) { text.append(hex_text(d, 4), 1); }
 // The other way round: where a jump at `here` with that displacement lands, modulo 64K words.
 std::uint16_t jump_target(std::int64_t here, std::int64_t displacement);
 

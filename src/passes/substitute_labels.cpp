@@ -62,8 +62,6 @@ std::int32_t jump_displacement(std::int32_t target, std::int32_t here) {
   return d >= 0x8000 ? d - 0x10000 : d;
 }
 
-void append_displacement_digits(std::int32_t d, std::string& text) { text.append(hex_text(d, 4), 1); }
-
 std::uint16_t jump_target(std::int64_t here, std::int64_t displacement) {
   return static_cast<std::uint16_t>((here + 1 + displacement) & 0xFFFF);
 }
