@@ -154,11 +154,12 @@
     const base = baseName(sourceName);
     const console = runFiles(files, [], [sourceName, '-l', '-', descriptionName], () => {
       const explain = toolCall('z7_explain', [descriptionName, sourceName]);
+      const lint = toolCall('z7_lint', [descriptionName, sourceName]);
       const images = {};
       if (module.FS.analyzePath(base + '.hex').exists) {
         for (const [format] of IMAGE_FORMATS) images[format] = toolCall('z7_image', [format, base + '.hex']);
       }
-      return { explain, images };
+      return { explain, lint, images };
     });
     const debug = runFiles(files, [], [sourceName, '-l', '-D', descriptionName]);
     const run = {
@@ -171,6 +172,7 @@
       symbols: debug.files[base + '.sym'] || null,
       debugInf: debug.files['debug.inf'] || null,
       explain: console.extra.explain,
+      lint: console.extra.lint,
       images: console.extra.images,
       ms: 0,
     };
@@ -185,6 +187,7 @@
     $('hex').textContent = run.hex ? decode(run.hex) : '';
     $('symbols').textContent = run.symbols ? decode(run.symbols) : '';
     $('explain').textContent = decode(run.explain.bytes);
+    $('lint').textContent = decode(run.lint.bytes);
     const at = showListing(run.listing);
     showMemoryMap(run.symbols, at);
     while (urls.length) URL.revokeObjectURL(urls.pop());

@@ -24,7 +24,7 @@ if [ ! -d "$build" ]; then
 fi
 bash tests/js/install.sh "$build/js"
 cmake "$build" -DZ7_WEB_SITE="$PWD/build-web/site" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target z7ari
+cmake --build "$build" -j"$(nproc)" --target z7ari t7tool
 output=$(ctest --test-dir "$build" --output-on-failure -V -R '^web\.' 2>&1) || { echo "$output"; exit 1; }
 echo "$output" | grep -E "^[0-9]+: (ok|not ok|# (pass|fail)|playground)|tests passed|Test #"
 if echo "$output" | grep -qE "SKIPPED: |\*\*\*Skipped"; then

@@ -1,6 +1,6 @@
 // The browser's entry into the core (built with Emscripten for the playground in web/):
 // runs the driver on files of the in-memory file system as the console program runs it,
-// and t7tool's image writers and explained listing. Reads and writes the files the page
+// and t7tool's image writers, explained listing and lint. Reads and writes the files the page
 // put there; each call leaves its bytes in one buffer that the page reads.
 #include <emscripten/emscripten.h>
 
@@ -13,6 +13,7 @@
 #include "isa/load_instruction_set.hpp"
 #include "tool/explain.hpp"
 #include "tool/findings.hpp"
+#include "tool/lint.hpp"
 #include "tool/read_hex.hpp"
 #include "tool/write_image.hpp"
 
@@ -66,6 +67,21 @@ EMSCRIPTEN_KEEPALIVE int z7_explain(const char* description, const char* source)
     return 1;
   }
   g_output = e.text;
+  return 0;
+}
+
+// t7tool lint DESCRIPTION SOURCE: every finding in the text form ("\n" line ends), with
+// its summary line; status 1 when there is an erro.
+EMSCRIPTEN_KEEPALIVE int z7_lint(const char* description, const char* source) {
+  g_output.clear();
+  std::optional<std::string> isa = z7::tool::read_file(description);
+  std::optional<std::string> text = z7::tool::read_file(source);
+  if (!isa || !text) return 2;
+  const std::vector<z7::tool::LintFinding> findings = z7::tool::lint_program(description, *isa, source, *text);
+  g_output = z7::tool::format_lint(findings, z7::tool::LintFormat{});
+  for (const z7::tool::LintFinding& f : findings) {
+    if (f.error) return 1;
+  }
   return 0;
 }
 

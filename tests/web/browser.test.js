@@ -19,6 +19,7 @@ const { spawnSync } = require('node:child_process');
 const modules = process.env.Z7_JS_MODULES || '';
 const site = process.env.Z7_SITE || '';
 const z7ari = process.env.Z7ARI;
+const t7tool = process.env.T7TOOL;
 const tree = process.env.Z7_SOURCE_DIR || path.resolve(__dirname, '../..');
 const harness = require('./harness.js');
 
@@ -55,6 +56,15 @@ function nativeRun(files, dirs, args) {
   for (const d of dirs) fs.mkdirSync(path.join(dir, d), { recursive: true });
   const r = spawnSync(z7ari, args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
   return { status: r.status, stdout: r.stdout, files: filesOf(dir) };
+}
+
+// t7tool with those files in a fresh folder: its standard output.
+function nativeLint(files, args) {
+  const dir = path.join(work, `native${++runs}`);
+  fs.mkdirSync(dir);
+  for (const [rel, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, rel), bytes);
+  const r = spawnSync(t7tool, args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
+  return { status: r.status, stdout: r.stdout };
 }
 
 const toArrays = (files) => Object.fromEntries(Object.entries(files).map(([k, v]) => [k, Array.from(v)]));
@@ -159,6 +169,11 @@ test('an error shows its report; the memory map points at the listing; the sourc
   assert.strictEqual(run.status, 1);
   assertSameBytes(run.console, want.stdout, 'error console');
   assert.strictEqual(await page.textContent('#console'), want.stdout.toString('latin1'));
+  // Every error and trap, as t7tool lint prints them on this platform.
+  const lint = nativeLint({ 'erro.ASM': Buffer.from(bad), 'z7.isa': fs.readFileSync(path.join(tree, 'examples/z7.isa')) },
+    ['lint', 'z7.isa', 'erro.ASM']);
+  assert.match(lint.stdout.toString('latin1'), /erro\.ASM:2:9: erro \[101\]/);
+  assert.strictEqual(await page.textContent('#lint'), lint.stdout.toString('latin1'));
 
   await page.reload();
   await page.waitForFunction(() => window.z7 && window.z7.ready);
