@@ -138,7 +138,7 @@ void BM_TokenizeClassify(benchmark::State& state) {
   for (auto _ : state) {
     int tokens = 0;
     for (const SourceLine& line : a.all_lines) {
-      LineTokens t(line.text, a.instr_list, rep, line.line_number);
+      LineTokens t(line.text(), a.instr_list, rep, line.line_number);
       while (t.next()) tokens += t.cls;
     }
     benchmark::DoNotOptimize(tokens);
