@@ -70,7 +70,7 @@ void show_error(TextOut& console, const Report& report) {
   console << "\n\n";
 }
 
-void log_error(const Report& report) {
+std::string status_text(const Report& report) {
   std::string content;
   if (report.kind != ReportKind::Coded) {
     content.append(file_report_text(report.kind)).append(report.file).append("\n");
@@ -78,8 +78,10 @@ void log_error(const Report& report) {
     content.append("<ERRO>  ").append(report.text).append("   LINHA ").append(std::to_string(report.line));
     if (const Message* m = find_message(report.code); m != nullptr && m->status != nullptr) content.append(m->status);
   }
-  write_status_file(content);
+  return content;
 }
+
+void log_error(const Report& report) { write_status_file(status_text(report)); }
 
 FilePtr open_file(int status_form, const std::string& name, const char* mode, Reporter& rep) {
   FilePtr file = open_binary(name, mode);
@@ -103,6 +105,7 @@ void init_status_file(Reporter& rep) {
 void Reporter::write(Report report, int status_form) {
   if (status_form != 0) {
     log_error(report);
+    if (debug_mode == 0) status_only_.push_back(report);
   } else {
     show_error(console_, report);
   }

@@ -12,11 +12,12 @@
 
 namespace z7 {
 
-RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& console) {
+namespace {
+
+RunOutcome run_stages(int argc, const std::vector<std::string>& argv, RunOptions& options, Reporter& rep) {
   InstrList instr_list;
   Assembly run;
-  RunOptions options;
-  Reporter rep(console);
+  TextOut& console = rep.console();
 
   if (parse_arguments(argc, argv, options, console) == 0) return RunOutcome::Usage;
   const std::string source_name = argv.empty() ? std::string() : argv[0];
@@ -48,6 +49,20 @@ RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& 
 
   if (options.debug_mode == 0) console << "\tSUCESSO.\n\n";
   return RunOutcome::Success;
+}
+
+}  // namespace
+
+RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& console, RunDetails& details) {
+  Reporter rep(console);
+  const RunOutcome outcome = run_stages(argc, argv, details.options, rep);
+  details.status_only = rep.status_only();
+  return outcome;
+}
+
+RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& console) {
+  RunDetails details;
+  return assemble_to(argc, argv, console, details);
 }
 
 int assemble(int argc, const std::vector<std::string>& argv) {

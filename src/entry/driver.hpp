@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "diag/errors.hpp"
 #include "io/textio.hpp"
 
 namespace z7 {
@@ -27,9 +28,17 @@ void write_banner(TextOut& console);
 
 enum class RunOutcome { Success, Error, Usage };
 
+// What a run leaves for a caller that reports more than the console text: the names and
+// flags of its command line and the reports that went to debug.inf alone.
+struct RunDetails {
+  RunOptions options;
+  std::vector<Report> status_only;
+};
+
 // One complete run: command line, instruction set, the five passes, the writers. The
 // console receives the banner, progress lines, reports and the success line.
 RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& console);
+RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& console, RunDetails& details);
 
 // The library's driver: the same run on standard output, flushed before it returns.
 // The result is 0 on every path.
