@@ -54,6 +54,8 @@ TEST_F(Cli, ExitStatusOfEachKindOfRun) {
       {{}, 2},
       {{"assemble"}, 2},
       {{"--help"}, 0},
+      {{"--version"}, 0},
+      {{"--version", "check"}, 2},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -72,6 +74,13 @@ TEST_F(Cli, HelpOfEachSubcommandGoesToStandardOutput) {
     EXPECT_EQ(run.out.find('\n'), run.out.find("\r\n") + 1);
     EXPECT_EQ(run.err, "");
   }
+}
+
+TEST_F(Cli, VersionIsTheProjectVersion) {
+  ProgramRun run = run_t7tool({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, std::string("t7tool ") + Z7_VERSION + "\r\n");
+  EXPECT_EQ(run.err, "");
 }
 
 TEST_F(Cli, BadUsageNamesTheProblemAndTheUsage) {
