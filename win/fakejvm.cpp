@@ -2,13 +2,22 @@
 // of our own, for every golden case with four arguments and a few fixed checks, and
 // compares what each call leaves, byte for byte, with the expected files.
 //
-//   fakejvm DLL CASES_DIR PROJECT_ROOT   all cases (tests/golden/README.md has the format)
-//   fakejvm --call DLL ARGS_FILE         one call, the four strings from ARGS_FILE
+//   fakejvm DLL CASES_DIR PROJECT_ROOT [CASE]   all cases (tests/golden/README.md has the
+//                                               format), or only CASE and the fixed checks
+//   fakejvm --call DLL ARGS_FILE                one call, the four strings from ARGS_FILE
 //
 // Each call runs in a child process (this program with --call) started in a fresh
 // working directory, its standard output a file that the DLL's C runtime finds in its
 // default text mode, so that a doubled CR would show. The child ends without flushing
 // anything, so bytes that the DLL did not flush before returning are lost and show too.
+//
+// On i686 the entry point is called through a thunk that measures the stack pointer
+// across the call: a JNICALL (__stdcall) entry pops its 24 bytes of arguments, as a
+// 32-bit JVM expects; one built as __cdecl leaves them, which a JVM would not survive.
+//
+// Starting a child inside Wine fails now and then for no fault of the DLL; a start is
+// tried three times, the call itself never twice. Z7_FAKEJVM_FAIL_STARTS=N makes the
+// first N starts of every child fail, to test that.
 #include <fcntl.h>
 #include <io.h>
 #define WIN32_LEAN_AND_MEAN
@@ -20,6 +29,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -235,10 +245,60 @@ std::vector<std::string> export_names(HMODULE module, DWORD& unnamed) {
   if (dir.Size == 0) return names;
   const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
   const auto* name_rvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
-  for (DWORD i = 0; i < exports->NumberOfNames; ++i) names.emplace_back(reinterpret_cast<const char*>(base + name_rvas[i]));
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+    names.emplace_back(reinterpret_cast<const char*>(base + name_rvas[i]));
   unnamed = exports->NumberOfFunctions - exports->NumberOfNames;
   return names;
 }
+
+using Entry = jint(JNICALL*)(JNIEnv*, jobject, jstring, jstring, jstring, jstring);
+
+#if defined(__i386__)
+// z7_call_entry(entry, args, &left): pushes the six arguments, calls `entry`, and stores
+// in `left` how many bytes the callee left on the stack (0 for __stdcall, 24 for __cdecl),
+// then puts the stack pointer back where it was, so that the harness survives either.
+// The stack is 16-byte aligned at the call, as the compiler's own calls leave it.
+extern "C" jint z7_call_entry(Entry entry, void* const* args, long* left);
+asm(R"(
+  .text
+  .globl _z7_call_entry
+_z7_call_entry:
+  pushl %ebp
+  movl %esp, %ebp
+  pushl %esi
+  andl $-16, %esp
+  subl $8, %esp
+  movl %esp, %esi
+  movl 12(%ebp), %ecx
+  pushl 20(%ecx)
+  pushl 16(%ecx)
+  pushl 12(%ecx)
+  pushl 8(%ecx)
+  pushl 4(%ecx)
+  pushl (%ecx)
+  call *8(%ebp)
+  movl %esi, %edx
+  subl %esp, %edx
+  movl %esi, %esp
+  movl 16(%ebp), %ecx
+  movl %edx, (%ecx)
+  leal -4(%ebp), %esp
+  popl %esi
+  popl %ebp
+  ret
+)");
+
+jint call_entry(Entry entry, JNIEnv* env, const std::array<jstring, 4>& s, long& left) {
+  void* const args[6] = {env, nullptr, s[0], s[1], s[2], s[3]};
+  return z7_call_entry(entry, args, &left);
+}
+#else
+// One calling convention: nothing can be left on the stack.
+jint call_entry(Entry entry, JNIEnv* env, const std::array<jstring, 4>& s, long& left) {
+  left = 0;
+  return entry(env, nullptr, s[0], s[1], s[2], s[3]);
+}
+#endif
 
 [[noreturn]] void end_child(UINT status) {
   std::fflush(stderr);
@@ -269,7 +329,6 @@ std::vector<std::string> export_names(HMODULE module, DWORD& unnamed) {
                  kEntryName);
     end_child(kCallExports);
   }
-  using Entry = jint(JNICALL*)(JNIEnv*, jobject, jstring, jstring, jstring, jstring);
   const auto entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(proc));
 
   // The console program's slots 0 to 3 are source, listing switch, debug switch,
@@ -286,9 +345,14 @@ std::vector<std::string> export_names(HMODULE module, DWORD& unnamed) {
   JNIEnv env;
   env.functions = &table;
   const auto js = [&](std::size_t i) { return reinterpret_cast<jstring>(&strings[i]); };
-  const jint result = entry(&env, nullptr, js(0), js(1), js(2), js(3));
+  long left = 0;
+  const jint result = call_entry(entry, &env, {js(0), js(1), js(2), js(3)}, left);
 
   std::vector<std::string> problems;
+  if (left != 0) {
+    problems.push_back("the entry point left " + std::to_string(left) +
+                       " bytes on the stack: it is not JNICALL (__stdcall), and a 32-bit JVM would not survive it");
+  }
   if (result != 0) problems.push_back("the entry point returned " + std::to_string(result));
   if (get_order != std::vector<int>{1, 2, 3, 4}) {
     std::string order;
@@ -332,10 +396,18 @@ struct ChildRun {
   std::string problem;  // set when the child could not be run or did not end in time
 };
 
+constexpr int kStartAttempts = 3;
+
+// The starts that are to fail on purpose (Z7_FAKEJVM_FAIL_STARTS), for the test of the retry.
+int failed_starts() {
+  const char* text = std::getenv("Z7_FAKEJVM_FAIL_STARTS");
+  return text == nullptr ? 0 : std::atoi(text);
+}
+
 HANDLE inheritable_file(const fs::path& path, bool write) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                     &inherit, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 // Runs `fakejvm --call DLL ARGS_FILE` in `work`; standard input is empty, standard output
@@ -359,9 +431,22 @@ ChildRun run_child(const std::wstring& self, const std::wstring& dll, const fs::
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
     std::wstring command = quote(self) + L" --call " + quote(dll) + L" " + quote(args_file.wstring());
-    if (!CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, work.c_str(), &startup,
-                        &process)) {
-      run.problem = "cannot start the child (error " + std::to_string(GetLastError()) + ")";
+    // Only the start is tried again: once the child runs, its call counts as it ends.
+    bool started = false;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < kStartAttempts && !started; ++attempt) {
+      if (attempt != 0) Sleep(200);
+      if (attempt < failed_starts()) {
+        error = ERROR_INTERNAL_ERROR;
+        continue;
+      }
+      started = CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, work.c_str(), &startup,
+                               &process) != 0;
+      if (!started) error = GetLastError();
+    }
+    if (!started) {
+      run.problem = "cannot start the child (error " + std::to_string(error) + ", " + std::to_string(kStartAttempts) +
+                    " attempts)";
     } else {
       if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, 99);
@@ -526,7 +611,8 @@ constexpr const char* kDemoIsa =
     "JMPD - 0 1 1 1 4 3 -12 0 0 OP A B C OP A B C\n$ENDFLAGS\n$ENDINST\n";
 constexpr const char* kDemoAsm =
     "; demo\n        .CODE\nSTART:  LDL R1, BUF\n        JMPD START\n        .ENDCODE\nBUF:    DB #12H, #34H\n";
-constexpr const char* kDemoListing = "0000\t2112\tLDL R1,#12H\r\n0001\t3FFE\tJMPD #FFEH\r\n0002\t0012\tBUF\r\n0003\t0034\t\r\n";
+constexpr const char* kDemoListing =
+    "0000\t2112\tLDL R1,#12H\r\n0001\t3FFE\tJMPD #FFEH\r\n0002\t0012\tBUF\r\n0003\t0034\t\r\n";
 constexpr const char* kDemoSymbols =
     "0000\r\n2112\r\nLDL R1,#12H\r\n0001\r\n3FFE\r\nJMPD #FFEH\r\nFIMINST\r\n"
     "0000\r\n0000\r\nSTART\r\n0002\r\n0012\r\nBUF\r\n0003\r\n0034\r\n\r\nFIMMEM";
@@ -572,11 +658,11 @@ void run_folder_checks(Harness& h) {
   }
 }
 
-int run_all(Harness& h, const fs::path& cases_dir, const fs::path& project_root) {
+int run_all(Harness& h, const fs::path& cases_dir, const fs::path& project_root, const std::wstring& only) {
   std::vector<fs::path> cases;
   std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator(cases_dir, ec)) {
-    if (entry.is_directory(ec)) cases.push_back(entry.path());
+    if (entry.is_directory(ec) && (only.empty() || entry.path().filename() == only)) cases.push_back(entry.path());
   }
   if (cases.empty()) {
     std::printf("no cases in %s\n", utf8(cases_dir.wstring()).c_str());
@@ -594,8 +680,8 @@ int run_all(Harness& h, const fs::path& cases_dir, const fs::path& project_root)
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 4 && std::wcscmp(argv[1], L"--call") == 0) call_once(argv[2], argv[3]);
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: fakejvm DLL CASES_DIR PROJECT_ROOT\n       fakejvm --call DLL ARGS_FILE\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: fakejvm DLL CASES_DIR PROJECT_ROOT [CASE]\n       fakejvm --call DLL ARGS_FILE\n");
     return 2;
   }
   // Our own report in plain line feeds.
@@ -608,5 +694,5 @@ int wmain(int argc, wchar_t** argv) {
   std::error_code ec;
   h.temp_root = fs::temp_directory_path(ec) / (L"z7fakejvm-" + std::to_wstring(GetCurrentProcessId()));
   fs::create_directories(h.temp_root, ec);
-  return run_all(h, argv[2], argv[3]);
+  return run_all(h, argv[2], argv[3], argc == 5 ? std::wstring(argv[4]) : std::wstring());
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Windows leg: cross-builds t7sim.dll for x86-64 and i686 with mingw-w64, checks the
-# exports and imports of both, and runs every golden case through the x86-64 DLL under
-# Wine, in a prefix of its own that it removes again (the i686 DLL would need the 32-bit
-# Wine, which is left out).
+# exports and imports of both, and runs every golden case through each DLL under Wine
+# (the 64-bit and the 32-bit Wine), in a prefix of its own that it removes again, with
+# the harness's own checks (a __cdecl entry point rejected, a failed start retried).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -11,11 +11,14 @@ command -v x86_64-w64-mingw32-g++-win32 >/dev/null || missing+=(g++-mingw-w64-x8
 command -v i686-w64-mingw32-g++-win32 >/dev/null || missing+=(g++-mingw-w64-i686-win32)
 command -v wine >/dev/null || missing+=(wine)
 [ -x /usr/lib/wine/wine64 ] || missing+=(wine64)
+# The 32-bit Wine is an i386 package; it also brings amd64 packages to matching versions.
+[ -x /usr/lib/wine/wine ] || missing+=(wine32:i386)
 
-# The packages take about 3.2 GB with their downloads, the Wine prefix and the two builds;
-# without the packages to install, the prefix and the builds need about 1 GB.
+# The packages take about 4 GB with their downloads (the 32-bit Wine about 1 GB of it),
+# the Wine prefix and the two builds; without the packages to install, the prefix and the
+# builds need about 1 GB.
 need_mb=1024
-[ ${#missing[@]} -gt 0 ] && need_mb=3200
+[ ${#missing[@]} -gt 0 ] && need_mb=4200
 places=()
 for p in / /usr /var/cache/apt/archives "${TMPDIR:-/tmp}" .; do
   [ -e "$p" ] && places+=("$p")
@@ -28,6 +31,7 @@ if [ "$free_mb" -lt "$need_mb" ]; then
 fi
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
   apt-get update -q
   apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"
 fi
@@ -59,9 +63,16 @@ wineserver -p </dev/null >/dev/null 2>&1
 wineboot </dev/null >/dev/null 2>&1
 echo "== Wine prefix ready after ${SECONDS} s"
 
-# The Wine test is there only when configure found wine; here it must not go missing.
-if ! ctest --test-dir build-win64 -N | grep 'windows\.golden_under_wine' >/dev/null; then
-  echo "windows leg: the build found no wine, so it has no test under Wine" >&2
+# The Wine tests are there only when configure found the Wine of their architecture; here
+# they must not go missing.
+for dir in build-win64 build-win32; do
+  if ! ctest --test-dir "$dir" -N | grep 'windows\.golden_under_wine' >/dev/null; then
+    echo "windows leg: $dir found no Wine for its architecture, so it has no test under Wine" >&2
+    exit 1
+  fi
+done
+if ! ctest --test-dir build-win32 -N | grep 'windows\.harness_rejects_cdecl_entry' >/dev/null; then
+  echo "windows leg: build-win32 has no test of the __cdecl entry point" >&2
   exit 1
 fi
 ctest --test-dir build-win32 --output-on-failure
