@@ -5,6 +5,10 @@
 //   fakejvm DLL CASES_DIR PROJECT_ROOT [CASE]   all cases (tests/golden/README.md has the
 //                                               format), or only CASE and the fixed checks
 //   fakejvm --call DLL ARGS_FILE                one call, the four strings from ARGS_FILE
+//   fakejvm --console EXE CASES_DIR PROJECT_ROOT [CASE]
+//                                               the same cases through a console program
+//                                               (z7ari.exe), with any number of arguments
+//                                               and its exit status compared too
 //
 // Each call runs in a child process (this program with --call) started in a fresh
 // working directory, its standard output a file that the DLL's C runtime finds in its
@@ -410,10 +414,9 @@ HANDLE inheritable_file(const fs::path& path, bool write) {
                      write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Runs `fakejvm --call DLL ARGS_FILE` in `work`; standard input is empty, standard output
-// and error go to files in `root`.
-ChildRun run_child(const std::wstring& self, const std::wstring& dll, const fs::path& root, const fs::path& work,
-                   const fs::path& args_file) {
+// Runs `program` with the command line `command` in `work`; standard input is empty,
+// standard output and error go to files in `root`.
+ChildRun run_child(const std::wstring& program, std::wstring command, const fs::path& root, const fs::path& work) {
   ChildRun run;
   const fs::path out_path = root / L"stdout";
   const fs::path err_path = root / L"stderr";
@@ -430,7 +433,6 @@ ChildRun run_child(const std::wstring& self, const std::wstring& dll, const fs::
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    std::wstring command = quote(self) + L" --call " + quote(dll) + L" " + quote(args_file.wstring());
     // Only the start is tried again: once the child runs, its call counts as it ends.
     bool started = false;
     DWORD error = 0;
@@ -440,8 +442,8 @@ ChildRun run_child(const std::wstring& self, const std::wstring& dll, const fs::
         error = ERROR_INTERNAL_ERROR;
         continue;
       }
-      started = CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, work.c_str(), &startup,
-                               &process) != 0;
+      started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, work.c_str(),
+                               &startup, &process) != 0;
       if (!started) error = GetLastError();
     }
     if (!started) {
@@ -469,6 +471,7 @@ ChildRun run_child(const std::wstring& self, const std::wstring& dll, const fs::
 struct Harness {
   std::wstring self;
   std::wstring dll;
+  std::wstring console;  // set: the cases run through this console program, not the DLL
   fs::path temp_root;
   int passed = 0;
   int failed = 0;
@@ -489,6 +492,7 @@ struct Expectation {
   std::optional<std::string> stdout_bytes;    // unset: expected/stdout missing
   std::map<std::wstring, std::string> files;  // every file the call must create or change
   std::vector<std::wstring> absent;
+  std::optional<DWORD> status;  // a console program's exit status; unset for a call of the DLL
 };
 
 // Runs one call in `root`/work (already laid out; `failures` holds what went wrong doing
@@ -501,9 +505,19 @@ void check_call(Harness& h, const std::string& label, const fs::path& root, cons
   const fs::path args_file = root / L"args";
   if (!write_bytes(args_file, args)) failures.push_back("cannot write " + utf8(args_file.wstring()));
 
-  const ChildRun run = run_child(h.self, h.dll, root, work, args_file);
+  std::wstring program = h.self;
+  std::wstring command = quote(h.self) + L" --call " + quote(h.dll) + L" " + quote(args_file.wstring());
+  if (!h.console.empty()) {
+    program = h.console;
+    command = quote(h.console);
+    for (const std::string& arg : split_lines(args)) command += L" " + quote(widen(arg));
+  }
+  const ChildRun run = run_child(program, command, root, work);
   if (!run.problem.empty()) failures.push_back(run.problem);
-  if (run.status != kCallOk) {
+  if (want.status && run.status != *want.status) {
+    failures.push_back("exit status " + std::to_string(run.status) + ", expected " + std::to_string(*want.status) +
+                       "; its stderr:\n" + run.stderr_bytes);
+  } else if (!want.status && run.status != kCallOk) {
     failures.push_back("the call's process ended with status " + std::to_string(run.status) + "; its stderr:\n" +
                        run.stderr_bytes);
   }
@@ -559,12 +573,15 @@ void check_call(Harness& h, const std::string& label, const fs::path& root, cons
 }
 
 // One golden case through the DLL: the same inputs, the same expected bytes as the console
-// program's; the exit status is not compared (the entry point always returns 0).
+// program's; the exit status is not compared (the entry point always returns 0). Through a
+// console program, every case, its exit status compared too. A case that needs Linux
+// itself (a file `linux_only` in its folder says why) is left out.
 void run_case(Harness& h, const fs::path& dir, const fs::path& project_root) {
   const std::wstring name = dir.filename().wstring();
   const std::optional<std::string> args = read_bytes(dir / L"args");
-  if (!args || split_lines(*args).size() != 4) {
-    // The native method always fills four slots; other counts have no JNI equivalent.
+  std::error_code ec;
+  // The native method always fills four slots; other counts have no JNI equivalent.
+  if (!args || (h.console.empty() && split_lines(*args).size() != 4) || fs::exists(dir / L"linux_only", ec)) {
     ++h.skipped;
     return;
   }
@@ -574,7 +591,6 @@ void run_case(Harness& h, const fs::path& dir, const fs::path& project_root) {
   const auto note = [&setup](const std::error_code& ec, const std::string& what) {
     if (ec) setup.push_back(what + ": " + ec.message());
   };
-  std::error_code ec;
   if (fs::is_directory(dir / L"in", ec)) {
     fs::copy(dir / L"in", work, fs::copy_options::recursive, ec);
     note(ec, "copying in/");
@@ -602,6 +618,14 @@ void run_case(Harness& h, const fs::path& dir, const fs::path& project_root) {
   want.files = read_tree(dir / L"expected");
   want.files.erase(L"stdout");
   for (const std::string& a : read_list(dir / L"absent")) want.absent.push_back(widen(a));
+  if (!h.console.empty()) {
+    const std::vector<std::string> status = read_list(dir / L"status");
+    if (status.empty()) {
+      setup.push_back("the case has no status file");
+    } else {
+      want.status = static_cast<DWORD>(std::atoi(status.front().c_str()));
+    }
+  }
   check_call(h, "golden case " + utf8(name), root, *args, want, std::move(setup));
 }
 
@@ -630,25 +654,29 @@ std::string demo_hex() {
 
 // Names beyond the Basic Multilingual Plane: a JVM hands them over as two three-byte
 // surrogates (modified UTF-8); standard UTF-8 writes one four-byte sequence. Both must
-// reach the same folder, and the outputs must land beside the source.
+// reach the same folder, and the outputs must land beside the source. A console program
+// gets the name as UTF-16, which the harness makes from the standard UTF-8 row.
 void run_folder_checks(Harness& h) {
   struct Row {
     const char* label;
     std::wstring folder;
     std::string folder_bytes;
+    bool jni_only;
   };
   const std::vector<Row> rows = {
-      {"folder beyond U+FFFF, modified UTF-8", L"Pasta \U0001F600", "Pasta \xED\xA0\xBD\xED\xB8\x80"},
-      {"folder beyond U+FFFF, standard UTF-8", L"Pasta \U0001F600", "Pasta \xF0\x9F\x98\x80"},
+      {"folder beyond U+FFFF, modified UTF-8", L"Pasta \U0001F600", "Pasta \xED\xA0\xBD\xED\xB8\x80", true},
+      {"folder beyond U+FFFF, standard UTF-8", L"Pasta \U0001F600", "Pasta \xF0\x9F\x98\x80", false},
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
+    if (row.jni_only && !h.console.empty()) continue;
     const fs::path root = fresh_root(h, L"folder_check_" + std::to_wstring(i));
     const fs::path folder = root / L"work" / row.folder;
     write_bytes(folder / L"DEMO.ASM", kDemoAsm);
     write_bytes(root / L"work" / L"demo.isa", kDemoIsa);
     Expectation want;
     want.stdout_bytes = std::string();
+    if (!h.console.empty()) want.status = 0;
     const std::wstring rel = fs::path(row.folder).generic_wstring() + L"/";
     want.files = {{L"debug.inf", "0"},
                   {rel + L"DEMO.txt", kDemoListing},
@@ -680,19 +708,26 @@ int run_all(Harness& h, const fs::path& cases_dir, const fs::path& project_root,
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 4 && std::wcscmp(argv[1], L"--call") == 0) call_once(argv[2], argv[3]);
-  if (argc != 4 && argc != 5) {
-    std::fprintf(stderr, "usage: fakejvm DLL CASES_DIR PROJECT_ROOT [CASE]\n       fakejvm --call DLL ARGS_FILE\n");
+  Harness h;
+  std::vector<std::wstring> args(argv + 1, argv + argc);
+  if (!args.empty() && args.front() == L"--console") {
+    args.erase(args.begin());
+    if (!args.empty()) h.console = fs::absolute(args.front()).wstring();
+  }
+  if (args.size() != 3 && args.size() != 4) {
+    std::fprintf(stderr,
+                 "usage: fakejvm DLL CASES_DIR PROJECT_ROOT [CASE]\n       fakejvm --call DLL ARGS_FILE\n"
+                 "       fakejvm --console EXE CASES_DIR PROJECT_ROOT [CASE]\n");
     return 2;
   }
   // Our own report in plain line feeds.
   _setmode(_fileno(stdout), _O_BINARY);
-  Harness h;
   wchar_t self[MAX_PATH * 4];
   const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
   h.self.assign(self, length);
-  h.dll = fs::absolute(argv[1]).wstring();
+  if (h.console.empty()) h.dll = fs::absolute(args[0]).wstring();
   std::error_code ec;
   h.temp_root = fs::temp_directory_path(ec) / (L"z7fakejvm-" + std::to_wstring(GetCurrentProcessId()));
   fs::create_directories(h.temp_root, ec);
-  return run_all(h, argv[2], argv[3], argc == 5 ? std::wstring(argv[4]) : std::wstring());
+  return run_all(h, args[1], args[2], args.size() == 4 ? args[3] : std::wstring());
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Windows leg: cross-builds t7sim.dll for x86-64 and i686 with mingw-w64, checks the
-# exports and imports of both, and runs every golden case through each DLL under Wine
-# (the 64-bit and the 32-bit Wine), in a prefix of its own that it removes again, with
-# the harness's own checks (a __cdecl entry point rejected, a failed start retried).
+# Windows leg: cross-builds t7sim.dll, z7ari.exe and t7tool.exe for x86-64 and i686 with
+# mingw-w64, checks the exports and imports of each, and runs every golden case through
+# each DLL and each z7ari.exe under Wine (the 64-bit and the 32-bit Wine), in a prefix of
+# its own that it removes again, with the harness's own checks (a __cdecl entry point
+# rejected, a failed start retried); then makes the .zip of each architecture and runs
+# the z7ari.exe it holds on the bundled example.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -42,7 +44,9 @@ for target in x86_64:build-win64 i686:build-win32; do
   dir=${target#*:}
   echo "== Windows $arch: $dir"
   cmake -S . -B "$dir" --toolchain cmake/mingw-$arch.cmake -DCMAKE_BUILD_TYPE=Release -DZ7_TESTS=OFF -DZ7_WERROR=ON
-  cmake --build "$dir" -j"$jobs" --target t7sim fakejvm
+  cmake --build "$dir" -j"$jobs"
+  rm -f "$dir"/z7ari-*.zip
+  (cd "$dir" && cpack -G ZIP >/dev/null)
 done
 echo "== Windows builds done after ${SECONDS} s"
 
@@ -77,4 +81,31 @@ if ! ctest --test-dir build-win32 -N | grep 'windows\.harness_rejects_cdecl_entr
 fi
 ctest --test-dir build-win32 --output-on-failure
 ctest --test-dir build-win64 --output-on-failure
+
+# Each .zip as a teacher gets it: unpacked, its z7ari.exe assembles the bundled example
+# in a folder of its own, to the bytes of the Linux program.
+version=$(sed -n 's/^project(z7ari VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+unpacked=$(mktemp -d "${TMPDIR:-/tmp}/z7zip.XXXXXX")
+for target in win64:build-win64 win32:build-win32; do
+  name=z7ari-$version-${target%%:*}
+  dir=${target#*:}
+  echo "== $dir/$name.zip"
+  (cd "$unpacked" && cmake -E tar xf "$OLDPWD/$dir/$name.zip")
+  listing=$(cd "$unpacked/$name" && find . -type f | sed 's#^\./##' | LC_ALL=C sort | tr '\n' ' ')
+  expected="CHANGELOG.md LEIAME.txt LICENSE README.md examples/maximo.asm examples/multiplica.asm examples/tabela.asm t7sim.dll t7tool.exe z7.isa z7ari.exe "
+  if [ "$listing" != "$expected" ]; then
+    echo "windows leg: $name.zip holds: $listing; expected: $expected" >&2
+    exit 1
+  fi
+  run="$unpacked/run-$name"
+  mkdir -p "$run"
+  cp "$unpacked/$name/examples/tabela.asm" "$run/"
+  (cd "$run" && wine "$unpacked/$name/z7ari.exe" tabela.asm -l - "Z:$unpacked/$name/z7.isa" >stdout </dev/null)
+  for f in stdout tabela.hex tabela.txt; do
+    cmp "$run/$f" "examples/expected/tabela/$f" || { echo "windows leg: $name: $f differs" >&2; exit 1; }
+  done
+done
+rm -rf "$unpacked"
+echo "== disk: Wine prefix $(du -sm "$WINEPREFIX" | cut -f1) MB, build-win64 $(du -sm build-win64 | cut -f1) MB," \
+     "build-win32 $(du -sm build-win32 | cut -f1) MB"
 echo "== Windows leg: ${SECONDS} s"

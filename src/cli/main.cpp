@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/program_main.hpp"
 #include "diag/errors.hpp"
 #include "entry/driver.hpp"
 
@@ -33,14 +34,13 @@ void write_status_only(z7::TextOut& err, const z7::RunDetails& details) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+int program_main(const std::vector<std::string>& args) {
   z7::TextOut console(stdout);
   z7::TextOut err(stderr);
   z7::RunDetails details;
   int status = 1;
   try {
-    switch (z7::assemble_to(argc - 1, args, console, details)) {
+    switch (z7::assemble_to(static_cast<int>(args.size()), args, console, details)) {
       case z7::RunOutcome::Success: status = 0; break;
       case z7::RunOutcome::Error: status = 1; break;
       case z7::RunOutcome::Usage:
