@@ -16,10 +16,9 @@ command -v wine >/dev/null || missing+=(wine)
 # The 32-bit Wine is an i386 package; it also brings amd64 packages to matching versions.
 [ -x /usr/lib/wine/wine ] || missing+=(wine32:i386)
 
-# The packages take about 4 GB with their downloads (the 32-bit Wine about 1 GB of it),
-# the Wine prefix and the two builds; without the packages to install, the prefix and the
-# builds need about 1 GB.
-need_mb=1024
+# Measured: the packages take about 2.6 GB with their downloads (the 32-bit Wine 0.9 GB
+# of it), the Wine prefix 1.3 GB and the two builds 55 MB.
+need_mb=1500
 [ ${#missing[@]} -gt 0 ] && need_mb=4200
 places=()
 for p in / /usr /var/cache/apt/archives "${TMPDIR:-/tmp}" .; do
