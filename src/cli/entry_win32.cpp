@@ -8,8 +8,11 @@
 #define NOGDI
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cwchar>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -41,7 +44,15 @@ int wmain(int argc, wchar_t** argv) {
   binary_mode(stdout);
   binary_mode(stderr);
   std::vector<std::string> args;
-  args.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
-  for (int i = 1; i < argc; ++i) args.push_back(utf8(argv[i]));
+  try {
+    args.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
+    for (int i = 1; i < argc; ++i) args.push_back(utf8(argv[i]));
+  } catch (const std::bad_alloc&) {
+    const int count = std::min(argc - 1, 5);
+    std::array<const char*, 5> narrow{};
+    for (int i = 0; i < count; ++i)
+      narrow[static_cast<std::size_t>(i)] = std::wcscmp(argv[i + 1], L"-D") == 0 ? "-D" : "";
+    return program_out_of_memory(count, narrow.data());
+  }
   return program_main(args);
 }

@@ -1,18 +1,23 @@
 // The console program: z7ari SOURCE SWITCH1 SWITCH2 DESCRIPTION. Its arguments fill
 // slots 0 to 3 of the driver's argument vector. Exit status: 0 after a run without
-// error, 1 when a stage reported an error, 2 when the usage text was printed.
+// error, 1 when a stage reported an error or memory ran out, 2 when the usage text was
+// printed.
 //
 // Standard output gets what the driver writes, nothing more. Standard error gets what
 // would otherwise leave the console with the banner alone: a report that went only to
-// debug.inf (the description that does not open, or was not given), and a usage line
-// that names all four arguments beside the fixed usage text.
+// debug.inf (the description that does not open, or was not given, or memory that ran
+// out while it loaded), and a usage line that names all four arguments beside the fixed
+// usage text.
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "cli/program_main.hpp"
 #include "diag/errors.hpp"
+#include "diag/out_of_memory.hpp"
 #include "entry/driver.hpp"
 
 namespace {
@@ -22,40 +27,59 @@ constexpr const char* kUsageLine =
     "DEPURACAO: -D grava NOME.sym e debug.inf e nada escreve na tela; outro texto, como -, desliga a chave)\n";
 constexpr const char* kNoDescription = "z7ari: falta o quarto argumento, o arquivo de descricao\n";
 
-// Each report as debug.inf holds it, ended by a line end.
-void write_status_only(z7::TextOut& err, const z7::RunDetails& details) {
-  for (const z7::Report& report : details.status_only) {
-    const std::string text = z7::status_text(report);
-    err << text;
-    if (text.empty() || text.back() != '\n') err << "\n";
+// What goes to standard error after the run: the usage line, or each report as debug.inf
+// holds it, ended by a line end.
+void write_standard_error(z7::RunOutcome outcome, const z7::RunDetails& details) {
+  if (details.out_of_memory_status_only) {
+    z7::write_out_of_memory_status_form(stderr);
+    return;
   }
-  if (!details.status_only.empty() && details.options.description_name.empty()) err << kNoDescription;
+  if (outcome != z7::RunOutcome::Usage && details.status_only.empty()) return;
+  try {
+    z7::TextOut err(stderr);
+    if (outcome == z7::RunOutcome::Usage) err << kUsageLine;
+    for (const z7::Report& report : details.status_only) {
+      const std::string text = z7::status_text(report);
+      err << text;
+      if (text.empty() || text.back() != '\n') err << "\n";
+    }
+    if (!details.status_only.empty() && details.options.description_name.empty()) err << kNoDescription;
+  } catch (const std::bad_alloc&) {
+    // The run and its files are done; only this copy of its report is lost.
+  }
 }
 
 }  // namespace
 
 int program_main(const std::vector<std::string>& args) {
-  z7::TextOut console(stdout);
-  z7::TextOut err(stderr);
-  z7::RunDetails details;
-  int status = 1;
+  const int argc = static_cast<int>(args.size());
   try {
-    switch (z7::assemble_to(static_cast<int>(args.size()), args, console, details)) {
-      case z7::RunOutcome::Success: status = 0; break;
-      case z7::RunOutcome::Error: status = 1; break;
-      case z7::RunOutcome::Usage:
-        status = 2;
-        err << kUsageLine;
-        break;
-    }
+    z7::TextOut console(stdout);
+    z7::RunDetails details;
+    const z7::RunOutcome outcome = z7::assemble_to(argc, args, console, details);
     // The console's bytes come first where both streams are one terminal.
     console.flush();
-    write_status_only(err, details);
+    write_standard_error(outcome, details);
+    switch (outcome) {
+      case z7::RunOutcome::Success: return 0;
+      case z7::RunOutcome::Error: return 1;
+      case z7::RunOutcome::Usage: return 2;
+    }
+    return 1;
+  } catch (const std::bad_alloc&) {
+    // Memory ran out before the run began (the run reports its own).
+    z7::report_out_of_memory(z7::debug_switch_given(argc, args) ? 1 : 0, nullptr);
+    return 1;
   } catch (const std::exception& e) {
-    console.flush();
-    err << "z7ari: " << e.what() << "\n";
+    // The console has been flushed as it went.
+    std::fprintf(stderr, "z7ari: %s\r\n", e.what());
+    return 1;
   }
-  console.flush();
-  err.flush();
-  return status;
+}
+
+int program_out_of_memory(int argc, const char* const* argv) {
+  // The debug switch as the driver reads it, taken from the command line itself.
+  const bool debug = (argc == 3 && std::strcmp(argv[1], "-D") == 0) || (argc == 4 && std::strcmp(argv[2], "-D") == 0);
+  z7::report_out_of_memory(debug ? 1 : 0, nullptr);
+  return 1;
 }

@@ -22,3 +22,8 @@ int program_main(const std::vector<std::string>& args) {
     return 1;
   }
 }
+
+int program_out_of_memory(int /*argc*/, const char* const* /*argv*/) {
+  std::fputs("t7tool: memoria insuficiente\r\n", stderr);
+  return 1;
+}

@@ -37,18 +37,19 @@ inline std::int32_t read_decimal(std::string_view text) {
 }
 
 // Horner's rule gives the same sum of digit times power as a per-digit int_power, in
-// linear time; the weights of digits beyond 32 bits wrap to zero either way.
-inline bool parse_digits(Reporter& rep, std::string_view digits, std::int32_t& value, std::int32_t line,
-                         std::uint32_t base, ErrorCode code) {
+// linear time; the weights of digits beyond 32 bits wrap to zero either way. The base is
+// a template argument so that each base gets its own loop, with a shift for the product.
+template <std::uint32_t kBase, ErrorCode kCode>
+bool parse_digits(Reporter& rep, std::string_view digits, std::int32_t& value, std::int32_t line) {
   value = 0;
   std::uint32_t acc = 0;
   for (char c : digits) {
     std::uint32_t d = kDigitValue[static_cast<unsigned char>(c)];
-    if (d >= base) {
-      rep.report(code, line, digits);
+    if (d >= kBase) {
+      rep.report(kCode, line, digits);
       return false;
     }
-    acc = acc * base + d;
+    acc = acc * kBase + d;
   }
   value = static_cast<std::int32_t>(acc);
   rep.error_flag = 0;
@@ -58,11 +59,11 @@ inline bool parse_digits(Reporter& rep, std::string_view digits, std::int32_t& v
 }  // namespace
 
 bool parse_hex(Reporter& rep, std::string_view digits, std::int32_t& value, std::int32_t line) {
-  return parse_digits(rep, digits, value, line, 16, ERR_NOT_HEX);
+  return parse_digits<16, ERR_NOT_HEX>(rep, digits, value, line);
 }
 
 bool parse_binary(Reporter& rep, std::string_view digits, std::int32_t& value, std::int32_t line) {
-  return parse_digits(rep, digits, value, line, 2, ERR_NOT_BINARY);
+  return parse_digits<2, ERR_NOT_BINARY>(rep, digits, value, line);
 }
 
 std::optional<std::int32_t> parse_constant(std::string_view text, Reporter& rep, std::int32_t line) {

@@ -27,17 +27,19 @@ bool parse_binary(Reporter& rep, std::string_view digits, std::int32_t& value, s
 // character; no digits give 0. Wraps modulo 2^32.
 std::int32_t decimal_prefix(std::string_view text);
 
-// base to the power exponent, wrapping modulo 2^32; exponent 0 gives 1.
+// base to the power exponent, wrapping modulo 2^32; exponent 0 gives 1. The digit
+// parsers do not call it: they sum the same powers by Horner's rule.
 std::int32_t int_power(std::int32_t base, std::int32_t exponent);
 
 // Upper-case hexadecimal without leading zeros; a negative value is written as its
-// 16-bit pattern (value modulo 65536). Values above 65535 keep all their digits.
+// 16-bit pattern (value modulo 65536). Values above 65535 keep all their digits. The
+// passes write these digits through hex_text, which pads them in the same buffer.
 std::string to_hex(std::int64_t value);
 
 // Left-fills with "0" up to `width` characters; never cuts.
 void pad_hex(std::string& text, std::size_t width);
 
-// to_hex followed by pad_hex.
+// to_hex followed by pad_hex, without the intermediate text.
 std::string hex_text(std::int64_t value, std::size_t width);
 
 // "%d" for base 10, the 32-bit pattern as "%X" for base 16; other bases leave text alone.

@@ -4,71 +4,24 @@
 
 namespace z7 {
 
-void FirstIndex::grow() {
-  std::vector<Slot> old;
-  old.swap(slots_);
-  slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
-  for (const Slot& s : old) {
-    if (s.position == 0) continue;
-    std::size_t i = key_hash(s.word, s.size) & mask();
-    while (slots_[i].position != 0) i = (i + 1) & mask();
-    slots_[i] = s;
-  }
-}
-
 void InstrList::reset_list() {
   clear();
   by_nome_.clear();
-  nomes_ = 0;
   prefixes_.fill(0);
-}
-
-void InstrList::grow_index() {
-  std::vector<NomeSlot> old;
-  old.swap(by_nome_);
-  by_nome_.assign(old.empty() ? 64 : old.size() * 2, NomeSlot{});
-  const std::size_t mask = by_nome_.size() - 1;
-  for (const NomeSlot& s : old) {
-    if (s.def == nullptr) continue;
-    std::size_t i = key_hash(s.word, s.size) & mask;
-    while (by_nome_[i].def != nullptr) i = (i + 1) & mask;
-    by_nome_[i] = s;
-  }
 }
 
 InstrDef& InstrList::add_instr(InstrDef def) {
   InstrDef& added = append(std::move(def));
   std::size_t bit = prefix_bit(added.Nome);
   prefixes_[bit / 64] |= std::uint64_t{1} << (bit % 64);
-  if (find_indexed(added.Nome) != nullptr) return added;  // the first of a Nome stays
-  if ((nomes_ + 1) * 2 > by_nome_.size()) grow_index();
-  const std::uint64_t word = key_word(added.Nome);
-  const std::size_t mask = by_nome_.size() - 1;
-  std::size_t i = key_hash(word, added.Nome.size()) & mask;
-  while (by_nome_[i].def != nullptr) i = (i + 1) & mask;
-  by_nome_[i] = NomeSlot{word, added.Nome.size(), &added};
-  ++nomes_;
+  by_nome_.insert(added.Nome, &added, nome_of);
   return added;
 }
 
-const InstrDef* InstrList::find_indexed(std::string_view nome) const {
-  if (by_nome_.empty()) return nullptr;
-  const std::uint64_t word = key_word(nome);
-  const std::size_t n = nome.size();
-  const std::size_t mask = by_nome_.size() - 1;
-  for (std::size_t i = key_hash(word, n) & mask; by_nome_[i].def != nullptr; i = (i + 1) & mask) {
-    const NomeSlot& s = by_nome_[i];
-    if (s.word == word && s.size == n && (n <= 8 || s.def->Nome == nome)) return s.def;
-  }
-  return nullptr;
-}
+const InstrDef* InstrList::find_indexed(std::string_view nome) const { return by_nome_.find(nome, nome_of); }
 
-SourceLine& LineList::add_line(SmallText text, std::int32_t line_number, SmallText address) {
-  SourceLine line;
-  line.text = std::move(text);
-  line.line_number = line_number;
-  line.address = std::move(address);
-  return append(std::move(line));
+SourceLine& LineList::add_line(std::string_view text, std::int32_t line_number, SmallText address, LineShape shape) {
+  return append(SourceLine(text, shape, line_number, std::move(address)));
 }
 
 SourceLine& LineList::copy_line(const SourceLine& line) { return append(line); }
@@ -77,7 +30,6 @@ void SymbolList::reset_list() {
   clear();
   by_name_.clear();
   by_address_.clear();
-  addresses_indexed_ = 0;
 }
 
 Symbol& SymbolList::add_symbol(SmallText name, SmallText address, SmallText value) {
@@ -88,26 +40,20 @@ Symbol& SymbolList::add_symbol(SmallText name, SmallText address, SmallText valu
     }
   }
   Symbol& added = append(Symbol{std::move(name), std::move(address), std::move(value)});
-  by_name_.insert(added.name, size() - 1, name_at());
+  by_name_.insert(added.name, value_of(size() - 1), name_at());
+  by_address_.insert(added.address, value_of(size() - 1), address_at());
   return added;
 }
 
-Symbol* SymbolList::find_symbol(std::string_view name) {
-  std::int64_t i = by_name_.find(name, name_at());
-  return i < 0 ? nullptr : &(*this)[static_cast<std::size_t>(i)];
-}
+Symbol* SymbolList::find_symbol(std::string_view name) { return symbol_of(by_name_.find(name, name_at())); }
 
 Symbol* SymbolList::find_symbol_at(std::string_view address) {
-  for (; addresses_indexed_ < size(); ++addresses_indexed_) {
-    by_address_.insert((*this)[addresses_indexed_].address, addresses_indexed_, address_at());
-  }
-  std::int64_t i = by_address_.find(address, address_at());
-  return i < 0 ? nullptr : &(*this)[static_cast<std::size_t>(i)];
+  return symbol_of(by_address_.find(address, address_at()));
 }
 
 void SymbolList::reindex_addresses() {
   by_address_.clear();
-  addresses_indexed_ = 0;
+  for (std::size_t i = 0; i < size(); ++i) by_address_.insert((*this)[i].address, value_of(i), address_at());
 }
 
 }  // namespace z7

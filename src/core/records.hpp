@@ -9,8 +9,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/line_shape.hpp"
 #include "core/record_store.hpp"
 #include "core/small_text.hpp"
 
@@ -34,12 +36,31 @@ struct InstrDef {
 
 // The texts are SmallText: a run keeps one record per source line in two or three lists,
 // and nearly every field (a line in normal form, a label, an address) fits its 15 places.
-struct SourceLine {
-  SmallText text;  // the line in normal form
+// The text and its shape are written together, through the constructor or set_text: a
+// shape kept beside a text it does not describe would hand the passes wrong classes.
+class SourceLine {
+ public:
+  SourceLine() = default;
+  SourceLine(std::string_view text, LineShape shape, std::int32_t line_number, SmallText address)
+      : text_(text), shape_(shape.bits()), line_number(line_number), address(std::move(address)) {}
+
+  // The line in normal form.
+  const SmallText& text() const { return text_; }
+  // The classes of the text's tokens when a pass has learnt them, unknown otherwise.
+  LineShape shape() const { return LineShape(shape_); }
+  // `text` may be a view into the line's own text.
+  void set_text(std::string_view text, LineShape shape) {
+    text_ = text;
+    shape_ = shape.bits();
+  }
+
+ private:
+  // Declared first, so that the record packs into 56 bytes.
+  SmallText text_;
+  std::uint32_t shape_ = 0;
+
+ public:
   std::int32_t line_number = 0;
-  // The classes of the text's tokens when a pass has learnt them (a LineShape of
-  // core/text.hpp), 0 when they are not known. Whoever writes `text` sets it again.
-  std::uint32_t shape = 0;
   SmallText address;        // decimal during pass 1, four hexadecimal digits after it
   SmallText code = "0000";  // the encoded word, written by pass 5
 };
@@ -116,38 +137,38 @@ inline std::uint32_t key_hash(std::uint64_t word, std::size_t size) {
   return static_cast<std::uint32_t>(h >> 32);
 }
 
-// Maps a key text to the position of the first record that carried it when it was
-// indexed. Open addressing with linear probing: a slot holds the key's word and length
-// and the position, so a key of up to 8 bytes (an address, most labels) is matched in
+// Maps a key text to what stands for the first record that carried it when it was
+// indexed: a Value (a record's pointer, or a position + 1) of which Value{} means none.
+// Open addressing with linear probing: a slot holds the key's word and length and the
+// value, so a key of up to 8 bytes (an address, a mnemonic, most labels) is matched in
 // the slot alone; a longer key is compared with the record's own field, so no key is
 // stored twice.
+template <typename Value>
 class FirstIndex {
  public:
-  static std::uint32_t hash(std::string_view key) { return key_hash(key_word(key), key.size()); }
-
-  // The position of the first record indexed under `key`, or -1. `key_at(position)`
-  // gives the key text of the record at that position.
+  // The value first indexed under `key`, or Value{}. `key_at(value)` gives the key text
+  // of the record that the value stands for.
   template <typename KeyAt>
-  std::int64_t find(std::string_view key, const KeyAt& key_at) const {
-    if (slots_.empty()) return -1;
+  Value find(std::string_view key, const KeyAt& key_at) const {
+    if (slots_.empty()) return Value{};
     const std::uint64_t word = key_word(key);
-    for (std::size_t i = key_hash(word, key.size()) & mask(); slots_[i].position != 0; i = (i + 1) & mask()) {
+    for (std::size_t i = key_hash(word, key.size()) & mask(); slots_[i].value != Value{}; i = (i + 1) & mask()) {
       const Slot& s = slots_[i];
-      if (matches(s, word, key, key_at)) return s.position - 1;
+      if (matches(s, word, key, key_at)) return s.value;
     }
-    return -1;
+    return Value{};
   }
 
-  // Indexes `position` under `key` unless the key is indexed already (the first wins).
+  // Indexes `value` under `key` unless the key is indexed already (the first wins).
   template <typename KeyAt>
-  void insert(std::string_view key, std::size_t position, const KeyAt& key_at) {
+  void insert(std::string_view key, Value value, const KeyAt& key_at) {
     if ((count_ + 1) * 2 > slots_.size()) grow();
     const std::uint64_t word = key_word(key);
     std::size_t i = key_hash(word, key.size()) & mask();
-    for (; slots_[i].position != 0; i = (i + 1) & mask()) {
+    for (; slots_[i].value != Value{}; i = (i + 1) & mask()) {
       if (matches(slots_[i], word, key, key_at)) return;
     }
-    slots_[i] = Slot{word, static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(position + 1)};
+    slots_[i] = Slot{word, static_cast<std::uint32_t>(key.size()), value};
     ++count_;
   }
 
@@ -157,22 +178,31 @@ class FirstIndex {
   }
 
  private:
-  // Positions and key lengths are held in 32 bits: four thousand million records or a
-  // key of 4 GB are beyond any run's memory.
+  // Key lengths are held in 32 bits: a key of 4 GB is beyond any run's memory.
   struct Slot {
     std::uint64_t word = 0;
     std::uint32_t size = 0;
-    std::uint32_t position = 0;  // position + 1; 0 marks an empty slot
+    Value value{};  // Value{} marks an empty slot
   };
 
   template <typename KeyAt>
   static bool matches(const Slot& s, std::uint64_t word, std::string_view key, const KeyAt& key_at) {
     if (s.word != word || s.size != key.size()) return false;
-    return key.size() <= 8 || key_at(s.position - 1) == key;
+    return key.size() <= 8 || key_at(s.value) == key;
   }
 
   std::size_t mask() const { return slots_.size() - 1; }
-  void grow();
+  void grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    for (const Slot& s : old) {
+      if (s.value == Value{}) continue;
+      std::size_t i = key_hash(s.word, s.size) & mask();
+      while (slots_[i].value != Value{}) i = (i + 1) & mask();
+      slots_[i] = s;
+    }
+  }
 
   std::vector<Slot> slots_;
   std::size_t count_ = 0;
@@ -180,13 +210,7 @@ class FirstIndex {
 
 class InstrList : public RecordList<InstrDef> {
  public:
-  // The index points at the records, which a move keeps where they are and a copy would not.
-  InstrList() = default;
-  InstrList(const InstrList&) = delete;
-  InstrList& operator=(const InstrList&) = delete;
-  InstrList(InstrList&&) = default;
-  InstrList& operator=(InstrList&&) = default;
-
+  // Empties the list and its index; a run loads its instruction set into a fresh list.
   void reset_list();
   InstrDef& add_instr(InstrDef def);
   const InstrDef* find_instr(std::string_view nome) const {
@@ -197,7 +221,7 @@ class InstrList : public RecordList<InstrDef> {
 
  private:
   const InstrDef* find_indexed(std::string_view nome) const;
-  void grow_index();
+  static std::string_view nome_of(const InstrDef* def) { return def->Nome; }
 
   // Most tokens a source line holds are not mnemonics. A bit per pair of first and
   // second character (folded to 64 values) that some Nome begins with turns most of
@@ -208,28 +232,21 @@ class InstrList : public RecordList<InstrDef> {
     return first * 64 + second;
   }
 
-  // The index of mnemonics, consulted for nearly every token of every pass, holds the
-  // records themselves and the key word of their Nome, so that a probe for a short key
-  // touches nothing else: open addressing, a power of two of slots, at most half used.
-  struct NomeSlot {
-    std::uint64_t word = 0;
-    std::size_t size = 0;
-    const InstrDef* def = nullptr;  // null marks an empty slot
-  };
-  std::vector<NomeSlot> by_nome_;
-  std::size_t nomes_ = 0;
+  // The records themselves: a probe for a short mnemonic touches nothing but the slot.
+  FirstIndex<const InstrDef*> by_nome_;
   std::array<std::uint64_t, 256> prefixes_{};
 };
 
 class LineList : public RecordList<SourceLine> {
  public:
-  void reset_list() { clear(); }
-  SourceLine& add_line(SmallText text, std::int32_t line_number, SmallText address);
+  SourceLine& add_line(std::string_view text, std::int32_t line_number, SmallText address,
+                       LineShape shape = LineShape());
   SourceLine& copy_line(const SourceLine& line);
 };
 
 class SymbolList : public RecordList<Symbol> {
  public:
+  // Empties the list and its indexes; a run fills the fresh list of its Assembly.
   void reset_list();
   // Appends a labelled symbol, or for the empty name gives the value to the first symbol
   // already at that address. Returns the record that was appended or updated.
@@ -241,19 +258,21 @@ class SymbolList : public RecordList<Symbol> {
   void reindex_addresses();
 
  private:
+  // The values are positions + 1, half the size of a pointer: the symbol indexes are
+  // the largest tables of a run.
   auto name_at() const {
-    return [this](std::size_t i) -> std::string_view { return (*this)[i].name; };
+    return [this](std::uint32_t v) -> std::string_view { return (*this)[v - 1].name; };
   }
   auto address_at() const {
-    return [this](std::size_t i) -> std::string_view { return (*this)[i].address; };
+    return [this](std::uint32_t v) -> std::string_view { return (*this)[v - 1].address; };
   }
+  static std::uint32_t value_of(std::size_t position) { return static_cast<std::uint32_t>(position + 1); }
+  Symbol* symbol_of(std::uint32_t value) { return value == 0 ? nullptr : &(*this)[value - 1]; }
 
-  FirstIndex by_name_;
-  // Addresses are looked up rarely before pass 1 has rewritten them all, so the index
-  // takes in the records appended since the last lookup when the next lookup comes:
-  // the first `addresses_indexed_` records are in it.
-  FirstIndex by_address_;
-  std::size_t addresses_indexed_ = 0;
+  FirstIndex<std::uint32_t> by_name_;
+  // Follows the address texts: a symbol is indexed when it is appended, and every symbol
+  // again when the addresses are rewritten.
+  FirstIndex<std::uint32_t> by_address_;
 };
 
 }  // namespace z7

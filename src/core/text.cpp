@@ -30,17 +30,17 @@ bool has_class(char c, unsigned char cls) { return (kCharClass[static_cast<unsig
 
 // register_number, in a form the classifier can take in: "R" then 0..15 in "%d" form,
 // no sign, no leading zero.
-// Both lengths are worked out and one is picked, rather than branched on: R1 and R15
-// follow each other at random in a program.
 inline int register_of(std::string_view token) {
   const std::size_t n = token.size();
   if (n - 2 > 1 || token[0] != 'R') return -1;  // not 2 or 3 characters, or no "R"
   const unsigned d1 = static_cast<unsigned>(static_cast<unsigned char>(token[1])) - '0';
   const unsigned d2 = static_cast<unsigned>(static_cast<unsigned char>(token[n - 1])) - '0';
-  const bool two = n == 2;
-  const bool valid = two ? d1 <= 9 : d1 == 1 && d2 <= 5;
-  const int number = two ? static_cast<int>(d1) : static_cast<int>(10 + d2);
-  return valid ? number : -1;
+  if (n == 2) {
+    if (d1 > 9) return -1;
+    return static_cast<int>(d1);
+  }
+  if (d1 != 1 || d2 > 5) return -1;
+  return static_cast<int>(10 + d2);
 }
 
 // next_token, in a form the walker below can take in.
@@ -73,18 +73,18 @@ bool is_register(std::string_view token) { return register_of(token) >= 0; }
 namespace {
 
 // The tests of classify_token after the search of the instruction list, whose answer
-// is `found`, in the order of the rules: a comment, an instruction, a register, a label
+// is `found`, in the order of kClassTestOrder: a comment, an instruction, a register, a label
 // definition, ".ORG", a directive, "DB", a constant, else a name.
 inline TokenClass classify_found(std::string_view token, const InstrDef* found, Reporter& rep, std::int32_t line) {
   if (token.empty()) return found != nullptr ? TC_INSTRUCTION : TC_NAME;
   const char first = token.front();
-  if (first == ';') return TC_COMMENT;
+  if (first == kCommentStart) return TC_COMMENT;
   if (found != nullptr) return TC_INSTRUCTION;
   if (first == 'R' && register_of(token) >= 0) return TC_REGISTER;
-  if (token.back() == ':') return TC_LABEL_DEF;
-  if (first == '.') return token == ".ORG" ? TC_ORG : TC_DIRECTIVE;
-  if (token == "DB") return TC_DB;
-  if (first == '#') return parse_constant(token, rep, line).has_value() ? TC_CONSTANT : TC_NAME;
+  if (token.back() == kLabelDefEnd) return TC_LABEL_DEF;
+  if (first == kDirectiveStart) return token == kOrgToken ? TC_ORG : TC_DIRECTIVE;
+  if (token == kDbToken) return TC_DB;
+  if (first == kConstantStart) return parse_constant(token, rep, line).has_value() ? TC_CONSTANT : TC_NAME;
   return TC_NAME;
 }
 
@@ -171,13 +171,9 @@ std::string_view LineBuilder::result() {
   return out_;
 }
 
-void LineBuilder::finish(SmallText& line) {
-  // Mostly the line is its source and reads as its own normal form: nothing to do.
-  if (out_.empty() && run_begin_ == 0 && run_end_ == source_.size() && line.data() == source_.data() &&
-      line.size() == source_.size()) {
-    return;
-  }
-  line = result();
+void LineBuilder::finish(SourceLine& line) {
+  const LineShape built = shape();
+  line.set_text(result(), built);
 }
 
 }  // namespace z7

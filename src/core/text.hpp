@@ -3,11 +3,13 @@
 // normal form from its tokens.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "core/line_shape.hpp"
 #include "core/records.hpp"
 #include "io/textio.hpp"
 
@@ -15,18 +17,17 @@ namespace z7 {
 
 class Reporter;
 
-enum TokenClass : int {
-  TC_INSTRUCTION = 10,
-  TC_REGISTER = 11,
-  TC_CONSTANT = 12,
-  TC_LABEL_DEF = 13,
-  TC_DIRECTIVE = 14,
-  TC_ORG = 15,
-  TC_DB = 16,
-  TC_COMMENT = 17,
-  TC_LINE_START = 18,  // never a token's class: the previous class at the start of a line
-  TC_NAME = 19,
-};
+// What classify_token tests a token for, and the order of its tests: the first that holds
+// gives the class, and a token that passes none is a TC_NAME (as is a "#" token that is
+// no constant). Readers that follow the assembler's reading of a line take them from here.
+inline constexpr char kCommentStart = ';';
+inline constexpr char kLabelDefEnd = ':';
+inline constexpr char kDirectiveStart = '.';
+inline constexpr char kConstantStart = '#';
+inline constexpr std::string_view kOrgToken = ".ORG";
+inline constexpr std::string_view kDbToken = "DB";
+inline constexpr std::array<TokenClass, 8> kClassTestOrder = {TC_COMMENT, TC_INSTRUCTION, TC_REGISTER, TC_LABEL_DEF,
+                                                              TC_ORG,     TC_DIRECTIVE,   TC_DB,       TC_CONSTANT};
 
 // 0 when a line was stored (without its line end), 1 at the end of the input. A last
 // line without a line feed is still a line; a NUL byte ends the text of its line.
@@ -42,7 +43,8 @@ std::string_view next_token(std::string_view text, std::size_t& position);
 
 TokenClass classify_token(std::string_view token, const InstrList& instructions, Reporter& rep, std::int32_t line);
 
-// Appends `token` to `line` with the separator that the two classes call for.
+// Appends `token` to `line` with the separator that the two classes call for. The passes
+// rebuild lines with LineBuilder below instead, which gives the same text.
 void append_token(std::string_view token, std::string& line, TokenClass current, TokenClass previous);
 
 // That separator: " " after an instruction, a label definition or DB, "," between two
@@ -54,65 +56,9 @@ inline char token_separator(TokenClass current, TokenClass previous) {
   return 0;
 }
 
-// What a pass has learnt of a line's tokens, kept in SourceLine::shape so that the
-// passes after it need not classify them again: the class of each of up to six tokens,
-// and whether the text is already the normal form that rebuilding it gives (no separator
-// before the first token). A text has a known shape only when it splits into exactly the
-// tokens that were classified: every two of them stand apart by a separator, so reading
-// it again gives the same tokens, and the same classes, since a token's class depends on
-// its text and the instruction list alone.
-class LineShape {
- public:
-  static constexpr int kMaxTokens = 6;
-
-  LineShape() = default;
-  explicit LineShape(std::uint32_t bits) : bits_(bits) {}
-  // Known and empty: the start of a line being built.
-  static LineShape empty_line() { return LineShape(kKnown); }
-
-  std::uint32_t bits() const { return bits_; }
-  bool known() const { return (bits_ & kKnown) != 0; }
-  // Known, and rebuilding the text gives the text itself.
-  bool normal() const { return (bits_ & kNormal) != 0; }
-  int count() const { return static_cast<int>(bits_ >> kCountShift & 7u); }
-  TokenClass at(int i) const { return static_cast<TokenClass>((bits_ >> (4 * i) & 15u) + kClassBase); }
-  bool contains(TokenClass c) const {
-    for (int i = 0; i < count(); ++i) {
-      if (at(i) == c) return true;
-    }
-    return false;
-  }
-  bool has_name_after_db() const {
-    for (int i = 1; i < count(); ++i) {
-      if (at(i) == TC_NAME && at(i - 1) == TC_DB) return true;
-    }
-    return false;
-  }
-
-  // The next token's class; a seventh token makes the shape unknown.
-  void add(TokenClass c) {
-    if (!known()) return;
-    const int n = count();
-    if (n == kMaxTokens) return forget();
-    bits_ |= static_cast<std::uint32_t>(c - kClassBase) << (4 * n);
-    bits_ += 1u << kCountShift;
-  }
-  void forget() { bits_ = 0; }
-  LineShape as_normal() const { return LineShape(known() ? bits_ | kNormal : 0); }
-
- private:
-  static constexpr std::uint32_t kKnown = 1u << 31;
-  static constexpr std::uint32_t kNormal = 1u << 30;
-  static constexpr int kCountShift = 24;
-  static constexpr int kClassBase = TC_INSTRUCTION - 1;  // classes 10..19 as 1..10
-
-  std::uint32_t bits_ = 0;
-};
-
 // Rebuilds a line the way append_token does, from tokens that are views into a source
 // text and from replacement tokens. Where the source already reads as the rebuilt form,
-// the stretch is taken whole instead of token by token, and a line that reads as its own
-// normal form is not copied at all.
+// the stretch is taken whole instead of token by token.
 class LineBuilder {
  public:
   // Starts a line; `source` must stay unchanged until the line is finished.
@@ -141,12 +87,12 @@ class LineBuilder {
   bool empty() const { return out_.empty() && run_begin_ == run_end_; }
   // The line as built so far; valid until the next call.
   std::string_view result();
-  // The shape of the line as built so far, for SourceLine::shape; call before finish.
-  // A token that is not a view into the source (a replacement) leaves it unknown, since
-  // its class when read again is not the class it was appended with.
+  // The shape of the line as built so far. A token that is not a view into the source
+  // (a replacement) leaves it unknown, since its class when read again is not the class
+  // it was appended with.
   LineShape shape();
-  // Stores the line in `line`, which may be the text that holds the source.
-  void finish(SmallText& line);
+  // Stores the line and its shape in `line`, whose text may be the source.
+  void finish(SourceLine& line);
 
  private:
   void flush_run();

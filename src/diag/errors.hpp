@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/textio.hpp"
@@ -45,7 +46,7 @@ namespace z7 {
   X(ERR_FIELD_NOT_FOUND, 119, "Campo n\xE3o encontrado!", nullptr, "\nCampo n\xE3o encontrado!")
 
 enum ErrorCode : int {
-#define Z7_ERROR_CODE(name, number, console_first, console_second, status) name = number,
+#define Z7_ERROR_CODE(name, number, console_first, console_second, status) name = (number),
   Z7_ERROR_TABLE(Z7_ERROR_CODE)
 #undef Z7_ERROR_CODE
 };
@@ -129,6 +130,8 @@ class Reporter {
   // The reports that went to debug.inf alone although the run is not in debug mode (the
   // description that does not open): nothing of them is on the console.
   const std::vector<Report>& status_only() const { return status_only_; }
+  // Hands them over without a copy, which would need memory.
+  std::vector<Report> take_status_only() { return std::move(status_only_); }
 
  private:
   TextOut& console_;

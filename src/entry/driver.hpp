@@ -26,22 +26,34 @@ int parse_arguments(int argc, const std::vector<std::string>& argv, RunOptions& 
 
 void write_banner(TextOut& console);
 
+// Whether the switches select debug mode ("-D" in slot 1 of three entries, in slot 2 of
+// four). Takes no memory.
+bool debug_switch_given(int argc, const std::vector<std::string>& argv);
+
+// "ERRO: MEMORIA INSUFICIENTE" in the status form (status_form non-zero) or the console
+// form, on `console` or, without one, straight on standard output; with no memory of its own.
+void report_out_of_memory(int status_form, TextOut* console);
+
 enum class RunOutcome { Success, Error, Usage };
 
 // What a run leaves for a caller that reports more than the console text: the names and
-// flags of its command line and the reports that went to debug.inf alone.
+// flags of its command line and the reports that went to debug.inf alone (outside debug
+// mode: the description that does not open, or memory that ran out while it loaded).
 struct RunDetails {
   RunOptions options;
   std::vector<Report> status_only;
+  bool out_of_memory_status_only = false;
 };
 
 // One complete run: command line, instruction set, the five passes, the writers. The
-// console receives the banner, progress lines, reports and the success line.
+// console receives the banner, progress lines, reports and the success line. A run whose
+// memory runs out anywhere reports it (in the status form while the description loads, as
+// the loader reports everything, else in the mode's form) and ends as an Error.
 RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& console);
 RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& console, RunDetails& details);
 
 // The library's driver: the same run on standard output, flushed before it returns.
-// The result is 0 on every path.
+// The result is 0 on every path, and no exception leaves it.
 int assemble(int argc, const std::vector<std::string>& argv);
 
 }  // namespace z7

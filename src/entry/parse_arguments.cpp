@@ -48,24 +48,26 @@ void write_banner(TextOut& console) {
   console << blank << "\n" << border << "\n";
 }
 
+bool debug_switch_given(int argc, const std::vector<std::string>& argv) {
+  return (argc == 3 && slot(argc, argv, 1) == "-D") || (argc == 4 && slot(argc, argv, 2) == "-D");
+}
+
 int parse_arguments(int argc, const std::vector<std::string>& argv, RunOptions& options, TextOut& console) {
   if (argc <= 2) {
     console << "DIGITE (NOME.ASM) [{-l}{-L}]\n\n\n";
     return 0;
   }
+  // The run flags first, which take no memory: a run whose memory runs out while the
+  // names are made still reports in the form of its mode.
+  const std::string& first = slot(argc, argv, 1);
+  if (first == "-L" || first == "-l") options.list_mode = 1;
+  if (debug_switch_given(argc, argv)) options.debug_mode = 1;
   const std::string& source = slot(argc, argv, 0);
   std::string base = source.size() > 4 ? source.substr(0, source.size() - 4) : std::string();
   options.description_name = slot(argc, argv, 3);
   options.hex_name = base + ".hex";
-  const std::string& first = slot(argc, argv, 1);
-  if (first == "-L" || first == "-l") {
-    options.list_mode = 1;
-    options.listing_name = base + ".txt";
-  }
-  if ((argc == 3 && first == "-D") || (argc == 4 && slot(argc, argv, 2) == "-D")) {
-    options.debug_mode = 1;
-    options.symbol_name = base + ".sym";
-  }
+  if (options.list_mode == 1) options.listing_name = base + ".txt";
+  if (options.debug_mode == 1) options.symbol_name = base + ".sym";
   if (options.debug_mode == 0) write_banner(console);
   return 1;
 }

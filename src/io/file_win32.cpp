@@ -103,6 +103,20 @@ FilePtr open_binary(const std::string& name, const char* mode) {
 }
 
 // Files are emptied when they are opened for writing here, so closing has nothing to cut.
+bool close_file(FilePtr file) {
+  if (!file) return false;
+  std::FILE* f = file.release();
+  const bool flushed = std::fflush(f) == 0;
+  return std::fclose(f) == 0 && flushed;
+}
+
+bool write_whole_file(const char* name, std::string_view bytes) {
+  std::FILE* f = std::fopen(name, "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && written;
+}
+
 void FileCloser::operator()(std::FILE* f) const {
   if (f != nullptr) std::fclose(f);
 }

@@ -4,8 +4,6 @@
 #include "io/textio.hpp"
 
 #include <array>
-#include <bit>
-#include <cstdint>
 #include <cstring>
 
 namespace z7 {
@@ -45,22 +43,8 @@ constexpr std::array<bool, 256> kStopBytes = [] {
 
 bool is_stop_byte(char c) { return kStopBytes[static_cast<unsigned char>(c)]; }
 
-// The position of the first stop byte in data[pos, size), or size. Eight bytes at a
-// time: a byte of w ^ pattern is zero where w holds the pattern, and (v - 0x01..) & ~v &
-// 0x80.. flags the lowest zero byte of v exactly (a flag above it may be false).
+// The position of the first stop byte in data[pos, size), or size.
 std::size_t find_stop_byte(const char* data, std::size_t pos, std::size_t size) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  auto zero_bytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  // The first byte in memory is the lowest of the word only on a little-endian machine.
-  for (; std::endian::native == std::endian::little && pos + 8 <= size; pos += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, data + pos, sizeof w);
-    std::uint64_t hits = zero_bytes(w ^ ('\n' * kOnes)) | zero_bytes(w ^ ('\r' * kOnes)) | zero_bytes(w) |
-                         zero_bytes(w ^ (0x1A * kOnes));
-    // The lowest flag of each pattern is exact, so the lowest flag of all of them is.
-    if (hits != 0) return pos + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
-  }
   while (pos < size && !is_stop_byte(data[pos])) ++pos;
   return pos;
 }
@@ -69,7 +53,15 @@ std::size_t find_stop_byte(const char* data, std::size_t pos, std::size_t size) 
 
 bool LineReader::refill() {
   if (source_ == nullptr || ended_) return false;
-  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlock);
+  if (!block_) {
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
+    block_ = std::make_unique_for_overwrite<char[]>(kBlock);
+#else
+    // Libraries without make_unique_for_overwrite (LLVM 14's libc++ of the WebAssembly
+    // build): the same default-initialised block, not filled with zeros.
+    block_.reset(new char[kBlock]);
+#endif
+  }
   const std::size_t n = std::fread(block_.get(), 1, kBlock, source_);
   data_ = block_.get();
   size_ = n;
@@ -106,23 +98,6 @@ bool LineReader::read_line(std::string& line) {
       default:  // CR
         break;
     }
-  }
-}
-
-int LineReader::get() {
-  for (;;) {
-    if (ended_) return -1;
-    if (pos_ >= size_ && !refill()) {
-      ended_ = true;
-      return -1;
-    }
-    unsigned char c = static_cast<unsigned char>(data_[pos_++]);
-    if (c == '\r') continue;
-    if (c == 0x1A) {
-      ended_ = true;
-      return -1;
-    }
-    return c;
   }
 }
 

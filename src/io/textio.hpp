@@ -29,6 +29,15 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // first), which made a call that rewrites its four small files wait about a millisecond.
 FilePtr open_binary(const std::string& name, const char* mode);
 
+// Closes a file as its FilePtr would (cut at the end when it was written over in place)
+// and tells whether all of it reached the file: false when the flush, the cut or the
+// close fails, or when there is no file.
+bool close_file(FilePtr file);
+
+// Makes `name` hold exactly `bytes`, with no memory beyond what the system's own calls take:
+// for a report that must get out when memory has run out. False when it cannot be written.
+bool write_whole_file(const char* name, std::string_view bytes);
+
 // Puts `f` in binary mode, so that the CR LF written by TextOut reaches it unchanged (on
 // Windows the C runtime's text mode would write "\r\r\n"; elsewhere there is nothing to do).
 void set_binary_mode(std::FILE* f);
@@ -38,10 +47,7 @@ void set_binary_mode(std::FILE* f);
 class TextOut {
  public:
   TextOut() = default;
-  explicit TextOut(std::FILE* sink) : sink_(sink) {
-    set_binary_mode(sink);
-    buffer_.reserve(kFlushAt + 4096);  // grown once rather than doubled up to the flush size
-  }
+  explicit TextOut(std::FILE* sink) : sink_(sink) { set_binary_mode(sink); }
   TextOut(const TextOut&) = delete;
   TextOut& operator=(const TextOut&) = delete;
   ~TextOut() { flush(); }
@@ -91,13 +97,9 @@ class LineReader {
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // Next byte of the text stream (CR bytes dropped), or -1 at the end of the input,
-  // which a 0x1A byte also marks.
-  int get();
-
-  // The bytes that get() would deliver up to the next line feed, taken a run at a time:
-  // stores them in `line` without the line feed, cut at the first NUL. Returns false at
-  // the end of the input when no byte (other than CR) was left before it.
+  // The next line of the text stream, CR bytes dropped, taken a run at a time: stores it
+  // in `line` without the line feed, cut at the first NUL. A 0x1A byte ends the input.
+  // Returns false at the end of the input when no byte (other than CR) was left before it.
   bool read_line(std::string& line);
 
  private:

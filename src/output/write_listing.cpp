@@ -17,7 +17,7 @@ void write_listing(const std::string& name, const LineList& code_lines, const Sy
   // One write per line: the fields are gathered first, on the stack when they fit.
   std::string long_row;
   for (const SourceLine& line : code_lines) {
-    const std::string_view fields[3] = {line.address.view(), line.code.view(), line.text.view()};
+    const std::string_view fields[3] = {line.address.view(), line.code.view(), line.text().view()};
     char row[128];
     if (fields[0].size() + fields[1].size() + fields[2].size() + 3 <= sizeof row) {
       std::size_t n = 0;

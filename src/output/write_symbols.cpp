@@ -11,7 +11,7 @@ void write_symbols(const std::string& name, const LineList& code_lines, const Sy
   OutputFile symbols(std::move(file));
   TextOut& out = symbols.out();
   for (const SourceLine& line : code_lines) {
-    out << line.address << "\n" << line.code << "\n" << line.text << "\n";
+    out << line.address << "\n" << line.code << "\n" << line.text() << "\n";
   }
   out << "FIMINST";
   for (const Symbol& s : symbol_list) {

@@ -50,6 +50,10 @@ struct SourceInput {
 void run_passes(const InstrList& instr_list, SourceInput source, Assembly& run, Reporter& rep);
 
 // Pass 1.
+// The source's own folding before a line is tokenized: the letters "a".."z" become
+// upper case, every other byte stays.
+void uppercase_source(std::string& line);
+
 void preprocess(SourceInput source, const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
                 SectionMarks& marks, Reporter& rep);
 
@@ -114,8 +118,20 @@ bool is_fillable_placeholder(std::string_view text, std::size_t slot);
 // is none of ord1..ord4.
 std::array<int, 4> camp_slots(const InstrDef& def);
 // Appends the texts of the slots that `named` lists, in order, to `code`; false, with
-// `code` cut short, at the first entry that names no slot (error 119).
-bool append_code_text(const std::array<int, 4>& named, const CodeSlots& slots, std::string& code);
+// `code` cut short, at the first entry that names no slot (error 119). Inline: pass 5
+// runs it for every code line.
+inline bool append_code_text(const std::array<int, 4>& named, const CodeSlots& slots, std::string& code) {
+  for (int slot : named) {
+    if (slot < 0) return false;
+    const std::string& text = slots[static_cast<std::size_t>(slot)];
+    if (text.size() == 1) {
+      code.push_back(text[0]);
+    } else {
+      code += text;
+    }
+  }
+  return true;
+}
 
 // A memory word holds a 16-bit value, signed or unsigned.
 inline bool fits_word(std::int32_t value) { return value >= -32768 && value <= 65535; }

@@ -35,30 +35,6 @@ std::int32_t wrap_address(std::int64_t address) {
 
 std::int32_t wrap_add(std::int32_t a, std::int32_t b) { return wrap_address(std::int64_t{a} + b); }
 
-// Letters "a".."z" only; the bytes from 0x80 up (Windows-1252 letters) stay as they are.
-// Eight bytes at a time: in each byte of the word, bit 7 of x + (0x80 - 'a') is set when
-// the low seven bits x are at least 'a', bit 7 of x + (0x7F - 'z') when they are above
-// 'z' (neither sum carries into the next byte); a letter loses bit 5 (0x20).
-void uppercase(std::string& line) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  char* p = line.data();
-  std::size_t n = line.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    const std::uint64_t x = w & ~kHigh;
-    const std::uint64_t from_a = x + (0x80 - 'a') * kOnes;
-    const std::uint64_t above_z = x + (0x7F - 'z') * kOnes;
-    const std::uint64_t letters = from_a & ~above_z & ~w & kHigh;
-    w ^= letters >> 2;
-    std::memcpy(p, &w, sizeof w);
-  }
-  for (; n > 0; ++p, --n) {
-    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-  }
-}
-
 // The position rule of the current class: which classes may stand directly before it.
 bool position_allowed(TokenClass current, TokenClass previous, int& code) {
   auto any_of = [previous](std::initializer_list<TokenClass> allowed) {
@@ -153,7 +129,7 @@ void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_l
     ++line_number;
     LineState st;
     st.line_start_address = location_counter;
-    uppercase(source_line);
+    uppercase_source(source_line);
     rebuilt_line.start(source_line);
     LineTokens t(source_line, instr_list, rep, line_number);
     bool comment = false;
@@ -208,7 +184,7 @@ void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_l
     if (rep.failed()) return;
     if (!rebuilt_line.empty()) {
       const LineShape shape = rebuilt_line.shape();
-      all_lines.add_line(rebuilt_line.result(), line_number, address_text(st.line_start_address)).shape = shape.bits();
+      all_lines.add_line(rebuilt_line.result(), line_number, address_text(st.line_start_address), shape);
     }
   }
 }
@@ -222,6 +198,30 @@ void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList&
 }
 
 }  // namespace
+
+// Letters "a".."z" only; the bytes from 0x80 up (Windows-1252 letters) stay as they are.
+// Eight bytes at a time: in each byte of the word, bit 7 of x + (0x80 - 'a') is set when
+// the low seven bits x are at least 'a', bit 7 of x + (0x7F - 'z') when they are above
+// 'z' (neither sum carries into the next byte); a letter loses bit 5 (0x20).
+void uppercase_source(std::string& line) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  char* p = line.data();
+  std::size_t n = line.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    const std::uint64_t x = w & ~kHigh;
+    const std::uint64_t from_a = x + (0x80 - 'a') * kOnes;
+    const std::uint64_t above_z = x + (0x7F - 'z') * kOnes;
+    const std::uint64_t letters = from_a & ~above_z & ~w & kHigh;
+    w ^= letters >> 2;
+    std::memcpy(p, &w, sizeof w);
+  }
+  for (; n > 0; ++p, --n) {
+    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+  }
+}
 
 std::string address_text(std::int64_t address) {
   static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -93,19 +93,6 @@ std::array<int, 4> camp_slots(const InstrDef& def) {
   return {find_slot(def, def.camp1), find_slot(def, def.camp2), find_slot(def, def.camp3), find_slot(def, def.camp4)};
 }
 
-bool append_code_text(const std::array<int, 4>& named, const CodeSlots& slots, std::string& code) {
-  for (int slot : named) {
-    if (slot < 0) return false;
-    const std::string& text = slots[static_cast<std::size_t>(slot)];
-    if (text.size() == 1) {
-      code.push_back(text[0]);
-    } else {
-      code += text;
-    }
-  }
-  return true;
-}
-
 void fill_register_slot(std::string_view token, CodeSlots& slots) {
   int n = register_number(token);
   if (n < 0) return;
@@ -139,20 +126,15 @@ void substitute_code(const InstrList& instr_list, LineList& code_lines, Reporter
   CodeSlots slots;
   CampSlots cached_camp_slots;
   for (SourceLine& line : code_lines) {
-    const LineShape shape(line.shape);
+    const LineShape shape = line.shape();
     // A line in normal form stays as it is; any other is rebuilt.
     const bool rebuild = !shape.normal();
-    if (rebuild) rebuilt.start(line.text);
+    if (rebuild) rebuilt.start(line.text());
     const InstrDef* def = nullptr;
-    // The slots hold "0" until the mnemonic gives them its template; they are set so only
-    // when an operand comes first, since the mnemonic nearly always leads.
-    bool zeroed = false;
-    LineTokens t(line.text, shape, instr_list, rep, line.line_number);
+    // The slots hold "0" until the mnemonic gives them its template.
+    for (std::string& slot : slots) slot.assign(1, '0');
+    LineTokens t(line.text(), shape, instr_list, rep, line.line_number);
     while (t.next()) {
-      if (def == nullptr && !zeroed && (t.cls == TC_REGISTER || t.cls == TC_CONSTANT)) {
-        for (std::string& slot : slots) slot.assign(1, '0');
-        zeroed = true;
-      }
       if (t.cls == TC_INSTRUCTION) {
         def = t.instruction;
         slots[0] = def->Cod1;
@@ -175,10 +157,7 @@ void substitute_code(const InstrList& instr_list, LineList& code_lines, Reporter
       }
       line.code = code;
     }
-    if (rebuild) {
-      line.shape = rebuilt.shape().bits();
-      rebuilt.finish(line.text);
-    }
+    if (rebuild) rebuilt.finish(line);
   }
   rep.error_flag = 0;
 }

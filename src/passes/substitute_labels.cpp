@@ -68,7 +68,7 @@ void route_line(const SourceLine& line, bool has_instruction, bool has_db, LineL
   if (has_instruction) {
     code_lines.copy_line(line);
   } else if (has_db) {
-    data_lines.add_line(line.text, line.line_number, line.address).shape = line.shape;
+    data_lines.add_line(line.text(), line.line_number, line.address, line.shape());
   }
 }
 
@@ -96,16 +96,16 @@ void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineLis
   LineBuilder rebuilt;
   std::string replacement;
   for (SourceLine& line : all_lines) {
-    const LineShape shape(line.shape);
+    const LineShape shape = line.shape();
     // A line in normal form without a name keeps its text: only its route is needed.
     if (shape.normal() && !shape.contains(TC_NAME)) {
       route_line(line, shape.contains(TC_INSTRUCTION), shape.contains(TC_DB), code_lines, data_lines);
       continue;
     }
-    rebuilt.start(line.text);
-    std::string_view mnemonic;  // a view into line.text, read only during the walk
+    rebuilt.start(line.text());
+    std::string_view mnemonic;  // a view into line.text(), read only during the walk
     bool has_db = false;
-    LineTokens t(line.text, shape, instr_list, rep, line.line_number);
+    LineTokens t(line.text(), shape, instr_list, rep, line.line_number);
     while (t.next()) {
       std::string_view token = t.token;
       if (t.cls == TC_INSTRUCTION) {
@@ -120,8 +120,7 @@ void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineLis
     }
     if (rep.failed()) return;
     const bool has_instruction = !mnemonic.empty();
-    line.shape = rebuilt.shape().bits();
-    rebuilt.finish(line.text);
+    rebuilt.finish(line);
     route_line(line, has_instruction, has_db, code_lines, data_lines);
   }
   rep.error_flag = 0;

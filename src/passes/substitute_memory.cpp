@@ -21,7 +21,7 @@ void substitute_memory(const InstrList& instr_list, const LineList& data_lines, 
   rep.progress("\tSUBSTITUINDO MEMORIA...");
   for (const SourceLine& line : data_lines) {
     std::int64_t k = 0;
-    LineTokens t(line.text, LineShape(line.shape), instr_list, rep, line.line_number);
+    LineTokens t(line.text(), line.shape(), instr_list, rep, line.line_number);
     while (t.next()) {
       if (t.cls != TC_CONSTANT) continue;
       if (t.previous == TC_DB) {

@@ -28,12 +28,12 @@ void substitute_pseudo_memory(const InstrList& instr_list, LineList& all_lines, 
   LineBuilder rebuilt;
   std::string replacement;
   for (SourceLine& line : all_lines) {
-    const LineShape shape(line.shape);
+    const LineShape shape = line.shape();
     // A line in normal form without a name after DB is left as it is.
     if (shape.normal() && !shape.has_name_after_db()) continue;
-    rebuilt.start(line.text);
+    rebuilt.start(line.text());
     Symbol* label = nullptr;
-    LineTokens t(line.text, shape, instr_list, rep, line.line_number);
+    LineTokens t(line.text(), shape, instr_list, rep, line.line_number);
     while (t.next()) {
       std::string_view token = t.token;
       if (t.cls == TC_LABEL_DEF) {
@@ -50,8 +50,7 @@ void substitute_pseudo_memory(const InstrList& instr_list, LineList& all_lines, 
       rebuilt.append(token, t.cls, t.previous);
     }
     if (rep.failed()) return;
-    line.shape = rebuilt.shape().bits();
-    rebuilt.finish(line.text);
+    rebuilt.finish(line);
   }
   rep.error_flag = 0;
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/numbers.hpp"
@@ -36,6 +38,16 @@ bool has_lower_case(std::string_view text) {
 }
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The parts one after the other, in one string grown once.
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  std::string text;
+  text.reserve(size);
+  for (std::string_view part : parts) text += part;
+  return text;
+}
 
 std::string counted(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -153,7 +165,7 @@ void Checker::check_fields(std::size_t i, InstructionCheck& c) {
     cod_error = true;
     if (const ConstantField* field = constant_field(text)) {
       add(c, Severity::Error,
-          "o marcador " + text + " em " + name + " nunca e preenchido: " + text + " " + field_slots(*field));
+          joined({"o marcador ", text, " em ", name, " nunca e preenchido: ", text, " ", field_slots(*field)}));
     } else {
       add(c, Severity::Error,
           name + " " + quoted(text) + " nao e um digito hexadecimal nem um marcador de operando (" +
@@ -242,6 +254,43 @@ InstructionCheck Checker::check_instruction(std::size_t i) {
   return c;
 }
 
+// The words a template gives, in increasing order: only the words with its literal
+// digits are tried.
+std::vector<std::uint16_t> words_of(const CodeTemplate& t) {
+  std::vector<std::uint16_t> words;
+  const std::uint32_t free_mask = 0xFFFFu & ~static_cast<std::uint32_t>(t.literal_mask);
+  std::uint32_t bits = 0;
+  do {
+    const auto w = static_cast<std::uint16_t>(t.literal_value | bits);
+    if (gives_word(t, w)) words.push_back(w);
+    bits = (bits - free_mask) & free_mask;  // the next value of the free digits, upwards
+  } while (bits != 0);
+  return words;
+}
+
+// What decides which words a decodable template gives: its literal digits, the operand
+// and digit in each place of the word, and the widths of each constant's fields. Two
+// templates with the same key give the same words.
+std::string word_set_key(const CodeTemplate& t) {
+  std::string key;
+  const auto put = [&key](int v) { key += static_cast<char>(v + 64); };
+  put(t.literal_mask >> 8);
+  put(t.literal_mask & 0xFF);
+  put(t.literal_value >> 8);
+  put(t.literal_value & 0xFF);
+  for (int i = 0; i < 4; ++i) {
+    const SlotContent& s = *output_digit(t, i);
+    put(static_cast<int>(s.kind));
+    put(s.operand);
+    put(s.nibble);
+  }
+  for (const std::vector<int>& widths : t.constant_fields) {
+    key += '|';
+    for (int w : widths) put(w);
+  }
+  return key;
+}
+
 // Two templates that can give the same word: the disassembler, which takes the first
 // template in file order that gives a word, shows such a word of the later one as the
 // earlier instruction. Each later template is reported once, with the first template
@@ -249,51 +298,75 @@ InstructionCheck Checker::check_instruction(std::size_t i) {
 // gives every word (a raw data word) standing after the others is the disassembler's
 // fallback and is reported only against another one before it; standing before the
 // others, it hides them.
+//
+// Templates that give the same words are one group, whose words are found once, when its
+// first template comes: each word then goes to the first template that gives it. A later
+// member of a group is shown as the earliest template that takes one of the group's words,
+// which is the one its first member is shown as, or else that first member itself.
 void Checker::check_shared_words(const std::vector<InstructionCheck>& checks) {
+  constexpr std::size_t kNone = SIZE_MAX;
+  struct Group {
+    std::size_t first = kNone;     // its first candidate
+    std::size_t words = 0;         // how many words each member gives
+    std::size_t shown_as = kNone;  // the earliest candidate before `first` that takes one of them
+    std::uint16_t example = 0;     // the first such word
+    std::uint16_t first_word = 0;  // the lowest word of the group
+  };
   struct Candidate {
     std::size_t index;
-    CodeTemplate t;
-    std::uint32_t words = 0;          // how many words it gives
-    std::size_t shown_as = SIZE_MAX;  // the earliest candidate that takes one of its words
-    std::uint16_t example = 0;        // the first such word
+    std::size_t group;
   };
   std::vector<Candidate> candidates;
+  std::vector<Group> groups;
+  std::unordered_map<std::string, std::size_t> group_of;
+  std::vector<std::size_t> first_of_word(0x10000, kNone);  // the first candidate that gives each word
   for (std::size_t i = 0; i < checks.size(); ++i) {
-    if (checks[i].comparable) candidates.push_back(Candidate{i, model_template(scan_.instr_list[i])});
-  }
-
-  for (std::uint32_t w = 0; w <= 0xFFFF; ++w) {
-    std::size_t first = SIZE_MAX;
-    for (std::size_t c = 0; c < candidates.size(); ++c) {
-      Candidate& cand = candidates[c];
-      if (!gives_word(cand.t, static_cast<std::uint16_t>(w))) continue;
-      ++cand.words;
-      if (first == SIZE_MAX) {
+    if (!checks[i].comparable) continue;
+    const std::size_t c = candidates.size();
+    const CodeTemplate t = model_template(scan_.instr_list[i]);
+    auto [it, added] = group_of.try_emplace(word_set_key(t), groups.size());
+    candidates.push_back(Candidate{i, it->second});
+    if (!added) continue;
+    Group g;
+    g.first = c;
+    const std::vector<std::uint16_t> words = words_of(t);
+    g.words = words.size();
+    if (!words.empty()) g.first_word = words.front();
+    for (std::uint16_t w : words) {
+      std::size_t& first = first_of_word[w];
+      if (first == kNone) {
         first = c;
-      } else if (first < cand.shown_as) {
-        cand.shown_as = first;
-        cand.example = static_cast<std::uint16_t>(w);
+      } else if (first < g.shown_as) {
+        g.shown_as = first;
+        g.example = w;
       }
     }
+    groups.push_back(g);
   }
 
-  std::size_t first_raw = SIZE_MAX;
+  std::size_t first_raw = kNone;
   for (std::size_t c = 0; c < candidates.size(); ++c) {
-    Candidate& cand = candidates[c];
-    if (cand.words == 0x10000) {
+    const Group& g = groups[candidates[c].group];
+    std::size_t shown_as = g.shown_as;
+    std::uint16_t example = g.example;
+    if (c != g.first && shown_as == kNone && g.words != 0) {
+      shown_as = g.first;
+      example = g.first_word;
+    }
+    if (g.words == 0x10000) {
       // Against the templates before it only an earlier raw word counts, and that one
       // takes every word, 0000 first.
-      cand.shown_as = first_raw;
-      cand.example = 0;
-      if (first_raw == SIZE_MAX) first_raw = c;
+      shown_as = first_raw;
+      example = 0;
+      if (first_raw == kNone) first_raw = c;
     }
-    if (cand.shown_as == SIZE_MAX) continue;
-    const Candidate& earlier = candidates[cand.shown_as];
+    if (shown_as == kNone) continue;
+    const Candidate& earlier = candidates[shown_as];
     const std::string& nome = scan_.instr_list[earlier.index].Nome;
-    findings_.push_back(Finding{scan_.instructions[cand.index].line, Severity::Warning,
-                                "o modelo pode dar o mesmo codigo que " + nome + " (linha " +
-                                    std::to_string(scan_.instructions[earlier.index].line) + "), por exemplo " +
-                                    hex_text(cand.example, 4) + ": o desmontador mostra " + nome});
+    findings_.push_back(Finding{scan_.instructions[candidates[c].index].line, Severity::Warning,
+                                joined({"o modelo pode dar o mesmo codigo que ", nome, " (linha ",
+                                        std::to_string(scan_.instructions[earlier.index].line), "), por exemplo ",
+                                        hex_text(example, 4), ": o desmontador mostra ", nome})});
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
@@ -12,6 +14,7 @@
 #include "tool/disassemble.hpp"
 #include "tool/explain.hpp"
 #include "tool/findings.hpp"
+#include "tool/grammar.hpp"
 #include "tool/read_hex.hpp"
 #include "tool/write_image.hpp"
 
@@ -26,6 +29,8 @@ constexpr const char* kUsage =
     "  image --format FORMATO ARQUIVO.hex [-o SAIDA]\n"
     "                                  grava a imagem de 128 palavras para FPGA e simuladores\n"
     "  explain DESCRICAO FONTE         monta o fonte e explica cada palavra de codigo\n"
+    "  grammar DESCRICAO --format textmate|vim [-o SAIDA]\n"
+    "                                  grava o realce de sintaxe para editores\n"
     "\"t7tool COMANDO --help\" mostra a ajuda de um comando, \"t7tool --version\" a versao.\n"
     "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado.\n";
 
@@ -72,6 +77,16 @@ constexpr const char* kExplainHelp =
     "destino.\n"
     "Saida: 0 sucesso, 1 erro nos arquivos ou na montagem, 2 uso errado.\n";
 
+constexpr const char* kGrammarUsage = "uso: t7tool grammar DESCRICAO --format textmate|vim [-o SAIDA]\n";
+constexpr const char* kGrammarHelp =
+    "Grava em SAIDA (sem -o, na saida padrao) o realce de sintaxe dos fontes para o conjunto\n"
+    "de instrucoes da descricao, lendo cada linha como o montador a le: mnemonicos,\n"
+    "registradores R0 a R15, diretivas, DB, constantes, definicoes de rotulo, referencias\n"
+    "(#NOME), nomes e comentarios.\n"
+    "  textmate  gramatica TextMate (JSON), para o Visual Studio Code e outros editores\n"
+    "  vim       arquivo de sintaxe do Vim\n"
+    "Saida: 0 sucesso, 1 erro nos arquivos, 2 uso errado.\n";
+
 // Collects a run's streams; text goes through TextOut, so every "\n" leaves as CR LF.
 class Run {
  public:
@@ -85,7 +100,7 @@ class Run {
     r.err = err.captured();
     return r;
   }
-  void raw(std::string bytes) { raw_ += std::move(bytes); }
+  void raw(std::string_view bytes) { raw_ += bytes; }
 
   int usage(const std::string& command, const std::string& problem, const char* usage_text) {
     err << "t7tool " << command << ": " << problem << "\n" << usage_text;
@@ -147,6 +162,15 @@ int run_disasm(Run& run, const std::vector<std::string>& args) {
   return 0;
 }
 
+// Writes a whole output file; close_file cuts a longer old file where the new bytes end.
+bool write_output(Run& run, const std::string& name, const std::string& bytes) {
+  FilePtr file = open_binary(name, "w");
+  bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  written = close_file(std::move(file)) && written;
+  if (!written) run.err << name << ": erro: nao foi possivel gravar o arquivo\n";
+  return written;
+}
+
 int run_image(Run& run, const std::vector<std::string>& args) {
   std::optional<std::string> format_name;
   std::optional<std::string> output;
@@ -174,17 +198,10 @@ int run_image(Run& run, const std::vector<std::string>& args) {
   if (!image) return 1;
   std::string bytes = image_bytes(*format, *image);
   if (!output) {
-    run.raw(std::move(bytes));
+    run.raw(bytes);
     return 0;
   }
-  FilePtr file = open_binary(*output, "w");
-  bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  written = file && std::fclose(file.release()) == 0 && written;
-  if (!written) {
-    run.err << *output << ": erro: nao foi possivel gravar o arquivo\n";
-    return 1;
-  }
-  return 0;
+  return write_output(run, *output, bytes) ? 0 : 1;
 }
 
 int run_explain(Run& run, const std::vector<std::string>& args) {
@@ -204,6 +221,54 @@ int run_explain(Run& run, const std::vector<std::string>& args) {
   return 0;
 }
 
+// The grammar's text with the platform's line ends.
+std::string platform_lines(const std::string& text) {
+#ifdef _WIN32
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+#else
+  return text;
+#endif
+}
+
+int run_grammar(Run& run, const std::vector<std::string>& args) {
+  std::optional<std::string> format_name;
+  std::optional<std::string> output;
+  std::vector<std::string> inputs;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--format" || a == "-o") {
+      if (i + 1 == args.size()) return run.usage("grammar", a + " sem valor", kGrammarUsage);
+      (a == "-o" ? output : format_name) = args[++i];
+    } else if (a.size() > 1 && a.front() == '-') {
+      return run.usage("grammar", "opcao desconhecida: " + a, kGrammarUsage);
+    } else {
+      inputs.push_back(a);
+    }
+  }
+  if (!format_name) return run.usage("grammar", "falta --format", kGrammarUsage);
+  std::optional<GrammarFormat> format = grammar_format(*format_name);
+  if (!format)
+    return run.usage("grammar", "formato desconhecido: " + *format_name + " (textmate ou vim)", kGrammarUsage);
+  if (inputs.size() != 1) return run.usage("grammar", "e preciso um arquivo de descricao", kGrammarUsage);
+  std::optional<std::string> description = run.input(inputs[0]);
+  if (!description) return 1;
+  InstrList instr_list;
+  load_instruction_set_text(instr_list, *description);
+  std::string name = inputs[0];
+  if (std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
+  std::string bytes = platform_lines(write_grammar(*format, instr_list, name));
+  if (!output) {
+    run.raw(bytes);
+    return 0;
+  }
+  return write_output(run, *output, bytes) ? 0 : 1;
+}
+
 struct Command {
   const char* name;
   int (*run)(Run&, const std::vector<std::string>&);
@@ -212,10 +277,9 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"check", run_check, kCheckUsage, kCheckHelp},
-    {"disasm", run_disasm, kDisasmUsage, kDisasmHelp},
-    {"image", run_image, kImageUsage, kImageHelp},
-    {"explain", run_explain, kExplainUsage, kExplainHelp},
+    {"check", run_check, kCheckUsage, kCheckHelp},         {"disasm", run_disasm, kDisasmUsage, kDisasmHelp},
+    {"image", run_image, kImageUsage, kImageHelp},         {"explain", run_explain, kExplainUsage, kExplainHelp},
+    {"grammar", run_grammar, kGrammarUsage, kGrammarHelp},
 };
 
 }  // namespace

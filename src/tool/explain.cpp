@@ -80,14 +80,14 @@ struct Context {
 };
 
 void explain_line(Context& ctx, const SourceLine& line, std::string& out) {
-  out += line.address + "  " + line.code + "  " + line.text + "  (linha " + std::to_string(line.line_number) + ")\n";
+  out += line.address + "  " + line.code + "  " + line.text() + "  (linha " + std::to_string(line.line_number) + ")\n";
 
   TextOut scratch;
   Reporter rep(scratch);
   const InstrDef* def = nullptr;
   std::vector<std::string> registers;
   std::vector<std::string> constants;
-  LineTokens tokens(line.text, ctx.instr_list, rep, line.line_number);
+  LineTokens tokens(line.text(), ctx.instr_list, rep, line.line_number);
   while (tokens.next()) {
     if (tokens.cls == TC_INSTRUCTION) def = ctx.instr_list.find_instr(tokens.token);
     if (tokens.cls == TC_REGISTER) registers.emplace_back(tokens.token);

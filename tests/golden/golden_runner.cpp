@@ -138,6 +138,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   storage.push_back(program);
   storage.insert(storage.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(storage.size() + 1);
   for (std::string& s : storage) argv.push_back(s.data());
   argv.push_back(nullptr);
   const std::string dir = workdir.string();
@@ -307,14 +308,14 @@ int main(int argc, char** argv) {
       auto unchanged = inputs.find(rel);
       if (unchanged != inputs.end() && fs::exists(work / rel)) {
         std::string diff = compare_bytes(expected, unchanged->second);
-        if (!diff.empty()) failures.push_back(rel + ": " + diff);
+        if (!diff.empty()) failures.push_back(std::string(rel).append(": ").append(diff));
       } else {
         failures.push_back(rel + ": expected, but the run left no such file");
       }
       continue;
     }
     std::string diff = compare_bytes(expected, got->second);
-    if (!diff.empty()) failures.push_back(rel + ": " + diff);
+    if (!diff.empty()) failures.push_back(std::string(rel).append(": ").append(diff));
   }
   for (const auto& [rel, bytes] : left) {
     if (expected_files.count(rel) == 0) {

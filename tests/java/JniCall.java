@@ -5,8 +5,9 @@
  *
  *   java JniCall REPEAT DESCRIPTION SOURCE LIST_SWITCH DEBUG_SWITCH
  *
- * Each string argument is "=" followed by the text, or "null" for a null reference. The
- * call is made REPEAT times in a row. Exit status 0 when every call returned 0, else 3.
+ * Each string argument is "=" followed by the text, "u=" followed by the text with
+ * \\uXXXX escapes (for what a command line cannot carry: an unpaired surrogate, U+0000),
+ * or "null" for a null reference. The call is made REPEAT times in a row. Exit status 0 when every call returned 0, else 3.
  */
 public final class JniCall {
     private JniCall() {}
@@ -14,6 +15,18 @@ public final class JniCall {
     private static String decode(String arg) {
         if (arg.equals("null")) {
             return null;
+        }
+        if (arg.startsWith("u=")) {
+            StringBuilder text = new StringBuilder();
+            for (int i = 2; i < arg.length(); i++) {
+                if (arg.startsWith("\\u", i) && i + 6 <= arg.length()) {
+                    text.append((char) Integer.parseInt(arg.substring(i + 2, i + 6), 16));
+                    i += 5;
+                } else {
+                    text.append(arg.charAt(i));
+                }
+            }
+            return text.toString();
         }
         if (!arg.startsWith("=")) {
             throw new IllegalArgumentException("argument must be \"null\" or start with \"=\": " + arg);

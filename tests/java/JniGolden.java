@@ -189,6 +189,18 @@ public final class JniGolden {
     /** Runs JniCall in `work` (inside `root`, which also receives its standard output and error). */
     private static Run call(Path root, Path work, int repeat, String description, String source,
                             String listSwitch, String debugSwitch) throws IOException, InterruptedException {
+        return callWith(root, work, Integer.toString(repeat), encode(description), encode(source),
+                encode(listSwitch), encode(debugSwitch));
+    }
+
+    /** One call with the four arguments already in JniCall's form ("=TEXT", "u=TEXT" or "null"). */
+    private static Run callEncoded(Path root, Path work, String description, String source, String listSwitch,
+                                   String debugSwitch) throws IOException, InterruptedException {
+        return callWith(root, work, "1", description, source, listSwitch, debugSwitch);
+    }
+
+    private static Run callWith(Path root, Path work, String repeat, String description, String source,
+                                String listSwitch, String debugSwitch) throws IOException, InterruptedException {
         List<String> command = new ArrayList<>();
         command.add(Paths.get(System.getProperty("java.home"), "bin", "java").toString());
         command.add("-Xcheck:jni");
@@ -197,11 +209,11 @@ public final class JniGolden {
         command.add("-cp");
         command.add(classPathRoot.toString());
         command.add("JniCall");
-        command.add(Integer.toString(repeat));
-        command.add(encode(description));
-        command.add(encode(source));
-        command.add(encode(listSwitch));
-        command.add(encode(debugSwitch));
+        command.add(repeat);
+        command.add(description);
+        command.add(source);
+        command.add(listSwitch);
+        command.add(debugSwitch);
         Path out = root.resolve("stdout");
         Path err = root.resolve("stderr");
         ProcessBuilder pb = new ProcessBuilder(command).directory(work.toFile());
@@ -346,6 +358,79 @@ public final class JniGolden {
         return checks;
     }
 
+    /** Bytes of the ISO-8859-1 texts and raw byte arrays, one after the other. */
+    private static byte[] concat(Object... parts) {
+        java.io.ByteArrayOutputStream out = new java.io.ByteArrayOutputStream();
+        for (Object part : parts) {
+            byte[] b = part instanceof byte[] ? (byte[]) part : bytes((String) part);
+            out.write(b, 0, b.length);
+        }
+        return out.toByteArray();
+    }
+
+    /**
+     * (d) Names as the JVM hands them over in modified UTF-8: a character beyond U+FFFF
+     * (two three-byte surrogates there) reaches the file system and the reports as its
+     * four-byte UTF-8 form; an unpaired surrogate and U+0000 keep their bytes, so such a
+     * name opens nothing and its open failure is reported.
+     */
+    private static List<Check> javaNames() throws IOException, InterruptedException {
+        List<Check> checks = new ArrayList<>();
+        final String folder = "Pasta \uD83D\uDE00";
+        final byte[] folderBytes = concat("Pasta ", new byte[] {(byte) 0xF0, (byte) 0x9F, (byte) 0x98, (byte) 0x80});
+
+        Check beside = new Check("source in a folder named beyond U+FFFF, -l -D");
+        Path[] dirs = freshDirs("beyond-bmp");
+        Path in = dirs[1].resolve(folder);
+        write(in.resolve("DEMO.ASM"), bytes(DEMO_ASM));
+        write(dirs[1].resolve("demo.isa"), bytes(DEMO_ISA));
+        Run run = call(dirs[0], dirs[1], 1, "demo.isa", folder + "/DEMO.ASM", "-l", "-D");
+        beside.childOk(run);
+        beside.bytesEqual("stdout", new byte[0], run.stdout);
+        beside.fileEquals(run.work, "debug.inf", "0");
+        beside.isTrue(Files.isDirectory(run.work.resolve(new String(folderBytes, StandardCharsets.UTF_8))),
+                "the folder's name on disk is not its four-byte UTF-8 form");
+        for (String output : new String[] {"DEMO.txt", "DEMO.sym", "DEMO.hex"}) {
+            beside.isTrue(Files.isRegularFile(in.resolve(output)), output + " is not beside the source");
+        }
+        beside.fileEquals(in, "DEMO.txt",
+                "0000\t2112\tLDL R1,#12H\r\n0001\t3FFE\tJMPD #FFEH\r\n0002\t0012\tBUF\r\n0003\t0034\t\r\n");
+        beside.onlyFiles(run.work, "demo.isa", "debug.inf", folder + "/DEMO.ASM", folder + "/DEMO.txt",
+                folder + "/DEMO.sym", folder + "/DEMO.hex");
+        finish(beside, run);
+        checks.add(beside);
+
+        Check report = new Check("a missing source beyond U+FFFF is reported in four-byte UTF-8, console form");
+        run = demoRun("beyond-bmp-report", 1, "demo.isa", folder + "/NADA.ASM", "-l", "");
+        report.childOk(run);
+        byte[] expected = concat("ERRO NA ABERTURA DO ARQUIVO ", folderBytes, "/NADA.ASM\r\n\r\n");
+        byte[] tail = Arrays.copyOfRange(run.stdout, Math.max(0, run.stdout.length - expected.length),
+                run.stdout.length);
+        report.bytesEqual("end of stdout", expected, tail);
+        report.onlyFiles(run.work, "DEMO.ASM", "demo.isa");
+        finish(report, run);
+        checks.add(report);
+
+        String[][] kept = {
+            {"an unpaired surrogate keeps its three bytes", "u=x\\uD800.ASM", "x\u00ED\u00A0\u0080.ASM"},
+            {"U+0000 keeps its two bytes, C0 80", "u=DEMO\\u0000.ASM", "DEMO\u00C0\u0080.ASM"},
+        };
+        for (String[] row : kept) {
+            Check c = new Check(row[0] + ", status form");
+            dirs = freshDirs("kept");
+            write(dirs[1].resolve("DEMO.ASM"), bytes(DEMO_ASM));
+            write(dirs[1].resolve("demo.isa"), bytes(DEMO_ISA));
+            run = callEncoded(dirs[0], dirs[1], "=demo.isa", row[1], "=-l", "=-D");
+            c.childOk(run);
+            c.bytesEqual("stdout", new byte[0], run.stdout);
+            c.fileEquals(run.work, "debug.inf", "ERRO NA ABERTURA DO ARQUIVO " + row[2] + "\r\n");
+            c.onlyFiles(run.work, "DEMO.ASM", "demo.isa", "debug.inf");
+            finish(c, run);
+            checks.add(c);
+        }
+        return checks;
+    }
+
     private static void finish(Check c, Run run) {
         if (c.failures.isEmpty()) {
             deleteTree(run.root);
@@ -448,6 +533,7 @@ public final class JniGolden {
         List<Future<Check>> fixed = new ArrayList<>();
         fixed.add(pool.submit(JniGolden::workedExample));
         Future<List<Check>> nulls = pool.submit(JniGolden::nullStrings);
+        Future<List<Check>> names = pool.submit(JniGolden::javaNames);
         List<Future<Check>> golden = new ArrayList<>();
         int skipped = 0;
         for (Path dir : caseDirs) {
@@ -467,6 +553,7 @@ public final class JniGolden {
                 all.add(f.get());
             }
             all.addAll(nulls.get());
+            all.addAll(names.get());
             for (Future<Check> f : golden) {
                 all.add(f.get());
             }

@@ -43,6 +43,7 @@ int main() {
         expected[t][i] = z7robust::run_program(base_name(round + "-serial", t, i), "-l", debug, isa);
 
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
         for (int i = 0; i < kCalls; ++i)

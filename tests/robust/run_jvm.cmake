@@ -1,9 +1,12 @@
-# Runs RobustJni in one JVM with -Xcheck:jni in a fresh folder DIR/work, its standard
+# Runs RobustJni (or the class MAIN) in one JVM with -Xcheck:jni in a fresh folder DIR/work, its standard
 # output (the library's) in DIR/stdout and its error stream in DIR/stderr. Fails on a
 # non-zero exit, on any "WARNING in native method" or "FATAL ERROR" in either stream,
 # and on any hs_err file (the JVM is told to write it into DIR).
 # -D: JAVA, LIBDIR, CLASSES, DIR, PRELOAD (sanitizer runtime or empty), ARGS (";"-list;
-# @STDOUT@ stands for the standard-output file).
+# @STDOUT@ stands for the standard-output file), MAIN (optional, RobustJni by default).
+if(NOT MAIN)
+  set(MAIN RobustJni)
+endif()
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR}/work)
 string(REPLACE "@STDOUT@" "${DIR}/stdout" args "${ARGS}")
@@ -16,7 +19,7 @@ if(PRELOAD)
 endif()
 execute_process(
   COMMAND ${env} ${JAVA} -Xcheck:jni -XX:-UsePerfData -XX:ErrorFile=${DIR}/hs_err_pid%p.log
-          -Djava.library.path=${LIBDIR} -cp ${CLASSES} RobustJni ${args}
+          -Djava.library.path=${LIBDIR} -cp ${CLASSES} ${MAIN} ${args}
   WORKING_DIRECTORY ${DIR}/work
   OUTPUT_FILE ${DIR}/stdout
   ERROR_FILE ${DIR}/stderr
@@ -39,5 +42,5 @@ if(hs_err)
   list(APPEND problems "hs_err file: ${hs_err}")
 endif()
 if(problems)
-  message(FATAL_ERROR "RobustJni ${ARGS}: ${problems}")
+  message(FATAL_ERROR "${MAIN} ${ARGS}: ${problems}")
 endif()

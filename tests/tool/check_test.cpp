@@ -3,10 +3,17 @@
 // file with many problems, every one reported.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/numbers.hpp"
+#include "generated_sets.hpp"
+#include "isa/load_instruction_set.hpp"
 #include "tool/check_description.hpp"
+#include "tool/code_template.hpp"
+#include "tool/description_scan.hpp"
 #include "tool_test.hpp"
 
 namespace z7::tool {
@@ -167,6 +174,7 @@ TEST(Check, ReportsEveryProblemWithItsLine) {
       "flags of an instruction line that is empty\n";
   EXPECT_EQ(findings_of(text),
             (std::vector<std::string>{
+                // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line of output, split in two literals
                 "d.isa:6: aviso: o mnemonico \"add\" tem letras minusculas e nunca e encontrado: o fonte passa a "
                 "maiusculas",
                 "d.isa:8: erro: Palvras 0: uma instrucao ocupa pelo menos uma palavra",
@@ -176,6 +184,130 @@ TEST(Check, ReportsEveryProblemWithItsLine) {
                 "textos vazios e zeros",
                 "d.isa:12: erro: o bloco desta instrucao nao termina com $ENDFLAGS antes do fim do arquivo",
             }));
+}
+
+constexpr const char* kSharedWord = "o modelo pode dar o mesmo codigo que ";
+
+// The shared code words found the plain way, every word against every template in file
+// order: the templates that take part are the reachable, decodable ones whose line has
+// no error.
+std::vector<std::string> shared_words_word_by_word(const std::string& text, const std::vector<Finding>& findings) {
+  InstrList isa;
+  load_instruction_set_text(isa, text);
+  std::set<std::int32_t> error_lines;
+  for (const Finding& f : findings) {
+    if (f.severity == Severity::Error) error_lines.insert(f.line);
+  }
+  struct Candidate {
+    std::int32_t line;
+    std::string nome;
+    CodeTemplate t;
+    std::uint32_t words = 0;
+    std::size_t shown_as = SIZE_MAX;
+    std::uint16_t example = 0;
+  };
+  std::vector<Candidate> candidates;
+  const DescriptionScan scan = scan_description(text);
+  std::size_t i = 0;
+  for (const InstrDef& def : isa) {
+    const std::int32_t line = scan.instructions.at(i++).line;
+    CodeTemplate t = model_template(def);
+    if (is_reachable(isa, def) && is_decodable(t) && error_lines.count(line) == 0) {
+      candidates.push_back(Candidate{line, def.Nome, t});
+    }
+  }
+  for (std::uint32_t w = 0; w <= 0xFFFF; ++w) {
+    std::size_t first = SIZE_MAX;
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+      Candidate& cand = candidates[c];
+      // The literal digits first: gives_word tests them too, only more slowly.
+      if ((w & cand.t.literal_mask) != cand.t.literal_value || !gives_word(cand.t, static_cast<std::uint16_t>(w))) {
+        continue;
+      }
+      ++cand.words;
+      if (first == SIZE_MAX) {
+        first = c;
+      } else if (first < cand.shown_as) {
+        cand.shown_as = first;
+        cand.example = static_cast<std::uint16_t>(w);
+      }
+    }
+  }
+  std::vector<std::string> out;
+  std::size_t first_raw = SIZE_MAX;
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    Candidate& cand = candidates[c];
+    if (cand.words == 0x10000) {
+      cand.shown_as = first_raw;
+      cand.example = 0;
+      if (first_raw == SIZE_MAX) first_raw = c;
+    }
+    if (cand.shown_as == SIZE_MAX) continue;
+    const Candidate& earlier = candidates[cand.shown_as];
+    out.push_back(format_finding(
+        "d.isa", Finding{cand.line, Severity::Warning,
+                         kSharedWord + earlier.nome + " (linha " + std::to_string(earlier.line) + "), por exemplo " +
+                             hex_text(cand.example, 4) + ": o desmontador mostra " + earlier.nome}));
+  }
+  return out;
+}
+
+std::vector<std::string> shared_word_findings(const std::vector<Finding>& findings) {
+  std::vector<std::string> out;
+  for (const Finding& f : findings) {
+    if (f.text.rfind(kSharedWord, 0) == 0) out.push_back(format_finding("d.isa", f));
+  }
+  return out;
+}
+
+void expect_same_shared_words(const std::string& text) {
+  std::vector<Finding> findings = check_description(text);
+  EXPECT_EQ(shared_word_findings(findings), shared_words_word_by_word(text, findings)) << text;
+}
+
+// The checker finds the words that templates share group by group; on random sets it
+// must report what comparing every word with every template reports. The 300 sets of the
+// disassembler's round trip, in six shards that CTest can run side by side.
+class SharedWords : public testing::TestWithParam<int> {};
+
+TEST_P(SharedWords, AsWordByWordOnGeneratedSets) {
+  constexpr int kSets = 300;
+  constexpr int kShards = 6;
+  Dice dice(7);
+  for (int n = 0; n < kSets; ++n) {
+    std::string text = random_instruction_set(dice);
+    if (n % kShards != GetParam()) continue;
+    SCOPED_TRACE("set " + std::to_string(n));
+    expect_same_shared_words(text);
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Check, SharedWords, testing::Range(0, 6));
+
+// Sets drawn from a few templates, so that many give the same words: raw words before,
+// between and after the others, copies of one template, templates with no word.
+TEST(Check, SharedWordsAsWordByWordOnSetsWithRepeatedTemplates) {
+  const std::vector<std::string> pool = {
+      "- 0 1 0 1 1 -16 0 0 0 W A B C W A B C",       "- 2 0 0 1 1 1 -1 -1 0 OP RD RS F OP RD RS F",
+      "- 2 0 0 1 1 1 -1 -1 0 OP RD RS F OP RS RD F", "- 1 1 0 1 1 2 -1 -8 0 OP RD KH KL OP RD KH KL",
+      "- 0 1 0 1 1 6 -12 0 0 OP A B C OP A B C",     "- 1 0 0 1 1 1 -1 0 0 OP R B C OP R R C",
+      "- 0 2 0 1 1 -4 -4 0 0 A B C D A B C D",       "- 0 1 0 1 1 -8 0 -4 0 A B C D A B C D",
+      "- 0 0 0 1 1 0 0 0 0 OP A B C OP A B C",       "- 4 0 0 1 1 -1 -1 -1 -1 A B C D D C B A",
+      "- 0 0 0 0 1 5 0 0 0 OP A B C OP A B C",  // Palvras 0: an error, so it takes no part
+  };
+  Dice dice(13);
+  for (int n = 0; n < 60; ++n) {
+    std::string text = "$INST\n";
+    const std::int64_t count = dice.in(1, 12);
+    for (std::int64_t i = 0; i < count; ++i) {
+      // Now and then a mnemonic defined before, which no source line can reach.
+      const std::int64_t name = dice.one_in(5) ? 0 : i;
+      text += "I" + std::to_string(name) + " " + dice.pick(pool) + "\n$ENDFLAGS\n";
+    }
+    expect_same_shared_words(text + "$ENDINST\n");
+    if (HasFailure()) return;
+  }
 }
 
 }  // namespace

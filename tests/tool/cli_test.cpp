@@ -137,4 +137,16 @@ TEST_F(Cli, ImageGoesToTheOutputFileOrRawToStandardOutput) {
   EXPECT_EQ(unwritable.err, "adir: erro: nao foi possivel gravar o arquivo\r\n");
 }
 
+TEST_F(Cli, ImageWrittenOverALongerFileLeavesOnlyWhatItWrote) {
+  for (const char* format : {"bin", "logisim", "mif", "coe", "readmemh"}) {
+    SCOPED_TRACE(format);
+    ProgramRun raw = run_t7tool({"image", "--format", format, "tabela.hex"});
+    ASSERT_EQ(raw.status, 0);
+    write_bytes("old.rom", std::string(100000, 'x'));
+    ProgramRun over = run_t7tool({"image", "--format", format, "tabela.hex", "-o", "old.rom"});
+    EXPECT_EQ(over.status, 0);
+    EXPECT_EQ(read_bytes("old.rom").value_or(""), raw.out);
+  }
+}
+
 }  // namespace

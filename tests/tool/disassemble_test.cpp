@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/numbers.hpp"
 #include "entry/driver.hpp"
+#include "generated_sets.hpp"
 #include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "tool/assemble_text.hpp"
@@ -79,6 +79,38 @@ TEST(Disassemble, DecodesEachWordWithTheFirstTemplateThatGivesIt) {
             "                                ; 0009-000A  0000\n");
 }
 
+// A field reads as negative from a top digit of 8 up: a jump's displacement 7FF goes
+// forward and 800 back, and a constant that fills a -8 and a -4 field shows F above a low
+// digit of 8 as -8, while F above 7 fits neither reading and the word is data.
+TEST(Disassemble, TopDigitSevenIsPositiveAndEightNegative) {
+  InstrList isa = load(
+      "$INST\n"
+      "JMPD - 0 1 1 1 3 6 -12 0 0 OP D1 D2 D3 OP D1 D2 D3\n$ENDFLAGS\n"
+      "MIX - 0 1 0 1 1 7 -8 0 -4 OP A B C OP A B C\n$ENDFLAGS\n"
+      "$ENDINST\n");
+  struct Case {
+    std::uint16_t word;
+    const char* line;  // at address 0010
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {0x67FF, "        JMPD #7FFH              ; 0010  67FF  destino 0810\n"},
+      {0x6800, "        JMPD #800H              ; 0010  6800  destino F811\n"},
+      {0x7077, "        MIX #07H                ; 0010  7077\n"},
+      {0x7088, "        MIX #08H                ; 0010  7088\n"},
+      {0x7F77, "                                ; 0010  7F77  dado\n"},
+      {0x7F88, "        MIX #FFFFFFF8H          ; 0010  7F88\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(hex_text(c.word, 4));
+    std::vector<std::uint16_t> words(0x11, 0x0FFF);
+    words[0x10] = c.word;
+    const std::string text = disassemble(isa, image_of(words));
+    EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1), c.line);
+  }
+}
+
 TEST(Disassemble, ZeroWordsAtTheEndFoldIntoOneLine) {
   InstrList isa = load(t7test::bundled_isa());
   EXPECT_EQ(disassemble(isa, image_of(std::vector<std::uint16_t>(128, 0))),
@@ -101,7 +133,7 @@ TEST(Disassemble, EveryWordOfTheBundledSetAssemblesBack) {
     ASSERT_FALSE(error) << error->text;
     ASSERT_EQ(again.code_lines.size(), kImageWords) << "from word " << first;
     for (std::size_t k = 0; k < kImageWords; ++k) {
-      ASSERT_EQ(again.code_lines[k].code, hex_text(words[k], 4)) << again.code_lines[k].text;
+      ASSERT_EQ(again.code_lines[k].code, hex_text(words[k], 4)) << again.code_lines[k].text();
     }
   }
 }
@@ -145,24 +177,6 @@ TEST_F(RoundTrip, EveryExampleProgram) {
     EXPECT_EQ(read_bytes("back.hex"), read_bytes(std::string(name) + ".hex")) << dis.out;
   }
 }
-
-// Random choices from a fixed seed: std::mt19937 gives the same numbers everywhere, and
-// only its raw output is used.
-class Dice {
- public:
-  explicit Dice(std::uint32_t seed) : rng_(seed) {}
-  std::int64_t in(std::int64_t lo, std::int64_t hi) {
-    return lo + static_cast<std::int64_t>(rng_() % static_cast<std::uint64_t>(hi - lo + 1));
-  }
-  bool one_in(int n) { return in(1, n) == 1; }
-  template <typename T>
-  const T& pick(const std::vector<T>& v) {
-    return v[static_cast<std::size_t>(in(0, static_cast<std::int64_t>(v.size()) - 1))];
-  }
-
- private:
-  std::mt19937 rng_;
-};
 
 // A constant in one of the notations of the source, within the narrowest field it fills.
 std::string random_constant(Dice& dice, const std::vector<int>& widths) {
@@ -247,51 +261,6 @@ TEST_F(RoundTrip, GeneratedProgramsWithTheBundledSet) {
     expect_round_trip(random_program(dice, templates), isa_text, isa);
     if (HasFatalFailure()) return;
   }
-}
-
-// An instruction set of random templates: literal digits, register slots and constant
-// fields in every place they can stand, slot names written out in any order, some twice
-// and some not at all. Reg and Const are what fills every placeholder.
-std::string random_instruction_set(Dice& dice) {
-  struct Piece {
-    const char* marker;  // null for a literal digit
-    int digits;
-    int last_start;
-  };
-  const std::vector<Piece> pieces = {{nullptr, 1, 3}, {"-1", 1, 3},  {"-4", 1, 3},
-                                     {"-8", 2, 2},    {"-12", 3, 1}, {"-16", 4, 0}};
-  std::string text = "$INST\n";
-  std::int64_t count = dice.in(1, 8);
-  for (std::int64_t i = 0; i < count; ++i) {
-    std::vector<std::string> cod;
-    int registers = 0;
-    std::array<int, 4> per_kind{};
-    while (cod.size() < 4) {
-      const Piece& p = dice.pick(pieces);
-      int start = static_cast<int>(cod.size());
-      if (start > p.last_start || start + p.digits > 4) continue;
-      if (p.marker == nullptr) {
-        cod.push_back(std::string(1, "0123456789ABCDEF"[dice.in(0, 15)]));
-        continue;
-      }
-      cod.push_back(p.marker);
-      for (int d = 1; d < p.digits; ++d) cod.push_back(std::string(1, "0123456789ABCDEF"[dice.in(0, 15)]));
-      std::string marker = p.marker;
-      if (marker == "-1") ++registers;
-      if (marker == "-4") ++per_kind[0];
-      if (marker == "-8") ++per_kind[1];
-      if (marker == "-12") ++per_kind[2];
-      if (marker == "-16") ++per_kind[3];
-    }
-    // One constant fills one field of each kind, so the kind with most fields decides.
-    int constants = *std::max_element(per_kind.begin(), per_kind.end());
-    const std::vector<std::string> names = {"P", "Q", "S", "T"};
-    std::string camp;
-    for (int k = 0; k < 4; ++k) camp += " " + (dice.one_in(3) ? names[static_cast<std::size_t>(k)] : dice.pick(names));
-    text += "I" + std::to_string(i) + " - " + std::to_string(registers) + " " + std::to_string(constants) + " 0 1 1 " +
-            cod[0] + " " + cod[1] + " " + cod[2] + " " + cod[3] + " P Q S T" + camp + "\n$ENDFLAGS\n";
-  }
-  return text + "$ENDINST\n";
 }
 
 TEST_F(RoundTrip, GeneratedInstructionSets) {

@@ -57,6 +57,33 @@ TEST(ReadHex, AcceptsLowerCaseLineFeedsBlankLinesAndPartialImages) {
   EXPECT_EQ(read_hex(kEnd).word_count(), 0u);
 }
 
+// A record that ends on the high byte of a word still gives that word, its low byte 0.
+TEST(ReadHex, ARecordEndingHalfWayThroughAWordCountsThatWord) {
+  struct Case {
+    const char* name;
+    std::string records;
+    std::size_t words;
+    std::uint16_t last_word;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"one byte",                         record(1, 0x0000, 0, {0xAB}),             1,   0xAB00},
+      {"three bytes",                      record(3, 0x0000, 0, {0x21, 0x0F, 0x30}), 2,   0x3000},
+      {"three bytes ending on a low byte", record(3, 0x0011, 0, {0x01, 0x02, 0x03}), 10,  0x0203},
+      {"one byte after a whole record",    record(2, 0, 0, {0x21, 0x0F}) + record(1, 0x0010, 0, {0x7F}),
+                                                                                     9,   0x7F00},
+      {"the last high byte of the image",  record(1, 0x00FE, 0, {0x12}),             128, 0x1200},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HexImage image = read_hex(c.records + kEnd);
+    EXPECT_TRUE(image.errors.empty());
+    EXPECT_EQ(image.word_count(), c.words);
+    EXPECT_EQ(image.word(c.words - 1), c.last_word);
+  }
+}
+
 TEST(ReadHex, ReportsEachMalformedRecordWithItsLine) {
   const std::string good = record(2, 0, 0, {0x21, 0x0F});
   struct Case {

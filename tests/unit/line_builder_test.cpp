@@ -35,10 +35,10 @@ Rebuilt rebuild(const InstrList& instr_list, const std::string& source, bool rep
   TextOut console;
   Reporter rep(console);
   Rebuilt r;
-  SmallText line(source);
+  SourceLine line(source, LineShape(), 1, "0000");
   LineBuilder builder;
-  builder.start(line);
-  LineTokens t(line, instr_list, rep, 1);
+  builder.start(line.text());
+  LineTokens t(line.text(), instr_list, rep, 1);
   std::string replacement;
   while (t.next()) {
     if (drop_label && t.cls == TC_INSTRUCTION && t.previous == TC_LABEL_DEF) {
@@ -55,7 +55,7 @@ Rebuilt rebuild(const InstrList& instr_list, const std::string& source, bool rep
   }
   EXPECT_EQ(builder.result(), r.by_append_token);
   builder.finish(line);
-  r.by_builder = line.str();
+  r.by_builder = line.text().str();
   return r;
 }
 

@@ -52,6 +52,7 @@ Built build(const InstrList& instr_list, const std::string& source) {
 
 std::vector<TokenClass> classes_of(const LineShape& shape) {
   std::vector<TokenClass> out;
+  out.reserve(static_cast<std::size_t>(shape.count()));
   for (int i = 0; i < shape.count(); ++i) out.push_back(shape.at(i));
   return out;
 }
@@ -158,7 +159,7 @@ Outcome assemble_passes(const InstrList& instr_list, const std::string& source, 
   SymbolList& symbols = run.symbol_list;
   preprocess(SourceInput::text(source), instr_list, all, symbols, run.marks, rep);
   if (forget_shapes) {
-    for (SourceLine& l : all) l.shape = 0;
+    for (SourceLine& l : all) l.set_text(l.text(), LineShape());
   }
   if (!rep.failed()) substitute_pseudo_memory(instr_list, all, symbols, rep);
   if (!rep.failed()) substitute_labels(instr_list, all, code, data, symbols, rep);
@@ -169,7 +170,7 @@ Outcome assemble_passes(const InstrList& instr_list, const std::string& source, 
   o.console = console.captured();
   o.all = rows(all);
   o.data = rows(data);
-  for (const SourceLine& l : code) o.code.emplace_back(l.text, l.address, l.code);
+  for (const SourceLine& l : code) o.code.emplace_back(l.text(), l.address, l.code);
   o.symbols = rows(symbols);
   return o;
 }

@@ -45,6 +45,7 @@ class OutputRewrite : public z7test::TempDirTest {
     TextOut console;
     assemble_to(4, {"P.ASM", "-l", "-D", "z7.isa"}, console);
     std::vector<std::optional<std::string>> files;
+    files.reserve(kOutputs.size());
     for (const std::string& name : kOutputs) files.push_back(read_bytes(name));
     return files;
   }

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "core/numbers.hpp"
 #include "core/records.hpp"
 #include "diag/errors.hpp"
 #include "io/textio.hpp"
@@ -109,7 +111,7 @@ TEST(SubstituteCode, EncodesFromTheTemplate) {
     EXPECT_EQ(p.console.captured(), kProgress);
     ASSERT_EQ(p.code_lines.size(), 1u);
     EXPECT_EQ(p.code_lines[0].code, c.code);
-    EXPECT_EQ(p.code_lines[0].text, c.rebuilt);
+    EXPECT_EQ(p.code_lines[0].text(), c.rebuilt);
     EXPECT_EQ(p.code_lines[0].address, "0000");
   }
 }
@@ -121,6 +123,54 @@ TEST(SubstituteCode, EveryLineGetsItsOwnSlots) {
   EXPECT_EQ(p.code_lines[0].code, "2112");
   EXPECT_EQ(p.code_lines[1].code, "3FFE");
   EXPECT_EQ(p.code_lines[2].code, "1A27");
+}
+
+// The pass keeps each instruction's output order in a small table of 64 entries; with 200
+// instructions, each with its own order of the same four digits, many share an entry, and
+// every line, used first in list order and then the other way round, still gets its own.
+TEST(SubstituteCode, ManyInstructionsEachKeepTheirOutputOrder) {
+  // The 24 orders of the four slots A..D.
+  const std::string slots = "ABCD";
+  std::vector<std::string> orders;
+  for (char a : slots) {
+    for (char b : slots) {
+      for (char c : slots) {
+        for (char d : slots) {
+          if (a != b && a != c && a != d && b != c && b != d && c != d) orders.push_back({a, b, c, d});
+        }
+      }
+    }
+  }
+  std::string isa = "$INST\n";
+  std::vector<std::pair<std::string, std::string>> expected;  // mnemonic, code
+  for (std::size_t k = 0; k < 200; ++k) {
+    const std::string& o = orders[k % orders.size()];
+    const std::string name = "I" + std::to_string(k);
+    isa += name + " - 0 0 0 1 1 1 2 3 4 A B C D " + o[0] + " " + o[1] + " " + o[2] + " " + o[3] + "\n$ENDFLAGS\n";
+    std::string code;
+    for (char slot : o) code += static_cast<char>('1' + (slot - 'A'));
+    expected.emplace_back(name, code);
+  }
+  isa += "$ENDINST\n";
+  Pass5 p({});
+  p.instr_list = InstrList();
+  load_instruction_set_text(p.instr_list, isa);
+  ASSERT_EQ(p.instr_list.size(), 200u);
+  std::vector<std::pair<std::string, std::string>> lines = expected;
+  lines.insert(lines.end(), expected.rbegin(), expected.rend());
+  for (std::size_t i = 0; i < lines.size(); ++i) p.code_lines.add_line(lines[i].first, 1, hex_text(i, 4));
+  p.run();
+  EXPECT_EQ(p.rep.error_flag, 0);
+  ASSERT_EQ(p.code_lines.size(), lines.size());
+  std::vector<std::string> wrong;  // "line: mnemonic code, wanted code"
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const SourceLine& line = p.code_lines[i];
+    if (line.text() != lines[i].first || line.code != lines[i].second) {
+      wrong.push_back(std::to_string(i) + ": " + std::string(line.text().view()) + " " + std::string(line.code.view()) +
+                      ", wanted " + lines[i].second);
+    }
+  }
+  EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 TEST(SubstituteCode, EmptyCodeLines) {
@@ -157,7 +207,7 @@ TEST(SubstituteCode, LongLinesAreHeldWhole) {
   Pass5 p({{text, 1, "0000"}});
   p.run();
   EXPECT_EQ(p.rep.error_flag, 0);
-  EXPECT_EQ(p.code_lines[0].text, text);
+  EXPECT_EQ(p.code_lines[0].text(), text);
   EXPECT_EQ(p.code_lines[0].code, "E00F");
 }
 

@@ -118,7 +118,7 @@ TEST(SubstituteLabels, ReplacesNamesByConstants) {
     EXPECT_EQ(p.rep.error_flag, 0);
     EXPECT_EQ(p.console.captured(), kProgress);
     ASSERT_EQ(p.all_lines.size(), 1u);
-    EXPECT_EQ(p.all_lines[0].text, c.expected);
+    EXPECT_EQ(p.all_lines[0].text(), c.expected);
   }
 }
 
@@ -173,9 +173,9 @@ TEST(SubstituteLabels, LongLinesAreHeldWhole) {
   Pass3 p({{text, 1, "0000"}}, kSymbols);
   p.run();
   EXPECT_EQ(p.rep.error_flag, 0);
-  EXPECT_EQ(p.all_lines[0].text, expected);
+  EXPECT_EQ(p.all_lines[0].text(), expected);
   ASSERT_EQ(p.data_lines.size(), 1u);
-  EXPECT_EQ(p.data_lines[0].text, expected);
+  EXPECT_EQ(p.data_lines[0].text(), expected);
 }
 
 struct ErrorCase {
@@ -239,7 +239,7 @@ TEST_F(SubstituteLabelsErrors, ReportBytesAndStop) {
             "\r\n\r\n");
   // The pass stops at the error: the next line is neither rewritten nor routed.
   EXPECT_EQ(rows(p.code_lines), (std::vector<LineRow>{{"NOP", 6, "0000"}}));
-  EXPECT_EQ(p.all_lines[2].text, "MOV R1,BUF");
+  EXPECT_EQ(p.all_lines[2].text(), "MOV R1,BUF");
 
   Pass3 q(lines, kSymbols, 1);
   q.run();

@@ -32,7 +32,7 @@ constexpr const char* kProgress = "\tSUBSTITUINDO PSEUDO MEMORIA...\r\n";
 
 std::vector<std::string> texts(const LineList& list) {
   std::vector<std::string> out;
-  for (const SourceLine& l : list) out.push_back(l.text);
+  for (const SourceLine& l : list) out.push_back(l.text());
   return out;
 }
 
@@ -208,7 +208,7 @@ TEST_F(SubstitutePseudoMemoryErrors, ReportBytesAndStop) {
             "Label nao declarado.\r\n"
             "\r\n\r\n");
   // The pass stops at the error: the next line is not rebuilt.
-  EXPECT_EQ(p.all_lines[1].text, " NOP");
+  EXPECT_EQ(p.all_lines[1].text(), " NOP");
 
   Pass2 q(lines, {{"X", "0000", "0000"}}, 1);
   q.run();

@@ -20,7 +20,7 @@ using SymbolRow = std::tuple<std::string, std::string, std::string>;  // name, a
 
 inline std::vector<LineRow> rows(const LineList& list) {
   std::vector<LineRow> out;
-  for (const SourceLine& l : list) out.emplace_back(l.text, l.line_number, l.address);
+  for (const SourceLine& l : list) out.emplace_back(l.text(), l.line_number, l.address);
   return out;
 }
 

@@ -40,6 +40,7 @@ TEST(RecordStore, MoveAndClear) {
   for (int i = 0; i < 40; ++i) a.emplace_back(std::string(30, static_cast<char>('a' + i % 26)));
   const std::string* third = &a[2];
   RecordStore<std::string> b(std::move(a));
+  // NOLINTNEXTLINE(bugprone-use-after-move): a store moved from is left empty
   EXPECT_TRUE(a.empty());
   EXPECT_EQ(b.size(), 40u);
   EXPECT_EQ(&b[2], third);

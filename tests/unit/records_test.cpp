@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/records.hpp"
 
@@ -132,7 +133,7 @@ TEST(LineList, AddLineSetsCodeToFourZeros) {
   SourceLine& added = list.add_line("LDL R1,#5", 3, "0002");
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(&added, &list[0]);
-  EXPECT_EQ(list[0].text, "LDL R1,#5");
+  EXPECT_EQ(list[0].text(), "LDL R1,#5");
   EXPECT_EQ(list[0].line_number, 3);
   EXPECT_EQ(list[0].address, "0002");
   EXPECT_EQ(list[0].code, "0000");
@@ -144,10 +145,10 @@ TEST(LineList, KeepsAppendOrder) {
   list.add_line("B", 2, "1");
   list.add_line("C", 7, "2");
   ASSERT_EQ(list.size(), 3u);
-  EXPECT_EQ(list.first()->text, "A");
-  EXPECT_EQ(list.last()->text, "C");
+  EXPECT_EQ(list.first()->text(), "A");
+  EXPECT_EQ(list.last()->text(), "C");
   std::string order;
-  for (const SourceLine& l : list) order += l.text + std::to_string(l.line_number);
+  for (const SourceLine& l : list) order += l.text() + std::to_string(l.line_number);
   EXPECT_EQ(order, "A1B2C7");
 }
 
@@ -158,16 +159,46 @@ TEST(LineList, CopyLineKeepsEveryFieldAndLeavesTheOriginal) {
   all_lines[0].code = "3FFE";
   SourceLine& copy = code_lines.copy_line(all_lines[0]);
   ASSERT_EQ(code_lines.size(), 1u);
-  EXPECT_EQ(copy.text, "JMPD #FFEH");
+  EXPECT_EQ(copy.text(), "JMPD #FFEH");
   EXPECT_EQ(copy.line_number, 4);
   EXPECT_EQ(copy.address, "0001");
   EXPECT_EQ(copy.code, "3FFE");
   // A copy, not a shared record.
   copy.code = "1111";
-  copy.text = "CHANGED";
+  copy.set_text("CHANGED", LineShape());
   EXPECT_EQ(all_lines.size(), 1u);
   EXPECT_EQ(all_lines[0].code, "3FFE");
-  EXPECT_EQ(all_lines[0].text, "JMPD #FFEH");
+  EXPECT_EQ(all_lines[0].text(), "JMPD #FFEH");
+}
+
+// set_text writes the text and the shape together, from any text or from a part of the
+// line's own text, in place (up to 15 characters) or on the heap.
+TEST(SourceLine, SetTextTakesAnyPartOfItsOwnText) {
+  const LineShape shape = LineShape::empty_line().as_normal();
+  struct Case {
+    std::string text;
+    std::size_t from, length;
+  };
+  const std::vector<Case> cases = {
+      {"LDL R1,#5", 0, 9},                 // the whole text: left as it stands
+      {" LDL R1,#5", 1, 9},                // a label dropped: the tail moves down
+      {"LDL R1,#5", 0, 3},                 // a head
+      {"X: DB #1,#2,#3,#4,#5", 1, 19},     // heap to the heap
+      {"X: DB #1,#2,#3,#4,#5", 6, 11},     // heap to in place
+      {"A_LONG_LABEL: LDL R1,#5", 0, 23},  // the whole text on the heap
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " " + std::to_string(c.from) + "/" + std::to_string(c.length));
+    SourceLine line(c.text, LineShape(), 7, "0003");
+    line.set_text(line.text().view().substr(c.from, c.length), shape);
+    EXPECT_EQ(line.text(), c.text.substr(c.from, c.length));
+    EXPECT_EQ(line.shape().bits(), shape.bits());
+    EXPECT_EQ(line.line_number, 7);
+    EXPECT_EQ(line.address, "0003");
+    line.set_text("NOP", LineShape());
+    EXPECT_EQ(line.text(), "NOP");
+    EXPECT_FALSE(line.shape().known());
+  }
 }
 
 TEST(LineList, CopyLineFromTheSameList) {
@@ -176,7 +207,7 @@ TEST(LineList, CopyLineFromTheSameList) {
   list[0].code = "ABCD";
   for (int i = 0; i < 100; ++i) list.copy_line(list[0]);
   ASSERT_EQ(list.size(), 101u);
-  EXPECT_EQ(list.last()->text, "A");
+  EXPECT_EQ(list.last()->text(), "A");
   EXPECT_EQ(list.last()->code, "ABCD");
 }
 

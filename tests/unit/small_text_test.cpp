@@ -45,6 +45,7 @@ TEST(SmallText, CopiesMovesAndAssignmentsBetweenForms) {
       SCOPED_TRACE(std::to_string(a.size()) + " over " + std::to_string(b.size()));
       SmallText x(a);
       SmallText y(b);
+      // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy constructor is under test
       SmallText copy(x);
       EXPECT_EQ(copy.view(), a);
       y = x;  // copy assignment over either form
@@ -53,7 +54,8 @@ TEST(SmallText, CopiesMovesAndAssignmentsBetweenForms) {
       SmallText z(b);
       z = std::move(y);
       EXPECT_EQ(z.view(), a);
-      EXPECT_TRUE(y.empty());  // a text moved from is left empty
+      // NOLINTNEXTLINE(bugprone-use-after-move): a text moved from is left empty
+      EXPECT_TRUE(y.empty());
       SmallText moved(std::move(z));
       EXPECT_EQ(moved.view(), a);
       SmallText w(b);

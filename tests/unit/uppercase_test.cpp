@@ -45,7 +45,7 @@ TEST(Uppercase, LettersOnlyAtEveryOffset) {
     ASSERT_EQ(p.symbol_list.size(), 1u);
     EXPECT_EQ(p.symbol_list[0].name, upper_by_rule(name));
     ASSERT_EQ(p.all_lines.size(), 1u);
-    EXPECT_EQ(p.all_lines[0].text, " NOP");
+    EXPECT_EQ(p.all_lines[0].text(), " NOP");
   }
 }
 
@@ -57,6 +57,28 @@ TEST(Uppercase, ErrorTextIsTheWholeLineUppercased) {
   ASSERT_TRUE(p.rep.failed());
   EXPECT_EQ(p.console.captured(), "\tPRE PROCESSANDO...\r\nERRO:  " + upper_by_rule(line) +
                                       "    LINHA 1\r\nInstrucao com formato inv\xE1lido.\r\n\r\n\r\n");
+}
+
+// Lines of 1 to 24 bytes, one lower-case letter in each position in turn: the eight-byte
+// words and the bytes after the last whole word agree with a byte-at-a-time reading. Each
+// line is one name, so error 101 reports it whole.
+TEST(Uppercase, ALetterInEveryPositionOfLinesUpToThreeWords) {
+  const std::string filler = "Q`{@[\xE1_9";
+  for (std::size_t length = 1; length <= 24; ++length) {
+    for (std::size_t position = 0; position < length; ++position) {
+      for (char letter : {'a', 'm', 'z'}) {
+        std::string line;
+        for (std::size_t k = 0; k < length; ++k) line += filler[k % filler.size()];
+        line[position] = letter;
+        SCOPED_TRACE(line);
+        Pass1 p;
+        preprocess(SourceInput::text(line + "\n"), p.instr_list, p.all_lines, p.symbol_list, p.marks, p.rep);
+        ASSERT_TRUE(p.rep.failed());
+        EXPECT_EQ(p.console.captured(), "\tPRE PROCESSANDO...\r\nERRO:  " + upper_by_rule(line) +
+                                            "    LINHA 1\r\nInstrucao com formato inv\xE1lido.\r\n\r\n\r\n");
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -140,6 +140,30 @@ TEST_F(WorkedExample, ThroughThePassesAndWriters) {
             "\tMONTANDO ARQUIVO .HEX ...\r\n");
 }
 
+// The listing gathers a row on the stack when it fits in 128 bytes and in a string when it
+// does not; either way the row ends in CR LF and the next row starts on its own line.
+TEST_F(WorkedExample, ListingRowsOfEveryLengthEndTheirLine) {
+  // The first row, "0000\t2112\tLDL R1," and the constant and its line feed, is 18 bytes
+  // longer than the constant: 128 bytes with 106 leading zeros, 129 with 107.
+  for (std::size_t zeros : {0u, 106u, 107u, 120u}) {
+    const std::string constant = "#" + std::string(zeros, '0') + "12H";
+    SCOPED_TRACE("first row of " + std::to_string(18 + constant.size()) + " bytes");
+    InstrList instr_list;
+    load_instruction_set_text(instr_list, kDescription);
+    Assembly run;
+    TextOut console;
+    Reporter rep(console);
+    run_passes(
+        instr_list,
+        SourceInput::text("        .CODE\nSTART:  LDL R1, " + constant + "\n        JMPD START\n        .ENDCODE\n"),
+        run, rep);
+    ASSERT_EQ(rep.error_flag, 0) << console.captured();
+    write_listing("DEMO.txt", run.code_lines, run.symbol_list, rep);
+    ASSERT_EQ(rep.error_flag, 0) << console.captured();
+    EXPECT_EQ(z7test::read_bytes("DEMO.txt"), "0000\t2112\tLDL R1," + constant + "\r\n0001\t3FFE\tJMPD #FFEH\r\n");
+  }
+}
+
 int run_console_program(const std::string& arguments) {
   std::string command = std::string("'") + Z7_CLI_PATH + "' " + arguments + " > stdout.bin 2> stderr.bin";
   int status = std::system(command.c_str());

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# CI leg: the editor grammars in the engines editors use. Installs Debian's vim (vim-tiny
+# has no syntax support) and Node.js with npm when missing, the npm packages of
+# tests/js into the build's js/ folder, then runs t7tool's grammar tests and the engine
+# test (TextMate engine and vim), which must not skip here.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${Z7_EDITORS_BUILD:-build-test}
+
+missing=()
+vim --version 2>/dev/null | grep -q '+syntax' || missing+=(vim)
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}" ||
+    { apt-get update -q && apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"; }
+fi
+
+if [ ! -d "$build" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZ7_WERROR=ON >/dev/null
+fi
+bash tests/js/install.sh "$build/js"
+# Configure again so that CMake finds node, installed above.
+cmake "$build" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target t7tool t7tool_tests
+output=$(ctest --test-dir "$build" --output-on-failure -R '^(editors\.|tool\.Grammar)' 2>&1) || { echo "$output"; exit 1; }
+echo "$output"
+if echo "$output" | grep -qE "SKIPPED: |\*\*\*Skipped"; then
+  echo "editor grammar tests: a test was skipped although vim and the npm packages were just installed" >&2
+  exit 1
+fi

@@ -1,0 +1,53 @@
+// Highlighting grammars for editors, written from an instruction set: a TextMate grammar
+// (JSON) or a Vim syntax file that read a source line as the assembler does. Reads the
+// loaded InstrList and the core's token and literal rules; writes the grammar's text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/records.hpp"
+
+namespace z7::tool {
+
+enum class GrammarFormat { TextMate, Vim };
+
+// "textmate" or "vim"; nothing for any other name.
+std::optional<GrammarFormat> grammar_format(std::string_view name);
+
+// What a whole token is taken for, in the order the grammar tries them: the first rule
+// whose pattern matches the whole token gives its kind.
+enum class TokenKind {
+  Comment,     // from the token to the end of the line
+  Mnemonic,    // an instruction of the set
+  Register,    // R0..R15
+  LabelDef,    // NAME:
+  Directive,   // .ORG and every other .NAME
+  Db,          // DB
+  Constant,    // a "#" literal that parse_constant accepts
+  BadLiteral,  // a "#" literal whose digits are not of its base: the assembly stops there
+  AddressRef,  // any other "#" token: #NAME
+  Name,        // every other token
+};
+
+struct TokenRule {
+  TokenKind kind;
+  // The pattern of the whole token (of the start of the rest of the line for a comment),
+  // in the common subset of ECMAScript and Oniguruma: literal letters and digits, every
+  // other character as \xHH, [...] sets, (?:...), |, *, ?, {m,n}.
+  std::string pattern;
+};
+
+// The rules for an instruction set, in the order of classify_token's tests. Mnemonics
+// that no source token can name (lower-case letters, a leading ";") are left out.
+std::vector<TokenRule> token_rules(const InstrList& instr_list);
+
+// The same pattern in Vim's very-magic syntax (without the leading \v).
+std::string vim_pattern(std::string_view pattern);
+
+// The grammar's text with "\n" line ends; `description_name` is named in its header.
+std::string write_grammar(GrammarFormat format, const InstrList& instr_list, std::string_view description_name);
+
+}  // namespace z7::tool

@@ -1,0 +1,181 @@
+// Fault injection at every allocation: the bundled example (examples/tabela.asm with
+// examples/z7.isa) assembled in console mode ("-l -") and in debug mode ("-l -D"),
+// through the driver with its console on a file and through the library's driver on
+// standard output, once for every N up to the number of allocations of the run, with the
+// N-th allocation counted from the start of the call failing. Each run must end with the
+// report of exhausted memory in the mode's form, or with success and the exact bytes of
+// the run that had all its memory; the inputs stay as they were. Fails unless every N's
+// fault fired and the report was written at least once. Crashes, leaks and undefined
+// behaviour are the sanitizers' to report.
+//
+// The allocator is the global operator new (every form, counting_allocator.hpp), which is
+// what the library allocates with; the C library's own allocations are not counted.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "counting_allocator.hpp"
+#include "entry/driver.hpp"
+#include "robust_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using z7alloc::AllocationCounter;
+using z7alloc::counter;
+using z7robust::read_bytes;
+using z7robust::write_bytes;
+
+constexpr const char* kConsoleReport = "ERRO: MEMORIA INSUFICIENTE\r\n\r\n";
+constexpr const char* kStatusReport = "ERRO: MEMORIA INSUFICIENTE\r\n";
+constexpr const char* kStale = "stale";  // debug.inf before each run
+const std::vector<std::string> kOutputs = {"tabela.hex", "tabela.txt", "tabela.sym", "debug.inf"};
+
+struct Leftover {
+  bool success = false;
+  std::string console;
+  std::vector<std::optional<std::string>> files;  // kOutputs, in order
+};
+
+// How a run is made: through assemble_to with a console on a file, or through the
+// library's assemble on standard output.
+enum class Entry { Driver, Library };
+
+Leftover run_once(Entry entry, const std::vector<std::string>& argv, std::size_t fail_at, std::size_t& count,
+                  bool& fired) {
+  for (const std::string& name : kOutputs) fs::remove(name);
+  write_bytes("debug.inf", kStale);
+  Leftover left;
+  if (entry == Entry::Driver) {
+    std::FILE* sink = std::fopen("console.out", "wb");
+    if (sink == nullptr) std::abort();
+    {
+      z7::TextOut console(sink);
+      counter = AllocationCounter{true, 0, static_cast<long long>(fail_at), false};
+      left.success = z7::assemble_to(4, argv, console) == z7::RunOutcome::Success;
+      counter.armed = false;
+    }
+    std::fclose(sink);
+  } else {
+    std::fflush(stdout);
+    const int saved = dup(1);
+    std::FILE* sink = std::fopen("console.out", "wb");
+    if (sink == nullptr || saved < 0 || dup2(fileno(sink), 1) < 0) std::abort();
+    std::fclose(sink);
+    counter = AllocationCounter{true, 0, static_cast<long long>(fail_at), false};
+    z7::assemble(4, argv);
+    counter.armed = false;
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+  }
+  count = static_cast<std::size_t>(counter.count);
+  fired = counter.fired;
+  left.console = read_bytes("console.out").value_or("<none>");
+  for (const std::string& name : kOutputs) left.files.push_back(read_bytes(name));
+  return left;
+}
+
+bool ends_with(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// A console-mode run that reported the exhausted memory: on the console, after what the
+// full run printed up to there, or, while the description loaded, in debug.inf with the
+// console holding only what came before.
+bool console_report(const Leftover& left, const std::string& full_console) {
+  const std::string report = kConsoleReport;
+  const std::string& console = left.console;
+  if (ends_with(console, report)) {
+    const std::size_t before = console.size() - report.size();
+    return full_console.compare(0, before, console, 0, before) == 0 && left.files[3] == kStale;
+  }
+  return full_console.compare(0, console.size(), console) == 0 && left.files[3] == kStatusReport;
+}
+
+struct Mode {
+  const char* name;
+  Entry entry;
+  std::vector<std::string> argv;
+  bool debug;
+};
+
+}  // namespace
+
+int main() {
+  const std::string root = Z7_SOURCE_DIR;
+  const std::optional<std::string> source = read_bytes(root + "/examples/tabela.asm");
+  const std::optional<std::string> isa = read_bytes(root + "/examples/z7.isa");
+  if (!source || !isa) {
+    std::fprintf(stderr, "the bundled example is missing\n");
+    return 1;
+  }
+  z7robust::FreshDir dir;
+  write_bytes("tabela.asm", *source);
+  write_bytes("z7.isa", *isa);
+
+  const std::vector<Mode> modes = {
+      {"driver, -l -", Entry::Driver, {"tabela.asm", "-l", "-", "z7.isa"}, false},
+      {"driver, -l -D", Entry::Driver, {"tabela.asm", "-l", "-D", "z7.isa"}, true},
+      {"library, -l -", Entry::Library, {"tabela.asm", "-l", "-", "z7.isa"}, false},
+      {"library, -l -D", Entry::Library, {"tabela.asm", "-l", "-D", "z7.isa"}, true},
+  };
+  int failures = 0;
+  std::size_t reported = 0;
+  for (const Mode& mode : modes) {
+    std::size_t total = 0;
+    bool fired = false;
+    const Leftover reference = run_once(mode.entry, mode.argv, 0, total, fired);
+    const bool reference_ok = mode.entry == Entry::Library
+                                  ? reference.files[3] == std::optional<std::string>(mode.debug ? "0" : kStale)
+                                  : reference.success;
+    if (!reference_ok || total == 0) {
+      std::fprintf(stderr, "%s: the run without a fault did not succeed (%zu allocations)\n", mode.name, total);
+      return 1;
+    }
+    std::size_t mode_reports = 0;
+    std::size_t mode_successes = 0;
+    for (std::size_t n = 1; n <= total; ++n) {
+      std::size_t count = 0;
+      const Leftover left = run_once(mode.entry, mode.argv, n, count, fired);
+      std::string problem;
+      const bool same_as_reference = left.console == reference.console && left.files == reference.files;
+      const bool reported_here =
+          mode.debug ? left.console.empty() && left.files[3] == kStatusReport : console_report(left, reference.console);
+      if (!fired) {
+        problem = "the fault did not fire";
+      } else if (reported_here) {
+        ++mode_reports;
+        if (mode.entry == Entry::Driver && left.success) problem = "reported, yet the run counts as a success";
+      } else if (!same_as_reference) {
+        problem = "neither the report nor the outputs of a successful run";
+      } else if (mode.entry == Entry::Driver && !left.success) {
+        problem = "the outputs of a success, yet the run counts as failed";
+      } else {
+        ++mode_successes;
+      }
+      if (read_bytes("tabela.asm") != source || read_bytes("z7.isa") != isa) problem += " (an input changed)";
+      if (!problem.empty()) {
+        ++failures;
+        std::fprintf(stderr, "%s: allocation %zu of %zu: %s\n--- console:\n%s\n--- debug.inf: %s\n", mode.name, n,
+                     total, problem.c_str(), left.console.c_str(), left.files[3].value_or("<none>").c_str());
+        if (failures > 10) return 1;
+      }
+    }
+    std::printf("%s: %zu allocations, each failed once: %zu runs reported the exhausted memory, %zu succeeded\n",
+                mode.name, total, mode_reports, mode_successes);
+    reported += mode_reports;
+  }
+  if (reported == 0) {
+    std::fprintf(stderr, "no run reported the exhausted memory\n");
+    ++failures;
+  }
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Memory exhausted under `ulimit -v` (an optimised build: AddressSanitizer builds cannot run
+# under a limit of virtual memory): a 3,000,000-line source and a description of 1,500,000
+# instructions, through the console program and through the JNI library in a JVM, in both
+# modes. Each run must end with "ERRO: MEMORIA INSUFICIENTE" in the mode's form (the
+# status form while the description loads), exit status 1 from the console program, 0
+# from the native call with no exception in the JVM, no other text on standard error (a
+# console run whose report went to debug.inf alone has that report there too, as
+# debug.inf holds it), and the inputs unchanged. The same limits let the bundled example
+# succeed.
+#
+#   tests/robust/out_of_memory_ulimit.sh BUILD_DIR
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:?usage: out_of_memory_ulimit.sh BUILD_DIR}" && pwd)
+z7ari=$build/z7ari
+work=$(mktemp -d "${TMPDIR:-/tmp}/z7oom-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+source_limit=400000       # KiB: the source needs about 136 bytes a line
+description_limit=150000  # KiB
+jvm_limit=1200000         # KiB: a JVM kept small, with room for the library's run but not the source's
+jvm_flags=(-Xmx32m -Xss1m -XX:CompressedClassSpaceSize=32m -XX:ReservedCodeCacheSize=16m -XX:MaxMetaspaceSize=32m
+  -XX:+UseSerialGC -XX:-UsePerfData -Xcheck:jni)
+
+python3 "$repo/bench/gen_program.py" 3000000 -o BIG.ASM
+python3 "$repo/bench/gen_description.py" 1500000 -o huge.isa
+cp "$repo/examples/z7.isa" z7.isa
+cp "$repo/examples/tabela.asm" tabela.asm
+sums_before=$(sha256sum BIG.ASM huge.isa z7.isa tabela.asm)
+
+report_console=$'ERRO: MEMORIA INSUFICIENTE\r\n\r\n'
+report_status=$'ERRO: MEMORIA INSUFICIENTE\r\n'
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+# Compares a file with bytes given in a shell variable, exactly.
+same_bytes() { cmp -s "$1" <(printf '%s' "$2"); }
+ends_with() {
+  local size=${#2}
+  [ "$(tail -c "$size" "$1" | od -An -tx1)" = "$(printf '%s' "$2" | od -An -tx1)" ]
+}
+
+# The banner: what a console run prints before the description is read.
+"$z7ari" tabela.asm - - z7.isa >normal.out
+head -c "$(head -n 12 normal.out | wc -c)" normal.out >banner.out
+
+# name limit-KiB mode(c|d) source description
+run_console_program() {
+  local name=$1 limit=$2 mode=$3 source=$4 description=$5
+  local switch=-
+  [ "$mode" = d ] && switch=-D
+  printf 'stale' >debug.inf
+  set +e
+  (ulimit -v "$limit" && exec "$z7ari" "$source" -l "$switch" "$description") >"$name.out" 2>"$name.err"
+  local rc=$?
+  set -e
+  [ "$rc" = 1 ] || fail "$name: exit status $rc, not 1"
+  if [ "$name" = description_console ]; then
+    same_bytes "$name.err" "$report_status" || fail "$name: standard error: $(head -c 300 "$name.err" | od -c | head -3)"
+  else
+    [ ! -s "$name.err" ] || fail "$name: standard error: $(head -c 300 "$name.err")"
+  fi
+  case $name in
+    *description*)
+      same_bytes debug.inf "$report_status" || fail "$name: debug.inf is $(head -c 100 debug.inf | od -c | head -3)"
+      if [ "$mode" = c ]; then
+        cmp -s "$name.out" banner.out || fail "$name: standard output is not the banner alone"
+      else
+        [ ! -s "$name.out" ] || fail "$name: standard output is not empty"
+      fi ;;
+    *)
+      if [ "$mode" = c ]; then
+        ends_with "$name.out" "$report_console" || fail "$name: standard output does not end with the report"
+        cmp -s <(head -c "$(wc -c <banner.out)" "$name.out") banner.out || fail "$name: no banner first"
+        same_bytes debug.inf stale || fail "$name: debug.inf was written in console mode"
+      else
+        same_bytes debug.inf "$report_status" || fail "$name: debug.inf is $(head -c 100 debug.inf | od -c | head -3)"
+        [ ! -s "$name.out" ] || fail "$name: standard output is not empty"
+      fi ;;
+  esac
+  echo "ran $name"
+}
+
+run_console_program source_console "$source_limit" c BIG.ASM z7.isa
+run_console_program source_debug "$source_limit" d BIG.ASM z7.isa
+run_console_program description_console "$description_limit" c tabela.asm huge.isa
+run_console_program description_debug "$description_limit" d tabela.asm huge.isa
+
+# The limits themselves leave room for an ordinary run.
+for limit in "$source_limit" "$description_limit"; do
+  rm -f debug.inf
+  (ulimit -v "$limit" && exec "$z7ari" tabela.asm -l -D z7.isa) || fail "example under $limit KiB: exit $?"
+  same_bytes debug.inf 0 || fail "example under $limit KiB: debug.inf is not 0"
+done
+
+# Through the JNI library in a JVM.
+if [ -f "$build/libt7sim.so" ] && command -v javac >/dev/null && command -v java >/dev/null; then
+  mkdir classes
+  javac -d classes "$repo/tests/java/Arquivo.java" "$repo/tests/java/JniCall.java"
+  jni() {  # name mode(c|d) source
+    local name=$1 mode=$2 source=$3 switch==-
+    [ "$mode" = d ] && switch==-D
+    printf 'stale' >debug.inf
+    set +e
+    (ulimit -v "$jvm_limit" && exec java "${jvm_flags[@]}" -Djava.library.path="$build" -cp classes JniCall 1 \
+      =z7.isa "=$source" =-l "$switch") >"$name.out" 2>"$name.err"
+    local rc=$?
+    set -e
+    [ "$rc" = 0 ] || fail "$name: the JVM exited with $rc: $(head -c 300 "$name.err")"
+    ! grep -q "WARNING in native method\|FATAL ERROR\|Exception" "$name.err" || fail "$name: $(head -c 300 "$name.err")"
+  }
+  jni jni_source_debug d BIG.ASM
+  same_bytes debug.inf "$report_status" || fail "jni_source_debug: debug.inf is $(head -c 100 debug.inf | od -c | head -3)"
+  [ ! -s jni_source_debug.out ] || fail "jni_source_debug: standard output is not empty"
+  jni jni_source_console c BIG.ASM
+  ends_with jni_source_console.out "$report_console" || fail "jni_source_console: no report at the end of standard output"
+  same_bytes debug.inf stale || fail "jni_source_console: debug.inf was written in console mode"
+  jni jni_example d tabela.asm
+  same_bytes debug.inf 0 || fail "jni_example: debug.inf is not 0 under the JVM's limit"
+  echo "ran the JNI cases"
+else
+  echo "no libt7sim.so or no JDK: the JNI cases are skipped"
+fi
+
+[ "$sums_before" = "$(sha256sum BIG.ASM huge.isa z7.isa tabela.asm)" ] || fail "an input changed"
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s); kept $work"
+  trap - EXIT
+  exit 1
+fi
+echo "out of memory under ulimit: all cases passed"

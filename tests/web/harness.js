@@ -1,0 +1,51 @@
+// What the browser test and the benchmark share: a static server on the loopback address
+// for the playground's folder, and Debian's chromium, headless, driven by playwright-core.
+'use strict';
+const fs = require('node:fs');
+const http = require('node:http');
+const path = require('node:path');
+
+const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+
+// Serves the files of `root` on 127.0.0.1 at a free port; resolves to { url, close }.
+function serve(root) {
+  const server = http.createServer((req, res) => {
+    const rel = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    const file = path.join(root, rel.endsWith('/') ? rel + 'index.html' : rel);
+    if (!file.startsWith(root) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    res.end(fs.readFileSync(file));
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+    });
+  });
+}
+
+function chromiumPath() {
+  for (const p of [process.env.Z7_CHROMIUM, '/usr/bin/chromium']) if (p && fs.existsSync(p)) return p;
+  return null;
+}
+
+async function launch(modules) {
+  const { chromium } = require(path.join(modules, 'playwright-core'));
+  return chromium.launch({ executablePath: chromiumPath(), headless: true, args: ['--no-sandbox'] });
+}
+
+// Opens the page with an empty local storage and waits for the module.
+async function openPage(browser, url) {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => { throw e; });
+  const requests = [];
+  page.on('request', (r) => requests.push(r.url()));
+  await page.goto(url);
+  await page.waitForFunction(() => window.z7 && window.z7.ready);
+  return { page, requests };
+}
+
+module.exports = { serve, launch, openPage, chromiumPath };
