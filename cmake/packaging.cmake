@@ -5,6 +5,9 @@
 # folder of the IDE.
 include(GNUInstallDirs)
 
+# The student guides of the language and of t7tool lint go beside the README.
+set(z7_guides docs/linguagem.md docs/linguagem-lint.md)
+list(TRANSFORM z7_guides PREPEND ${PROJECT_SOURCE_DIR}/)
 set(z7_docs README.md CHANGELOG.md LICENSE)
 list(TRANSFORM z7_docs PREPEND ${PROJECT_SOURCE_DIR}/)
 file(GLOB z7_example_programs ${PROJECT_SOURCE_DIR}/examples/*.asm)
@@ -34,14 +37,14 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/z7.isa DESTINATION ${z7_data_dir})
 install(FILES ${z7_example_programs} DESTINATION ${z7_data_dir}/examples)
 
 if(WIN32)
-  install(FILES ${z7_docs} DESTINATION ${z7_doc_dir})
+  install(FILES ${z7_docs} ${z7_guides} DESTINATION ${z7_doc_dir})
   # The note on where the DLL goes, with the line ends of the system it is read on.
   configure_file(${PROJECT_SOURCE_DIR}/win/LEIAME.txt ${PROJECT_BINARY_DIR}/LEIAME.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${PROJECT_BINARY_DIR}/LEIAME.txt DESTINATION ${z7_doc_dir})
 else()
   # The README and the license, and the change log and the manual pages compressed as a
   # Debian package carries them (gzip -9n: no name, no time, the same bytes every build).
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${z7_doc_dir})
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${z7_guides} DESTINATION ${z7_doc_dir})
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${z7_doc_dir} RENAME copyright)
   find_program(Z7_GZIP gzip)
   set(z7_compressed CHANGELOG.md:changelog man/z7ari.1:z7ari.1 man/t7tool.1:t7tool.1)

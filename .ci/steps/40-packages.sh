@@ -52,6 +52,8 @@ usr/lib/$triplet/jni/libt7sim.so
 usr/share/doc/z7ari/README.md
 usr/share/doc/z7ari/changelog.gz
 usr/share/doc/z7ari/copyright
+usr/share/doc/z7ari/linguagem-lint.md
+usr/share/doc/z7ari/linguagem.md
 usr/share/man/man1/t7tool.1.gz
 usr/share/man/man1/z7ari.1.gz
 usr/share/z7ari/examples/maximo.asm

@@ -1,13 +1,14 @@
 // The console program: z7ari SOURCE SWITCH1 SWITCH2 DESCRIPTION. Its arguments fill
 // slots 0 to 3 of the driver's argument vector. Exit status: 0 after a run without
 // error, 1 when a stage reported an error or memory ran out, 2 when the usage text was
-// printed.
+// printed; 1 whenever standard output was closed at the start or could not be written
+// (the files are still written, and standard error says so).
 //
 // Standard output gets what the driver writes, nothing more. Standard error gets what
 // would otherwise leave the console with the banner alone: a report that went only to
-// debug.inf (the description that does not open, or was not given, or memory that ran
-// out while it loaded), and a usage line that names all four arguments beside the fixed
-// usage text.
+// debug.inf (the description that does not open, cannot be read or was not given, or
+// memory that ran out while it loaded), and a usage line that names all four arguments
+// beside the fixed usage text.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -19,6 +20,7 @@
 #include "diag/errors.hpp"
 #include "diag/out_of_memory.hpp"
 #include "entry/driver.hpp"
+#include "io/textio.hpp"
 
 namespace {
 
@@ -49,35 +51,47 @@ void write_standard_error(z7::RunOutcome outcome, const z7::RunDetails& details)
   }
 }
 
+constexpr char kStdoutLost[] = "z7ari: a saida padrao nao pode ser gravada\r\n";
+
 }  // namespace
 
 int program_main(const std::vector<std::string>& args) {
+  // First of all, so that no file the run opens can take descriptor 0, 1 or 2.
+  const bool stdout_open = z7::prepare_standard_streams();
   const int argc = static_cast<int>(args.size());
+  int status = 1;
+  bool console_failed = false;
   try {
     z7::TextOut console(stdout);
     z7::RunDetails details;
     const z7::RunOutcome outcome = z7::assemble_to(argc, args, console, details);
+    switch (outcome) {
+      case z7::RunOutcome::Success: status = 0; break;
+      case z7::RunOutcome::Error: status = 1; break;
+      case z7::RunOutcome::Usage: status = 2; break;
+    }
     // The console's bytes come first where both streams are one terminal.
     console.flush();
+    console_failed = console.failed();
     write_standard_error(outcome, details);
-    switch (outcome) {
-      case z7::RunOutcome::Success: return 0;
-      case z7::RunOutcome::Error: return 1;
-      case z7::RunOutcome::Usage: return 2;
-    }
-    return 1;
   } catch (const std::bad_alloc&) {
     // Memory ran out before the run began (the run reports its own).
     z7::report_out_of_memory(z7::debug_switch_given(argc, args) ? 1 : 0, nullptr);
-    return 1;
+    status = 1;
   } catch (const std::exception& e) {
     // The console has been flushed as it went.
     std::fprintf(stderr, "z7ari: %s\r\n", e.what());
-    return 1;
+    status = 1;
   }
+  if (!stdout_open || console_failed) {
+    std::fputs(kStdoutLost, stderr);
+    status = 1;
+  }
+  return status;
 }
 
 int program_out_of_memory(int argc, const char* const* argv) {
+  z7::prepare_standard_streams();
   // The debug switch as the driver reads it, taken from the command line itself.
   const bool debug = (argc == 3 && std::strcmp(argv[1], "-D") == 0) || (argc == 4 && std::strcmp(argv[2], "-D") == 0);
   z7::report_out_of_memory(debug ? 1 : 0, nullptr);

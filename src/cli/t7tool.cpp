@@ -1,15 +1,17 @@
 // The console program t7tool: checks instruction-set descriptions, disassembles HEX
 // images, writes them for FPGA and simulator memories, and explains an assembly. Its
 // arguments go to run_tool; what it returns goes to standard output and standard error.
-// The bytes are final (CR LF already, or a raw image); on Windows the entry point has put
-// both streams in binary mode, so that the C runtime adds nothing to them.
+// The bytes are final (the tool's line ends already, or a raw image); on Windows the entry
+// point has put both streams in binary mode, so that the C runtime adds nothing to them.
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "cli/program_main.hpp"
+#include "io/textio.hpp"
 #include "tool/commands.hpp"
+#include "tool/findings.hpp"
 
 int program_main(const std::vector<std::string>& args) {
   try {
@@ -18,12 +20,15 @@ int program_main(const std::vector<std::string>& args) {
     std::fwrite(run.err.data(), 1, run.err.size(), stderr);
     return run.status;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "t7tool: %s\r\n", e.what());
+    z7::TextOut err(stderr, z7::tool::kToolLineEnd);
+    err << "t7tool: " << e.what() << "\n";
     return 1;
   }
 }
 
 int program_out_of_memory(int /*argc*/, const char* const* /*argv*/) {
-  std::fputs("t7tool: memoria insuficiente\r\n", stderr);
+  std::fputs(z7::tool::kToolLineEnd == z7::LineEnd::CrLf ? "t7tool: memoria insuficiente\r\n"
+                                                         : "t7tool: memoria insuficiente\n",
+             stderr);
   return 1;
 }

@@ -28,14 +28,15 @@ const Message* find_message(int code) {
   return nullptr;
 }
 
-// Replaces debug.inf with `content`; false when it cannot be opened.
+// Replaces debug.inf with `content`, as a new file renamed over the old one (a link
+// included), so that two runs ending together leave one whole report; false when it
+// cannot be opened or written.
 bool write_status_file(std::string_view content) {
-  FilePtr file = open_binary(kStatusFileName, "w");
+  FilePtr file = open_output(kStatusFileName, Replace::TheName);
   if (!file) return false;
-  TextOut out(file.get());
-  out.write(content);
-  out.flush();
-  return true;
+  OutputFile status(std::move(file));
+  status.out().write(content);
+  return status.close();
 }
 
 }  // namespace
@@ -43,6 +44,9 @@ bool write_status_file(std::string_view content) {
 std::string file_report_text(ReportKind kind) {
   switch (kind) {
     case ReportKind::OpenFailure: return "ERRO NA ABERTURA DO ARQUIVO ";
+    case ReportKind::WriteFailure: return "ERRO NA GRAVACAO DO ARQUIVO ";
+    case ReportKind::ReadFailure: return "ERRO NA LEITURA DO ARQUIVO ";
+    case ReportKind::SameFile: return "ERRO: ARQUIVO DE SAIDA IGUAL AO DE ENTRADA ";
     case ReportKind::Coded: break;
   }
   return std::string();
@@ -84,7 +88,7 @@ std::string status_text(const Report& report) {
 void log_error(const Report& report) { write_status_file(status_text(report)); }
 
 FilePtr open_file(int status_form, const std::string& name, const char* mode, Reporter& rep) {
-  FilePtr file = open_binary(name, mode);
+  FilePtr file = std::string_view(mode) == "w" ? open_output(name) : open_binary(name, mode);
   if (file) {
     rep.error_flag = 0;
     return file;
@@ -94,21 +98,40 @@ FilePtr open_file(int status_form, const std::string& name, const char* mode, Re
 }
 
 void init_status_file(Reporter& rep) {
-  FilePtr file = open_file(1, kStatusFileName, "w", rep);
-  if (!file) return;
-  TextOut out(file.get());
-  out.write("0");
-  out.flush();
+  FilePtr file = open_output(kStatusFileName, Replace::TheName);
+  if (!file) return rep.write(Report::about_file(ReportKind::OpenFailure, kStatusFileName), 1);
+  OutputFile status(std::move(file));
+  status.out().write("0");
+  if (!status.close()) return rep.write(Report::about_file(ReportKind::WriteFailure, kStatusFileName), 1);
   rep.error_flag = 0;
 }
 
+bool close_output(OutputFile& file, const std::string& name, Reporter& rep) {
+  if (file.close()) return true;
+  rep.write(Report::about_file(ReportKind::WriteFailure, name), rep.debug_mode);
+  return false;
+}
+
+bool check_read(const LineReader& reader, int status_form, const std::string& name, Reporter& rep) {
+  if (!reader.failed()) return true;
+  rep.write(Report::about_file(ReportKind::ReadFailure, name), status_form);
+  return false;
+}
+
 void Reporter::write(Report report, int status_form) {
-  if (status_form != 0) {
+  if (recording_) {
+    // Kept for the tool that reads the reports; written nowhere.
+  } else if (status_form != 0) {
     log_error(report);
     if (debug_mode == 0) status_only_.push_back(report);
   } else {
     show_error(console_, report);
   }
+  reports_.push_back(std::move(report));
+  error_flag = 1;
+}
+
+void Reporter::keep(Report report) {
   reports_.push_back(std::move(report));
   error_flag = 1;
 }

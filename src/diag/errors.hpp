@@ -56,8 +56,11 @@ inline constexpr const char* kStatusFileName = "debug.inf";
 // What a report is about: an error of the source or the description, which has a code,
 // or a file that could not be used, which has a name instead.
 enum class ReportKind {
-  Coded,        // an error code with its line and text
-  OpenFailure,  // a file that does not open
+  Coded,         // an error code with its line and text
+  OpenFailure,   // a file that does not open
+  WriteFailure,  // an output file whose write, flush, close or rename failed
+  ReadFailure,   // an input file whose reading failed before its end
+  SameFile,      // an output that is one of the run's input files
 };
 
 // One report of a run, before it is written in either form.
@@ -67,16 +70,23 @@ struct Report {
   std::int32_t line = 0;  // Coded: the line number (0 for the readers of four-digit texts)
   std::string text;       // Coded: the token, line or value the error is about
   std::string file;       // a file report: the name of the file
+  // Where a report about a source line stands, set only by a reporter that records and
+  // continues: the byte offset of its token in the line as read (pass 1), or the index of
+  // its token among the tokens of the stored line (the passes after it); -1 when unknown.
+  std::int32_t source_offset = -1;
+  std::int32_t stored_token = -1;
 
   static Report coded(int code, std::int32_t line, std::string_view text) {
-    return Report{ReportKind::Coded, code, line, std::string(text), std::string()};
+    return Report{ReportKind::Coded, code, line, std::string(text), std::string(), -1, -1};
   }
   static Report about_file(ReportKind kind, std::string_view file) {
-    return Report{kind, 0, 0, std::string(), std::string(file)};
+    return Report{kind, 0, 0, std::string(), std::string(file), -1, -1};
   }
 };
 
-// The text of a report about a file, which its name follows: "ERRO NA ABERTURA DO ARQUIVO ".
+// The text of a report about a file, which its name follows: "ERRO NA ABERTURA DO ARQUIVO ",
+// "ERRO NA GRAVACAO DO ARQUIVO ", "ERRO NA LEITURA DO ARQUIVO ",
+// "ERRO: ARQUIVO DE SAIDA IGUAL AO DE ENTRADA ".
 std::string file_report_text(ReportKind kind);
 
 // The console message lines of a code, each without its line end: none, one or two.
@@ -100,8 +110,17 @@ class Reporter;
 // sets the error flag to 0.
 FilePtr open_file(int status_form, const std::string& name, const char* mode, Reporter& rep);
 
-// Starts the status file of a debug-mode run: debug.inf := "0".
+// Starts the status file of a debug-mode run: debug.inf := "0". A failure to write it is
+// reported as a write failure of debug.inf (and so lost), which sets the error flag.
 void init_status_file(Reporter& rep);
+
+// Closes an output file that `rep.open` opened; a failed write, flush, close or rename is
+// reported as "ERRO NA GRAVACAO DO ARQUIVO name" in the form of the run's mode. False then.
+bool close_output(OutputFile& file, const std::string& name, Reporter& rep);
+
+// After an input has been read to its end: a read error is reported as "ERRO NA LEITURA
+// DO ARQUIVO name", on the console (status_form 0) or into debug.inf. False then.
+bool check_read(const LineReader& reader, int status_form, const std::string& name, Reporter& rep);
 
 // What a stage reports through: the run's console, its debug mode (which selects the
 // report form), its error flag, and the reports written so far.
@@ -119,6 +138,9 @@ class Reporter {
   // Writes `report` in the status form when status_form is non-zero, else in the console
   // form, keeps it, and sets the error flag.
   void write(Report report, int status_form);
+  // Keeps `report` and sets the error flag without writing it anywhere: where it would
+  // go, it would overwrite an input.
+  void keep(Report report);
   // A progress line (with its line end), written only outside debug mode.
   void progress(std::string_view text);
   // Opens a file, reporting a failure in the form of the run's mode.
@@ -133,10 +155,29 @@ class Reporter {
   // Hands them over without a copy, which would need memory.
   std::vector<Report> take_status_only() { return std::move(status_only_); }
 
+  // Record and continue (t7tool lint; the assembler never asks for it): a report is kept
+  // and written nowhere, and the pass that raised it skips the rest of the line and goes
+  // on with the next, so that reports() ends up holding every error of the source.
+  void record_and_continue() { recording_ = true; }
+  bool recording() const { return recording_; }
+  // What a pass calls after an error on a line. Recording: places the last report (see
+  // Report::source_offset and stored_token), clears the error flag and returns true, and
+  // the pass goes on. Otherwise returns false, and the pass stops as it always has.
+  bool resume(std::int32_t source_offset, std::int32_t stored_token) {
+    if (!recording_) return false;
+    if (!reports_.empty()) {
+      reports_.back().source_offset = source_offset;
+      reports_.back().stored_token = stored_token;
+    }
+    error_flag = 0;
+    return true;
+  }
+
  private:
   TextOut& console_;
   std::vector<Report> reports_;
   std::vector<Report> status_only_;
+  bool recording_ = false;
 };
 
 }  // namespace z7

@@ -34,6 +34,8 @@ RunOutcome run_stages(int argc, const std::vector<std::string>& argv, RunOptions
   load_instruction_set(instr_list, rep, options.description_name);
   loading = false;
   if (rep.failed()) return RunOutcome::Error;
+  // Checked before debug.inf is started, so that a refused run writes nothing.
+  if (!outputs_clear_of_inputs(options, source_name, rep)) return RunOutcome::Error;
   if (options.debug_mode == 1) {
     init_status_file(rep);
     if (rep.failed()) return RunOutcome::Error;

@@ -34,6 +34,14 @@ bool debug_switch_given(int argc, const std::vector<std::string>& argv);
 // form, on `console` or, without one, straight on standard output; with no memory of its own.
 void report_out_of_memory(int status_form, TextOut* console);
 
+class Reporter;
+
+// Whether no output of the run is the source or the description file (the same name, or
+// the same file by another name or link). Otherwise reports "ERRO: ARQUIVO DE SAIDA IGUAL
+// AO DE ENTRADA" with the output's name in the form of the run's mode (kept unwritten
+// when it would go into debug.inf and that is an input) and returns false.
+bool outputs_clear_of_inputs(const RunOptions& options, const std::string& source_name, Reporter& rep);
+
 enum class RunOutcome { Success, Error, Usage };
 
 // What a run leaves for a caller that reports more than the console text: the names and

@@ -1,6 +1,7 @@
 // Opening files on Windows: a name in (modified) UTF-8, as the JVM hands names over, is
 // opened by its UTF-16 form, any other by its ANSI code page reading; streams are put in
-// binary mode, so that the CR LF of TextOut reaches them unchanged.
+// binary mode, so that the CR LF of TextOut reaches them unchanged. Outputs are emptied
+// when they are opened; two names are the same file when their volume and file ID are.
 #include <fcntl.h>
 #include <io.h>
 // NOGDI: wingdi.h would make TextOut a macro.
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "io/textio.hpp"
@@ -93,32 +95,71 @@ void set_binary_mode(std::FILE* f) {
   if (fd >= 0) _setmode(fd, _O_BINARY);
 }
 
-FilePtr open_binary(const std::string& name, const char* mode) {
-  if (name.find('\0') != std::string::npos) return nullptr;
+// The name as Windows takes it.
+static std::wstring windows_name(const std::string& name) {
   // A name that is not (modified) UTF-8 did not come from the JVM; it is taken in the ANSI
   // code page, as the narrow C library functions would take it.
   std::wstring wide;
   if (!wide_name(name, wide)) wide = ansi_name(name);
-  return open_wide(wide, mode);
+  return wide;
 }
 
-// Files are emptied when they are opened for writing here, so closing has nothing to cut.
-bool close_file(FilePtr file) {
-  if (!file) return false;
+FilePtr open_binary(const std::string& name, const char* mode) {
+  if (name.find('\0') != std::string::npos) return nullptr;
+  return open_wide(windows_name(name), mode);
+}
+
+FilePtr open_output(const std::string& name, Replace) { return open_binary(name, "w"); }
+
+bool close_file(FilePtr& file, bool) {
+  if (!file) return true;
   std::FILE* f = file.release();
-  const bool flushed = std::fflush(f) == 0;
-  return std::fclose(f) == 0 && flushed;
+  bool ok = std::fflush(f) == 0 && std::ferror(f) == 0;
+  return std::fclose(f) == 0 && ok;
 }
 
+// The name's UTF-16 form takes memory; when there is none, the narrow name is tried.
 bool write_whole_file(const char* name, std::string_view bytes) {
-  std::FILE* f = std::fopen(name, "wb");
+  std::FILE* f = nullptr;
+  try {
+    f = open_wide(windows_name(name), "w").release();
+  } catch (const std::bad_alloc&) {
+    f = std::fopen(name, "wb");
+  }
   if (f == nullptr) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && written;
 }
 
+// Files are emptied when they are opened for writing here, so closing has nothing to rename.
 void FileCloser::operator()(std::FILE* f) const {
   if (f != nullptr) std::fclose(f);
 }
+
+namespace {
+
+// The volume serial number and file index of an existing file or folder.
+bool file_id(const std::string& name, BY_HANDLE_FILE_INFORMATION& info) {
+  if (name.find('\0') != std::string::npos) return false;
+  HANDLE h = CreateFileW(windows_name(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool ok = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  return ok;
+}
+
+}  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION ia{};
+  BY_HANDLE_FILE_INFORMATION ib{};
+  if (!file_id(a, ia) || !file_id(b, ib)) return false;
+  return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+         ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+// Windows has no signal for a file-size limit; the standard streams are left as they are.
+bool prepare_standard_streams() { return true; }
 
 }  // namespace z7

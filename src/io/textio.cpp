@@ -1,6 +1,7 @@
-// Byte-exact text streams on any open FILE*: TextOut writes every "\n" as CR LF, LineReader
-// reads lines with every CR byte dropped and 0x1A as the end. The opening of files and the
-// binary mode of a stream are the platform's, in file_posix.cpp and file_win32.cpp.
+// Byte-exact text streams on any open FILE*: TextOut writes every "\n" as CR LF (or as it
+// is, for a writer of LF line ends), LineReader reads lines with every CR byte dropped and
+// 0x1A as the end. The opening of files and the binary mode of a stream are the platform's,
+// in file_posix.cpp and file_win32.cpp.
 #include "io/textio.hpp"
 
 #include <array>
@@ -11,6 +12,10 @@ namespace z7 {
 void TextOut::write(std::string_view text) {
   const char* p = text.data();
   const char* const end = p + text.size();
+  if (line_end_ == LineEnd::Lf) {
+    buffer_.append(p, text.size());
+    p = end;
+  }
   while (p != end) {
     const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
     if (nl == nullptr) {
@@ -27,9 +32,11 @@ void TextOut::write(std::string_view text) {
 
 void TextOut::flush() {
   if (sink_ == nullptr) return;
-  if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), sink_);
+  if (!failed_) {
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), sink_) != buffer_.size()) failed_ = true;
+    if (std::fflush(sink_) != 0 || std::ferror(sink_) != 0) failed_ = true;
+  }
   buffer_.clear();
-  std::fflush(sink_);
 }
 
 namespace {
@@ -66,6 +73,13 @@ bool LineReader::refill() {
   data_ = block_.get();
   size_ = n;
   pos_ = 0;
+  if (std::ferror(source_) != 0) {
+    // Bytes read before the error are dropped with the rest: the input is not whole.
+    failed_ = true;
+    ended_ = true;
+    size_ = 0;
+    return false;
+  }
   return n != 0;
 }
 
@@ -77,7 +91,7 @@ bool LineReader::read_line(std::string& line) {
     if (ended_) return any;
     if (pos_ >= size_ && !refill()) {
       ended_ = true;
-      return any;
+      return any && !failed_;
     }
     const char* const data = data_;
     const std::size_t size = size_;

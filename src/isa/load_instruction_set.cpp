@@ -1,7 +1,7 @@
 // Reads the instruction-set description: a preamble up to the "$INST" line, then blocks
 // of one instruction line of 19 tokens and any flag lines up to "$ENDFLAGS", until
 // "$ENDINST" or the end of the file. Reads the file named by the caller, writes instr_list;
-// reports only a failure to open the file (into debug.inf, whatever the mode).
+// reports only a failure to open or read the file (into debug.inf, whatever the mode).
 #include "isa/load_instruction_set.hpp"
 
 #include <array>
@@ -74,6 +74,7 @@ void load_instruction_set(InstrList& instr_list, Reporter& rep, const std::strin
   if (!file) return;
   LineReader reader(file.get());
   load_from(instr_list, reader);
+  check_read(reader, 1, name, rep);
 }
 
 void load_instruction_set_text(InstrList& instr_list, std::string text) {

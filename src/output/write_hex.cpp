@@ -1,7 +1,7 @@
 // Writes the HEX image: 16 data records of 8 words (the code texts of the first 128
 // lines of code_lines, "0000" for missing words, word k at byte offset 2k whatever the
 // line addresses) and the end record. Error 105, line 0: a code text that is not
-// exactly four hexadecimal digits; the file then stops there.
+// exactly four hexadecimal digits; the file then stops there. A failed write is reported.
 #include "core/numbers.hpp"
 #include "output/writers.hpp"
 
@@ -50,7 +50,7 @@ void write_hex(const std::string& name, const LineList& code_lines, Reporter& re
   OutputFile hex(std::move(file));
   write_hex_records(hex.out(), code_lines, rep);
   if (rep.failed()) return;
-  hex.close();
+  close_output(hex, name, rep);
 }
 
 }  // namespace z7

@@ -1,6 +1,6 @@
 // Writes the listing: one "address TAB code TAB text" line per code line, then one
 // "address TAB value TAB name" line per symbol whose address lies above the address of
-// the last code line (every symbol when there is no code), in list order. Error: open failure.
+// the last code line (every symbol when there is no code), in list order. Errors: open failure, write failure.
 #include <cstring>
 
 #include "core/numbers.hpp"
@@ -39,7 +39,7 @@ void write_listing(const std::string& name, const LineList& code_lines, const Sy
   for (const Symbol& s : symbol_list) {
     if (hex_value(s.address) > bound) out << s.address << "\t" << s.value << "\t" << s.name << "\n";
   }
-  listing.close();
+  close_output(listing, name, rep);
 }
 
 }  // namespace z7

@@ -1,6 +1,6 @@
 // Writes the symbol file of a debug-mode run: address, code and text of every code line
 // on lines of their own, "FIMINST", then address, value and name of every symbol, and
-// "FIMMEM" with no line end after it. Error: open failure.
+// "FIMMEM" with no line end after it. Errors: open failure, write failure.
 #include "output/writers.hpp"
 
 namespace z7 {
@@ -18,7 +18,7 @@ void write_symbols(const std::string& name, const LineList& code_lines, const Sy
     out << "\n" << s.address << "\n" << s.value << "\n" << s.name;
   }
   out << "\nFIMMEM";
-  symbols.close();
+  close_output(symbols, name, rep);
 }
 
 }  // namespace z7

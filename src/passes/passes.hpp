@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/numbers.hpp"
 #include "core/records.hpp"
 #include "diag/errors.hpp"
 
@@ -56,6 +57,14 @@ void uppercase_source(std::string& line);
 
 void preprocess(SourceInput source, const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
                 SectionMarks& marks, Reporter& rep);
+// A label definition leaves the stored line when an instruction follows it: the line is
+// stored from the mnemonic on ("LOOP: LDL R1,#5" as " LDL R1,#5").
+inline bool drops_label_definition(TokenClass current, TokenClass previous) {
+  return current == TC_INSTRUCTION && previous == TC_LABEL_DEF;
+}
+// The index of `token`, a view into `text`, among the tokens of `text` (0 for the first).
+// What the passes after pass 1 tell a recording reporter about where an error stands.
+std::int32_t token_index(std::string_view text, std::string_view token);
 
 // Pass 2.
 void substitute_pseudo_memory(const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list, Reporter& rep);
@@ -69,11 +78,39 @@ void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineLis
 // (JND, JZD, JCD, JVD, JMPD, JSRD), written in three digits. Every other mnemonic takes
 // the whole word.
 enum class RefRule { Word, LowByte, HighByte, Displacement };
-RefRule reference_rule(std::string_view mnemonic);
+struct MnemonicRule {
+  std::string_view mnemonic;
+  RefRule rule;
+};
+// The only mnemonics with fixed meaning: every other instruction takes the whole word.
+inline constexpr std::array<MnemonicRule, 8> kReferenceRules{{
+    {"LDL", RefRule::LowByte},
+    {"LDH", RefRule::HighByte},
+    {"JND", RefRule::Displacement},
+    {"JZD", RefRule::Displacement},
+    {"JCD", RefRule::Displacement},
+    {"JVD", RefRule::Displacement},
+    {"JMPD", RefRule::Displacement},
+    {"JSRD", RefRule::Displacement},
+}};
+// Inline: pass 3 asks it for every name it replaces.
+inline RefRule reference_rule(std::string_view mnemonic) {
+  for (const MnemonicRule& r : kReferenceRules) {
+    if (r.mnemonic == mnemonic) return r.rule;
+  }
+  return RefRule::Word;
+}
 inline bool is_relative_jump(std::string_view mnemonic) { return reference_rule(mnemonic) == RefRule::Displacement; }
 // The displacement of a relative jump at `here` to `target`: target - here - 1 in 16-bit
 // address arithmetic, as a signed number.
 std::int32_t jump_displacement(std::int32_t target, std::int32_t here);
+// The displacements a label reference of a relative jump may give; beyond them pass 3
+// reports error 116 with the displacement.
+inline constexpr std::int32_t kMinJumpDisplacement = -2048;
+inline constexpr std::int32_t kMaxJumpDisplacement = 2047;
+// Appends the three digits that pass 3 writes for a displacement within them (its
+// 12-bit two's complement): the replacement is "#" + these digits + "H".
+inline void append_displacement_digits(std::int32_t d, std::string& text) { text.append(hex_text(d, 4), 1); }
 // The other way round: where a jump at `here` with that displacement lands, modulo 64K words.
 std::uint16_t jump_target(std::int64_t here, std::int64_t displacement);
 
@@ -107,6 +144,11 @@ inline constexpr std::array<ConstantField, 4> kConstantFields{{
     {"-12", 3, 1, ERR_RANGE_12},
     {"-16", 4, 0, ERR_RANGE_16},
 }};
+
+// The values a constant field of `digits` hexadecimal digits takes: from -2^(N-1) to
+// 2^N - 1 for N bits, negative values as their N-bit two's complement.
+inline constexpr std::int64_t field_min(std::size_t digits) { return -(std::int64_t{1} << (4 * digits - 1)); }
+inline constexpr std::int64_t field_max(std::size_t digits) { return (std::int64_t{1} << (4 * digits)) - 1; }
 
 // The field of a constant placeholder, or null for any other text.
 const ConstantField* constant_field(std::string_view placeholder);

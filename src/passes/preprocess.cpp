@@ -2,7 +2,7 @@
 // the order of its tokens, its operand counts and the section directives, keeps the location
 // counter, defines labels with the first DB value, and stores every line with content in
 // all_lines in normal form. Ends by turning the decimal symbol addresses into four hexadecimal digits.
-// Errors: open failure, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 117.
+// Errors: open failure, read failure, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 117.
 #include <cstdint>
 #include <cstring>
 
@@ -24,6 +24,8 @@ struct LineState {
   std::int32_t constants = 0;
   // The symbol that this line's label definition appended or merged into.
   Symbol* label = nullptr;
+  // The line's instruction token, which the count check is about.
+  std::string_view instruction_token;
 };
 
 // The location counter stays within the 64K-word address space: it wraps modulo
@@ -34,6 +36,30 @@ std::int32_t wrap_address(std::int64_t address) {
 }
 
 std::int32_t wrap_add(std::int32_t a, std::int32_t b) { return wrap_address(std::int64_t{a} + b); }
+
+// Letters "a".."z" only; the bytes from 0x80 up (Windows-1252 letters) stay as they are.
+// Eight bytes at a time: in each byte of the word, bit 7 of x + (0x80 - 'a') is set when
+// the low seven bits x are at least 'a', bit 7 of x + (0x7F - 'z') when they are above
+// 'z' (neither sum carries into the next byte); a letter loses bit 5 (0x20).
+inline void uppercase(std::string& line) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  char* p = line.data();
+  std::size_t n = line.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    const std::uint64_t x = w & ~kHigh;
+    const std::uint64_t from_a = x + (0x80 - 'a') * kOnes;
+    const std::uint64_t above_z = x + (0x7F - 'z') * kOnes;
+    const std::uint64_t letters = from_a & ~above_z & ~w & kHigh;
+    w ^= letters >> 2;
+    std::memcpy(p, &w, sizeof w);
+  }
+  for (; n > 0; ++p, --n) {
+    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+  }
+}
 
 // The position rule of the current class: which classes may stand directly before it.
 bool position_allowed(TokenClass current, TokenClass previous, int& code) {
@@ -112,11 +138,13 @@ void respell_line_addresses_decimal(LineList& all_lines) {
 }
 
 // The operand counts of the line's instruction, checked when the tokens run out or a
-// comment begins; the text is the whole line as read.
-void check_counts(const LineState& st, std::string_view source_line, Reporter& rep, std::int32_t line) {
+// comment begins; the text is the whole line as read. False after the report.
+bool check_counts(const LineState& st, std::string_view source_line, Reporter& rep, std::int32_t line) {
   if (st.instruction_seen && (st.registers != st.expected_registers || st.constants != st.expected_constants)) {
     rep.report(ERR_BAD_FORMAT, line, source_line);
+    return false;
   }
+  return true;
 }
 
 void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
@@ -129,17 +157,19 @@ void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_l
     ++line_number;
     LineState st;
     st.line_start_address = location_counter;
-    uppercase_source(source_line);
+    uppercase(source_line);
     rebuilt_line.start(source_line);
     LineTokens t(source_line, instr_list, rep, line_number);
     bool comment = false;
+    bool count_error = false;
     while (t.next()) {
       const std::string_view token = t.token;
       switch (t.cls) {
         case TC_INSTRUCTION: {
-          if (t.previous == TC_LABEL_DEF) rebuilt_line.clear();
+          if (drops_label_definition(t.cls, t.previous)) rebuilt_line.clear();
           const InstrDef* def = t.instruction;
           st.instruction_seen = true;
+          st.instruction_token = token;
           st.expected_registers = def->Reg;
           st.expected_constants = def->Const;
           st.label_flag = def->Label;
@@ -160,7 +190,7 @@ void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_l
           break;
         case TC_LABEL_DEF: st.label = define_label(token, symbol_list, st.line_start_address, rep, line_number); break;
         case TC_DIRECTIVE: section_directive(token, marks, rep, line_number); break;
-        case TC_COMMENT: check_counts(st, source_line, rep, line_number); break;
+        case TC_COMMENT: count_error = !check_counts(st, source_line, rep, line_number); break;
         case TC_NAME:
           if (t.previous == TC_DB || t.previous == TC_CONSTANT || t.previous == TC_NAME) {
             location_counter = wrap_add(location_counter, 1);
@@ -169,9 +199,9 @@ void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_l
           break;
         default: break;
       }
-      if (rep.failed()) return;
+      if (rep.failed()) break;
       check_position(token, t.cls, t.previous, rep, line_number);
-      if (rep.failed()) return;
+      if (rep.failed()) break;
       // A comment ends the line: the rest is not read.
       if (t.cls == TC_COMMENT) {
         comment = true;
@@ -179,9 +209,13 @@ void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_l
       }
       rebuilt_line.append(token, t.cls, t.previous);
     }
-    if (rep.failed()) return;
-    if (!comment) check_counts(st, source_line, rep, line_number);
-    if (rep.failed()) return;
+    if (!rep.failed() && !comment) count_error = !check_counts(st, source_line, rep, line_number);
+    if (rep.failed()) {
+      // A reporter that records goes on: the line is stored as far as it was read, and
+      // the next line follows.
+      const std::string_view about = count_error ? st.instruction_token : t.token;
+      if (!rep.resume(static_cast<std::int32_t>(about.data() - source_line.data()), -1)) return;
+    }
     if (!rebuilt_line.empty()) {
       const LineShape shape = rebuilt_line.shape();
       all_lines.add_line(rebuilt_line.result(), line_number, address_text(st.line_start_address), shape);
@@ -199,29 +233,7 @@ void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList&
 
 }  // namespace
 
-// Letters "a".."z" only; the bytes from 0x80 up (Windows-1252 letters) stay as they are.
-// Eight bytes at a time: in each byte of the word, bit 7 of x + (0x80 - 'a') is set when
-// the low seven bits x are at least 'a', bit 7 of x + (0x7F - 'z') when they are above
-// 'z' (neither sum carries into the next byte); a letter loses bit 5 (0x20).
-void uppercase_source(std::string& line) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  char* p = line.data();
-  std::size_t n = line.size();
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    const std::uint64_t x = w & ~kHigh;
-    const std::uint64_t from_a = x + (0x80 - 'a') * kOnes;
-    const std::uint64_t above_z = x + (0x7F - 'z') * kOnes;
-    const std::uint64_t letters = from_a & ~above_z & ~w & kHigh;
-    w ^= letters >> 2;
-    std::memcpy(p, &w, sizeof w);
-  }
-  for (; n > 0; ++p, --n) {
-    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
-  }
-}
+void uppercase_source(std::string& line) { uppercase(line); }
 
 std::string address_text(std::int64_t address) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -245,6 +257,8 @@ void preprocess(SourceInput source, const InstrList& instr_list, LineList& all_l
   if (!file) return;
   LineReader reader(file.get());
   preprocess_lines(reader, instr_list, all_lines, symbol_list, marks, rep);
+  // A read error ends the lines as the end of the file would; the run stops at it.
+  if (!rep.failed()) check_read(reader, rep.debug_mode, source.name, rep);
 }
 
 }  // namespace z7

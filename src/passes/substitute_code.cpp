@@ -36,10 +36,7 @@ bool slot_is(const std::string& slot, std::string_view placeholder) {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-bool fits_field(std::int32_t v, std::size_t digits) {
-  std::int64_t bits = static_cast<std::int64_t>(digits) * 4;
-  return v >= -(std::int64_t{1} << (bits - 1)) && v <= (std::int64_t{1} << bits) - 1;
-}
+bool fits_field(std::int32_t v, std::size_t digits) { return v >= field_min(digits) && v <= field_max(digits); }
 
 // Writes v as `digits` hexadecimal digits, one per slot from `start`, most significant first.
 void encode_field(CodeSlots& slots, std::size_t start, std::size_t digits, std::int32_t v) {
@@ -145,15 +142,21 @@ void substitute_code(const InstrList& instr_list, LineList& code_lines, Reporter
         fill_register_slot(t.token, slots);
       } else if (t.cls == TC_CONSTANT) {
         fill_constant_slots(t.token, slots, rep, line.line_number);
-        if (rep.failed()) return;
+        if (rep.failed()) break;
       }
       if (rebuild) rebuilt.append(t.token, t.cls, t.previous);
     }
-    if (rep.failed()) return;
+    if (rep.failed()) {
+      // A reporter that records goes on with the next line; this one keeps its code "0000".
+      if (!rep.resume(-1, token_index(line.text(), t.token))) return;
+      continue;
+    }
     if (def != nullptr) {
       code.clear();
       if (!append_code_text(cached_camp_slots.of(*def), slots, code)) {
-        return rep.report(ERR_FIELD_NOT_FOUND, line.line_number, "campo[i]");
+        rep.report(ERR_FIELD_NOT_FOUND, line.line_number, "campo[i]");
+        if (!rep.resume(-1, 0)) return;  // about the mnemonic, the first token of a code line
+        continue;
       }
       line.code = code;
     }

@@ -12,23 +12,6 @@ namespace z7 {
 
 namespace {
 
-struct MnemonicRule {
-  std::string_view mnemonic;
-  RefRule rule;
-};
-
-// The only mnemonics with fixed meaning: every other instruction takes the whole word.
-constexpr std::array<MnemonicRule, 8> kRules{{
-    {"LDL", RefRule::LowByte},
-    {"LDH", RefRule::HighByte},
-    {"JND", RefRule::Displacement},
-    {"JZD", RefRule::Displacement},
-    {"JCD", RefRule::Displacement},
-    {"JVD", RefRule::Displacement},
-    {"JMPD", RefRule::Displacement},
-    {"JSRD", RefRule::Displacement},
-}};
-
 // Stores the replacement constant of a name token in `replacement`; false after an
 // error was reported.
 bool replacement_token(std::string_view token, std::string& replacement, std::string_view mnemonic,
@@ -49,11 +32,11 @@ bool replacement_token(std::string_view token, std::string& replacement, std::st
     case RefRule::HighByte: replacement.append(source, 0, 2); break;
     case RefRule::Displacement: {
       std::int32_t d = jump_displacement(hex_value(target->address), hex_value(line.address));
-      if (d < -2048 || d > 2047) {
+      if (d < kMinJumpDisplacement || d > kMaxJumpDisplacement) {
         rep.report(ERR_RANGE_12, line.line_number, format_number(d, 16));
         return false;
       }
-      replacement.append(hex_text(d, 4), 1);
+      append_displacement_digits(d, replacement);
       break;
     }
     case RefRule::Word: replacement.append(source); break;
@@ -73,13 +56,6 @@ void route_line(const SourceLine& line, bool has_instruction, bool has_db, LineL
 }
 
 }  // namespace
-
-RefRule reference_rule(std::string_view mnemonic) {
-  for (const MnemonicRule& r : kRules) {
-    if (r.mnemonic == mnemonic) return r.rule;
-  }
-  return RefRule::Word;
-}
 
 std::int32_t jump_displacement(std::int32_t target, std::int32_t here) {
   std::int32_t d = (target - here - 1) & 0xFFFF;
@@ -113,12 +89,20 @@ void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineLis
       } else if (t.cls == TC_DB) {
         has_db = true;
       } else if (t.cls == TC_NAME) {
-        if (!replacement_token(token, replacement, mnemonic, line, symbol_list, rep)) return;
+        if (!replacement_token(token, replacement, mnemonic, line, symbol_list, rep)) break;
         token = replacement;
       }
       rebuilt.append(token, t.cls, t.previous);
     }
-    if (rep.failed()) return;
+    if (rep.failed()) {
+      // A reporter that records goes on with the next line; this one keeps its route, as
+      // an empty line, so that code_lines keeps its count of code lines.
+      if (!rep.resume(-1, token_index(line.text(), t.token))) return;
+      const bool has_instruction = !mnemonic.empty();
+      line.set_text("", LineShape::empty_line().as_normal());
+      route_line(line, has_instruction, has_db, code_lines, data_lines);
+      continue;
+    }
     const bool has_instruction = !mnemonic.empty();
     rebuilt.finish(line);
     route_line(line, has_instruction, has_db, code_lines, data_lines);

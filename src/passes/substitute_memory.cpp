@@ -29,10 +29,11 @@ void substitute_memory(const InstrList& instr_list, const LineList& data_lines, 
         continue;
       }
       add_memory_word(symbol_list, t.token, hex_value(line.address) + k, rep, line.line_number);
-      if (rep.failed()) return;
+      if (rep.failed()) break;
       ++k;
     }
-    if (rep.failed()) return;
+    // A reporter that records goes on with the next line.
+    if (rep.failed() && !rep.resume(-1, token_index(line.text(), t.token))) return;
   }
   rep.error_flag = 0;
 }

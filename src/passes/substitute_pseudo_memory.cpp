@@ -41,7 +41,10 @@ void substitute_pseudo_memory(const InstrList& instr_list, LineList& all_lines, 
       } else if (t.cls == TC_NAME && t.previous == TC_DB) {
         bool address_form = token.front() == '#';
         const Symbol* target = symbol_list.find_symbol(token.substr(address_form ? 1 : 0));
-        if (target == nullptr) return rep.report(ERR_UNDECLARED_LABEL, line.line_number, token);
+        if (target == nullptr) {
+          rep.report(ERR_UNDECLARED_LABEL, line.line_number, token);
+          break;
+        }
         const std::string& digits = address_form ? target->address : target->value;
         replacement.assign("#").append(digits).append("H");
         if (label != nullptr) label->value = digits;
@@ -49,7 +52,13 @@ void substitute_pseudo_memory(const InstrList& instr_list, LineList& all_lines, 
       }
       rebuilt.append(token, t.cls, t.previous);
     }
-    if (rep.failed()) return;
+    if (rep.failed()) {
+      // A reporter that records goes on with the next line; this one is left out of the
+      // passes after this one, as an empty line.
+      if (!rep.resume(-1, token_index(line.text(), t.token))) return;
+      line.set_text("", LineShape::empty_line().as_normal());
+      continue;
+    }
     rebuilt.finish(line);
   }
   rep.error_flag = 0;

@@ -2,6 +2,7 @@
 // an assembly would meet silently or late, then the code words that two templates share.
 // Reads the description text; writes the findings in line order.
 #include "tool/check_description.hpp"
+#include "tool/findings.hpp"
 
 #include <algorithm>
 #include <array>
@@ -38,16 +39,6 @@ bool has_lower_case(std::string_view text) {
 }
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-// The parts one after the other, in one string grown once.
-std::string joined(std::initializer_list<std::string_view> parts) {
-  std::size_t size = 0;
-  for (std::string_view part : parts) size += part.size();
-  std::string text;
-  text.reserve(size);
-  for (std::string_view part : parts) text += part;
-  return text;
-}
 
 std::string counted(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);

@@ -99,6 +99,29 @@ const SlotContent* output_digit(const CodeTemplate& t, int i) {
   return slot < 0 ? nullptr : &t.slots[static_cast<std::size_t>(slot)];
 }
 
+std::vector<int> positions_of(const CodeTemplate& t, Kind kind, int operand) {
+  std::vector<int> positions;
+  for (int i = 0; i < 4; ++i) {
+    const SlotContent* s = output_digit(t, i);
+    if (s->kind == kind && (kind == Kind::Literal || s->operand == operand)) positions.push_back(i + 1);
+  }
+  return positions;
+}
+
+std::string positions_text(const std::vector<int>& positions) {
+  if (positions.empty()) return "nenhum digito";
+  std::string runs;
+  for (std::size_t i = 0; i < positions.size();) {
+    std::size_t j = i;
+    while (j + 1 < positions.size() && positions[j + 1] == positions[j] + 1) ++j;
+    if (!runs.empty()) runs += ", ";
+    runs += std::to_string(positions[i]);
+    if (j > i) runs += "-" + std::to_string(positions[j]);
+    i = j + 1;
+  }
+  return (positions.size() == 1 ? "digito " : "digitos ") + runs;
+}
+
 std::string code_text(const CodeTemplate& t) {
   // Pass 5's own putting together, from the slots as a line's operands leave them, with
   // every operand digit 0.

@@ -51,6 +51,12 @@ bool is_reachable(const InstrList& instr_list, const InstrDef& def);
 // The content of digit i (0..3) of the code word, or null when its camp names no slot.
 const SlotContent* output_digit(const CodeTemplate& t, int i);
 
+// The digits (1..4, in output order) that hold an operand: the register or constant of
+// that index, or every literal digit. Only for a template whose camps all name a slot.
+std::vector<int> positions_of(const CodeTemplate& t, SlotContent::Kind kind, int operand);
+// Digit positions 1..4 as "digito 2", "digitos 3-4" or "digitos 1, 3-4".
+std::string positions_text(const std::vector<int>& positions);
+
 // The code text the template gives, with "0" for every operand digit; empty when a camp
 // names no slot (the assembly stops there with error 119).
 std::string code_text(const CodeTemplate& t);

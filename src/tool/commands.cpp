@@ -1,11 +1,14 @@
 // Reads the command line of t7tool, runs the subcommand it names over the files it names,
 // and collects what goes to standard output and standard error. Help and usage texts
-// live here; every message is in Portuguese, every line end CR LF.
+// live here; every message is in Portuguese. Text leaves with the tool's line ends
+// (kToolLineEnd), a memory image as its bytes.
 #include "tool/commands.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "io/textio.hpp"
@@ -15,7 +18,9 @@
 #include "tool/explain.hpp"
 #include "tool/findings.hpp"
 #include "tool/grammar.hpp"
+#include "tool/lint.hpp"
 #include "tool/read_hex.hpp"
+#include "tool/vectors.hpp"
 #include "tool/write_image.hpp"
 
 namespace z7::tool {
@@ -31,6 +36,9 @@ constexpr const char* kUsage =
     "  explain DESCRICAO FONTE         monta o fonte e explica cada palavra de codigo\n"
     "  grammar DESCRICAO --format textmate|vim [-o SAIDA]\n"
     "                                  grava o realce de sintaxe para editores\n"
+    "  vectors DESCRICAO [-o PASTA]    grava vetores de teste do decodificador de cada instrucao\n"
+    "  lint DESCRICAO FONTE [--json] [--breve]\n"
+    "                                  aponta todos os erros do fonte e as armadilhas\n"
     "\"t7tool COMANDO --help\" mostra a ajuda de um comando, \"t7tool --version\" a versao.\n"
     "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado.\n";
 
@@ -87,11 +95,42 @@ constexpr const char* kGrammarHelp =
     "  vim       arquivo de sintaxe do Vim\n"
     "Saida: 0 sucesso, 1 erro nos arquivos, 2 uso errado.\n";
 
-// Collects a run's streams; text goes through TextOut, so every "\n" leaves as CR LF.
+constexpr const char* kVectorsUsage = "uso: t7tool vectors DESCRICAO [-o PASTA]\n";
+constexpr const char* kVectorsHelp =
+    "Grava em PASTA (sem -o, na pasta atual; criada se falta) vetores de teste para conferir o\n"
+    "decodificador de um processador com a descricao, a palavra que cada linha deve dar\n"
+    "calculada pelas regras do proprio montador:\n"
+    "  vetores-N.asm      fontes que o z7ari monta sem erro, cada um com no maximo 128 linhas de\n"
+    "                     codigo (cabe na imagem): cada registrador com R0 e R15, cada constante\n"
+    "                     no menor valor do campo, -1, 0, 1 e no maior, e nos seis saltos (JND,\n"
+    "                     JZD, JCD, JVD, JMPD, JSRD) rotulos nos deslocamentos extremos;\n"
+    "  vetores.txt        arquivo, endereco, palavra, instrucao e o que a linha testa, e no fim o\n"
+    "                     que nao foi testado e por que;\n"
+    "  vetores-erros.txt  para cada constante, valores fora do campo, com o erro que cada linha,\n"
+    "                     montada sozinha, deve dar (CODIGO TEXTO).\n"
+    "O que nao e testado aparece tambem na saida padrao, como aviso na linha da descricao.\n"
+    "Saida: 0 sucesso, 1 erro nos arquivos ou nenhuma instrucao a testar, 2 uso errado.\n";
+
+constexpr const char* kLintUsage = "uso: t7tool lint DESCRICAO FONTE [--json] [--breve]\n";
+constexpr const char* kLintHelp =
+    "Monta o fonte com os passos do z7ari, sem gravar arquivo, e aponta de uma vez todos os\n"
+    "erros (e nao so o primeiro) e as armadilhas que montam sem aviso. Uma linha por achado:\n"
+    "  FONTE:LINHA:COLUNA: erro [CODIGO]: texto      o que faria o z7ari parar (100 a 119)\n"
+    "  FONTE:LINHA:COLUNA: aviso [NOME]: texto       uma armadilha\n"
+    "e abaixo dele as notas (\"    nota: ...\"), a linha do fonte e um ^ sob a coluna.\n"
+    "Avisos: alem-da-imagem, fora-de-posicao, valor-de-rotulo, salto-absoluto,\n"
+    "nome-lido-como-numero, rotulo-registrador. Um comentario \"; lint: ignora NOME\" na\n"
+    "linha cala aquele aviso nela. A ultima linha conta os achados: N erro(s), M aviso(s).\n"
+    "  --breve  sem a linha do fonte e o ^\n"
+    "  --json   um objeto JSON por achado e linha, sem a contagem\n"
+    "Saida: 0 sem erros (avisos podem haver), 1 com erros, 2 uso errado.\n";
+
+// Collects a run's streams. Text goes through the two writers, so every "\n" leaves as the
+// tool's line end; raw() keeps bytes as they are (a memory image).
 class Run {
  public:
-  TextOut out;
-  TextOut err;
+  TextOut out{kToolLineEnd};
+  TextOut err{kToolLineEnd};
 
   ToolRun finish(int status) {
     ToolRun r;
@@ -112,6 +151,19 @@ class Run {
     std::optional<std::string> bytes = read_file(name);
     if (!bytes) err << name << ": erro: nao foi possivel abrir o arquivo\n";
     return bytes;
+  }
+
+  // Reports a file that could not be written; returns `ok`.
+  // Whether `output` names the input file, by name or as the same file; says so.
+  bool output_is_input(const std::string& output, const std::string& input) {
+    if (output != input && !same_file(output, input)) return false;
+    err << output << ": erro: arquivo de saida igual ao de entrada\n";
+    return true;
+  }
+
+  bool written(const std::string& name, bool ok) {
+    if (!ok) err << name << ": erro: nao foi possivel gravar o arquivo\n";
+    return ok;
   }
 
   void findings(TextOut& stream, const std::string& file, const std::vector<Finding>& list) {
@@ -162,15 +214,6 @@ int run_disasm(Run& run, const std::vector<std::string>& args) {
   return 0;
 }
 
-// Writes a whole output file; close_file cuts a longer old file where the new bytes end.
-bool write_output(Run& run, const std::string& name, const std::string& bytes) {
-  FilePtr file = open_binary(name, "w");
-  bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  written = close_file(std::move(file)) && written;
-  if (!written) run.err << name << ": erro: nao foi possivel gravar o arquivo\n";
-  return written;
-}
-
 int run_image(Run& run, const std::vector<std::string>& args) {
   std::optional<std::string> format_name;
   std::optional<std::string> output;
@@ -193,6 +236,7 @@ int run_image(Run& run, const std::vector<std::string>& args) {
                      kImageUsage);
   }
   if (inputs.size() != 1) return run.usage("image", "e preciso um arquivo HEX", kImageUsage);
+  if (output && run.output_is_input(*output, inputs[0])) return 1;
 
   std::optional<HexImage> image = hex_input(run, inputs[0]);
   if (!image) return 1;
@@ -201,7 +245,7 @@ int run_image(Run& run, const std::vector<std::string>& args) {
     run.raw(bytes);
     return 0;
   }
-  return write_output(run, *output, bytes) ? 0 : 1;
+  return run.written(*output, write_file(*output, bytes)) ? 0 : 1;
 }
 
 int run_explain(Run& run, const std::vector<std::string>& args) {
@@ -219,20 +263,6 @@ int run_explain(Run& run, const std::vector<std::string>& args) {
   }
   run.out << e.text;
   return 0;
-}
-
-// The grammar's text with the platform's line ends.
-std::string platform_lines(const std::string& text) {
-#ifdef _WIN32
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-#else
-  return text;
-#endif
 }
 
 int run_grammar(Run& run, const std::vector<std::string>& args) {
@@ -255,18 +285,99 @@ int run_grammar(Run& run, const std::vector<std::string>& args) {
   if (!format)
     return run.usage("grammar", "formato desconhecido: " + *format_name + " (textmate ou vim)", kGrammarUsage);
   if (inputs.size() != 1) return run.usage("grammar", "e preciso um arquivo de descricao", kGrammarUsage);
+  if (output && run.output_is_input(*output, inputs[0])) return 1;
   std::optional<std::string> description = run.input(inputs[0]);
   if (!description) return 1;
   InstrList instr_list;
   load_instruction_set_text(instr_list, *description);
   std::string name = inputs[0];
   if (std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
-  std::string bytes = platform_lines(write_grammar(*format, instr_list, name));
+  const std::string text = write_grammar(*format, instr_list, name);
   if (!output) {
-    run.raw(bytes);
+    run.out << text;
     return 0;
   }
-  return write_output(run, *output, bytes) ? 0 : 1;
+  return run.written(*output, write_text_file(*output, text)) ? 0 : 1;
+}
+
+int run_vectors(Run& run, const std::vector<std::string>& args) {
+  std::optional<std::string> folder;
+  std::vector<std::string> inputs;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-o") {
+      if (i + 1 == args.size()) return run.usage("vectors", a + " sem valor", kVectorsUsage);
+      folder = args[++i];
+    } else if (a.size() > 1 && a.front() == '-') {
+      return run.usage("vectors", "opcao desconhecida: " + a, kVectorsUsage);
+    } else {
+      inputs.push_back(a);
+    }
+  }
+  if (inputs.size() != 1) return run.usage("vectors", "e preciso um arquivo de descricao", kVectorsUsage);
+  std::optional<std::string> description = run.input(inputs[0]);
+  if (!description) return 1;
+  std::string name = inputs[0];
+  if (std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
+  VectorSet set = make_vectors(*description, name);
+  for (const Finding& f : set.skipped) run.out << format_finding(inputs[0], f) << "\n";
+  if (set.files.empty()) {
+    run.err << inputs[0] << ": erro: nenhuma instrucao pode ser testada\n";
+    return 1;
+  }
+  std::string prefix;
+  if (folder) {
+    std::error_code ignored;
+    std::filesystem::create_directories(*folder, ignored);
+    prefix = *folder + "/";
+  }
+  for (const VectorFile& file : set.files) {
+    const std::string path = prefix + file.name;
+    if (run.output_is_input(path, inputs[0])) return 1;
+    if (!run.written(path, write_text_file(path, file.text))) return 1;
+  }
+  run.out << "vetores: " << std::to_string(set.vector_count) << " linhas em " << std::to_string(set.source_count)
+          << (set.source_count == 1 ? " fonte" : " fontes") << ", " << std::to_string(set.error_count)
+          << " linhas fora da faixa em vetores-erros.txt\n";
+  return 0;
+}
+
+// The bytes of a file that lint reads, or its finding when it does not open or read.
+std::optional<std::string> lint_input(const std::string& name, std::vector<LintFinding>& failures) {
+  if (!open_binary(name, "r")) {
+    failures.push_back(file_finding(name, false));
+    return std::nullopt;
+  }
+  std::optional<std::string> bytes = read_file(name);
+  if (!bytes) failures.push_back(file_finding(name, true));
+  return bytes;
+}
+
+int run_lint(Run& run, const std::vector<std::string>& args) {
+  LintFormat format;
+  std::vector<std::string> inputs;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--json") {
+      format.json = true;
+    } else if (a == "--breve") {
+      format.brief = true;
+    } else if (a.size() > 1 && a.front() == '-') {
+      return run.usage("lint", "opcao desconhecida: " + a, kLintUsage);
+    } else {
+      inputs.push_back(a);
+    }
+  }
+  if (inputs.size() != 2) return run.usage("lint", "sao precisos a descricao e o fonte", kLintUsage);
+  std::vector<LintFinding> findings;
+  std::optional<std::string> description = lint_input(inputs[0], findings);
+  std::optional<std::string> source = description ? lint_input(inputs[1], findings) : std::nullopt;
+  if (description && source) findings = lint_program(inputs[0], *description, inputs[1], *source);
+  run.out << format_lint(findings, format);
+  for (const LintFinding& f : findings) {
+    if (f.error) return 1;
+  }
+  return 0;
 }
 
 struct Command {
@@ -277,9 +388,13 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"check", run_check, kCheckUsage, kCheckHelp},         {"disasm", run_disasm, kDisasmUsage, kDisasmHelp},
-    {"image", run_image, kImageUsage, kImageHelp},         {"explain", run_explain, kExplainUsage, kExplainHelp},
+    {"check", run_check, kCheckUsage, kCheckHelp},
+    {"disasm", run_disasm, kDisasmUsage, kDisasmHelp},
+    {"image", run_image, kImageUsage, kImageHelp},
+    {"explain", run_explain, kExplainUsage, kExplainHelp},
     {"grammar", run_grammar, kGrammarUsage, kGrammarHelp},
+    {"vectors", run_vectors, kVectorsUsage, kVectorsHelp},
+    {"lint", run_lint, kLintUsage, kLintHelp},
 };
 
 }  // namespace

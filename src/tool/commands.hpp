@@ -1,5 +1,6 @@
-// The command line of t7tool: the subcommands check, disasm, image and explain, each with
-// --help. Exit status 0 on success, 1 on findings or errors, 2 on bad usage.
+// The command line of t7tool: the subcommands check, disasm, image, explain, grammar,
+// vectors and lint, each with --help. Exit status 0 on success, 1 on findings or errors,
+// 2 on bad usage.
 #pragma once
 
 #include <string>
@@ -7,8 +8,8 @@
 
 namespace z7::tool {
 
-// What a run leaves on its two streams, as exact bytes (CR LF line ends; the "bin" image
-// raw), and its exit status.
+// What a run leaves on its two streams, as exact bytes (text with the tool's line ends,
+// kToolLineEnd; a memory image as its bytes), and its exit status.
 struct ToolRun {
   int status = 0;
   std::string out;

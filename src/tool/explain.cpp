@@ -21,30 +21,6 @@ using Kind = SlotContent::Kind;
 
 constexpr const char* kDetail = "        ";
 
-// Digit positions 1..4 as "digito 2", "digitos 3-4" or "digitos 1, 3-4".
-std::string positions_text(const std::vector<int>& positions) {
-  if (positions.empty()) return "nenhum digito";
-  std::string runs;
-  for (std::size_t i = 0; i < positions.size();) {
-    std::size_t j = i;
-    while (j + 1 < positions.size() && positions[j + 1] == positions[j] + 1) ++j;
-    if (!runs.empty()) runs += ", ";
-    runs += std::to_string(positions[i]);
-    if (j > i) runs += "-" + std::to_string(positions[j]);
-    i = j + 1;
-  }
-  return (positions.size() == 1 ? "digito " : "digitos ") + runs;
-}
-
-std::vector<int> positions_of(const CodeTemplate& t, Kind kind, int operand) {
-  std::vector<int> positions;
-  for (int i = 0; i < 4; ++i) {
-    const SlotContent* s = output_digit(t, i);
-    if (s->kind == kind && (kind == Kind::Literal || s->operand == operand)) positions.push_back(i + 1);
-  }
-  return positions;
-}
-
 // "literais: digito 1 = 2, digitos 3-4 = 00": the runs of literal digits with their values.
 std::string literals_text(const CodeTemplate& t, const std::string& code) {
   std::vector<int> positions = positions_of(t, Kind::Literal, 0);

@@ -1,13 +1,25 @@
-// What every subcommand reports: one finding per line, "FILE:LINE: erro|aviso: text",
-// and the reading of whole input files as bytes.
+// What every subcommand reports: one finding per line, "FILE:LINE: erro|aviso: text";
+// the line end of the tool's text; the reading of whole input files as bytes and the
+// writing of output files.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "io/textio.hpp"
+
 namespace z7::tool {
+
+// t7tool's own text (findings, help, usage, explanations, disassembly, grammars, and what
+// any new subcommand prints or writes as text) ends its lines as the platform does: LF, or
+// CR LF on Windows. Its stages build text with "\n"; every writer of it is a
+// TextOut(kToolLineEnd): the two streams of a run, and write_text_file. The assembler's
+// outputs keep CR LF, and so do the memory images of write_image, which go out as bytes.
+inline constexpr LineEnd kToolLineEnd = kPlatformLineEnd;
 
 enum class Severity { Error, Warning };
 
@@ -18,6 +30,16 @@ struct Finding {
 };
 
 // "FILE:LINE: erro: text" (or "aviso"), without a line end.
+// The parts one after the other, in one string grown once.
+inline std::string joined(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  std::string text;
+  text.reserve(size);
+  for (std::string_view part : parts) text += part;
+  return text;
+}
+
 std::string format_finding(const std::string& file, const Finding& finding);
 
 // True when at least one finding is an error.
@@ -26,5 +48,12 @@ bool has_error(const std::vector<Finding>& findings);
 // The whole content of a file as bytes; nothing when it cannot be opened (a directory
 // does not open).
 std::optional<std::string> read_file(const std::string& name);
+
+// Writes `bytes` to the file `name` exactly as they are; false when the file cannot be
+// opened or written whole.
+bool write_file(const std::string& name, std::string_view bytes);
+
+// Writes `text` (lines ended with "\n") to the file `name` with the tool's line ends.
+bool write_text_file(const std::string& name, std::string_view text);
 
 }  // namespace z7::tool

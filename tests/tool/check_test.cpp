@@ -19,6 +19,9 @@
 namespace z7::tool {
 namespace {
 
+using t7test::Dice;
+using t7test::random_instruction_set;
+
 // "$INST" on line 1, then each instruction line followed by its "$ENDFLAGS": the k-th
 // instruction stands on line 2k.
 std::string description(const std::vector<std::string>& instructions) {

@@ -1,6 +1,7 @@
 // The console program t7tool as a child process: exit status of each kind of run, help and
-// usage texts, CR LF on both streams, one line per finding or error, files that cannot be
-// opened, and the image written with -o or raw to standard output.
+// usage texts, the platform's line ends on both streams, one line per finding or error,
+// files that cannot be opened, and the image (its own CR LF kept) written with -o or raw to
+// standard output.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +15,8 @@ namespace {
 using t7test::crlf;
 using t7test::ProgramRun;
 using t7test::run_t7tool;
+using t7test::tool_lines;
+using t7test::without_cr;
 using z7test::read_bytes;
 using z7test::write_bytes;
 
@@ -71,7 +74,7 @@ TEST_F(Cli, HelpOfEachSubcommandGoesToStandardOutput) {
     ProgramRun run = run_t7tool({command, "--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind(std::string("uso: t7tool ") + command + " ", 0), 0u) << run.out;
-    EXPECT_EQ(run.out.find('\n'), run.out.find("\r\n") + 1);
+    EXPECT_EQ(run.out, tool_lines(without_cr(run.out)));
     EXPECT_EQ(run.err, "");
   }
 }
@@ -79,43 +82,49 @@ TEST_F(Cli, HelpOfEachSubcommandGoesToStandardOutput) {
 TEST_F(Cli, VersionIsTheProjectVersion) {
   ProgramRun run = run_t7tool({"--version"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, std::string("t7tool ") + Z7_VERSION + "\r\n");
+  EXPECT_EQ(run.out, t7test::tool_lines(std::string("t7tool ") + Z7_VERSION + "\n"));
   EXPECT_EQ(run.err, "");
 }
 
 TEST_F(Cli, BadUsageNamesTheProblemAndTheUsage) {
   ProgramRun run = run_t7tool({"image", "--format", "vhdl", "tabela.hex"});
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err,
-            "t7tool image: formato desconhecido: vhdl (logisim, mif, coe, readmemh ou bin)\r\n"
-            "uso: t7tool image --format FORMATO ARQUIVO.hex [-o SAIDA]\r\n");
+  EXPECT_EQ(run.err, tool_lines("t7tool image: formato desconhecido: vhdl (logisim, mif, coe, readmemh ou bin)\n"
+                                "uso: t7tool image --format FORMATO ARQUIVO.hex [-o SAIDA]\n"));
   ProgramRun none = run_t7tool({"frobnicate"});
-  EXPECT_EQ(none.err.rfind("t7tool: comando desconhecido: frobnicate\r\nuso: t7tool COMANDO ARGUMENTOS\r\n", 0), 0u);
+  EXPECT_EQ(none.err.rfind(tool_lines("t7tool: comando desconhecido: frobnicate\nuso: t7tool COMANDO ARGUMENTOS\n"), 0),
+            0u);
+  EXPECT_EQ(none.err, tool_lines(without_cr(none.err)));
 }
 
 TEST_F(Cli, FindingsAndErrorsAreOneLineEach) {
   ProgramRun check = run_t7tool({"check", "broken.isa"});
   EXPECT_EQ(check.out,
-            "broken.isa:2: aviso: o mnemonico \"nop\" tem letras minusculas e nunca e encontrado: o fonte passa a "
-            "maiusculas\r\n");
+            tool_lines("broken.isa:2: aviso: o mnemonico \"nop\" tem letras minusculas e nunca e encontrado: o fonte "
+                       "passa a maiusculas\n"));
   EXPECT_EQ(check.err, "");
 
   ProgramRun missing = run_t7tool({"disasm", "z7.isa", "missing.hex"});
-  EXPECT_EQ(missing.err, "missing.hex: erro: nao foi possivel abrir o arquivo\r\n");
+  EXPECT_EQ(missing.err, tool_lines("missing.hex: erro: nao foi possivel abrir o arquivo\n"));
   EXPECT_EQ(missing.out, "");
 
   ProgramRun bad = run_t7tool({"disasm", "z7.isa", "z7.isa"});
-  EXPECT_EQ(bad.err.rfind("z7.isa:1: erro: a linha nao comeca com \":\", como todo registro\r\n", 0), 0u) << bad.err;
+  EXPECT_EQ(bad.err.rfind(tool_lines("z7.isa:1: erro: a linha nao comeca com \":\", como todo registro\n"), 0), 0u)
+      << bad.err;
+  EXPECT_EQ(bad.err, tool_lines(without_cr(bad.err)));
   EXPECT_EQ(bad.out, "");
 
   write_bytes("wrong.asm", "  JMPD NOWHERE\n");
   ProgramRun explain = run_t7tool({"explain", "z7.isa", "wrong.asm"});
-  EXPECT_EQ(explain.err, "wrong.asm:1: erro: Label nao declarado. (NOWHERE)\r\n");
+  EXPECT_EQ(explain.err, tool_lines("wrong.asm:1: erro: Label nao declarado. (NOWHERE)\n"));
   EXPECT_EQ(explain.out, "");
   // Like every run of the tool, it leaves no file behind (no debug.inf, no .hex).
   EXPECT_EQ(z7test::entries(dir()),
             (std::set<std::string>{"z7.isa", "tabela.hex", "tabela.asm", "broken.isa", "wrong.asm"}));
 }
+
+// The "bin" image of a HEX file, as t7tool prints it.
+std::string raw_image_of(const std::string& hex) { return run_t7tool({"image", "--format", "bin", hex}).out; }
 
 TEST_F(Cli, ImageGoesToTheOutputFileOrRawToStandardOutput) {
   // Bytes 0A and 0D in the image reach standard output as they are.
@@ -131,10 +140,35 @@ TEST_F(Cli, ImageGoesToTheOutputFileOrRawToStandardOutput) {
   EXPECT_EQ(rom.substr(0, 18), crlf("210F\n3100\n2200\n"));
   EXPECT_EQ(rom.size(), 128u * 6);
 
+  // Written over a longer file, the output holds only its own bytes.
+  write_bytes("long.txt", std::string(5000, 'x'));
+  EXPECT_EQ(run_t7tool({"image", "--format", "bin", "tabela.hex", "-o", "long.txt"}).status, 0);
+  EXPECT_EQ(read_bytes("long.txt"), raw_image_of("tabela.hex"));
+  write_bytes("long.vim", std::string(100000, 'x'));
+  EXPECT_EQ(run_t7tool({"grammar", "z7.isa", "--format", "vim", "-o", "long.vim"}).status, 0);
+  EXPECT_EQ(read_bytes("long.vim"), run_t7tool({"grammar", "z7.isa", "--format", "vim"}).out);
+
   std::filesystem::create_directory("adir");
   ProgramRun unwritable = run_t7tool({"image", "--format", "coe", "tabela.hex", "-o", "adir"});
   EXPECT_EQ(unwritable.status, 1);
-  EXPECT_EQ(unwritable.err, "adir: erro: nao foi possivel gravar o arquivo\r\n");
+  EXPECT_EQ(unwritable.err, tool_lines("adir: erro: nao foi possivel gravar o arquivo\n"));
+}
+
+// The text formats of the images keep their CR LF on standard output as in a file; the
+// tool's own text around them (the disassembly of the same image) has the platform's.
+TEST_F(Cli, ImagesKeepTheirLineEndsWhereTextTakesThePlatforms) {
+  for (const char* format : {"logisim", "mif", "coe", "readmemh"}) {
+    SCOPED_TRACE(format);
+    ProgramRun out = run_t7tool({"image", "--format", format, "tabela.hex"});
+    ProgramRun file = run_t7tool({"image", "--format", format, "tabela.hex", "-o", std::string("rom.") + format});
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(file.status, 0);
+    EXPECT_EQ(out.out, crlf(without_cr(out.out)));
+    EXPECT_EQ(read_bytes(std::string("rom.") + format), out.out);
+  }
+  ProgramRun dis = run_t7tool({"disasm", "z7.isa", "tabela.hex"});
+  EXPECT_NE(dis.out.find('\n'), std::string::npos);
+  EXPECT_EQ(dis.out, tool_lines(without_cr(dis.out)));
 }
 
 TEST_F(Cli, ImageWrittenOverALongerFileLeavesOnlyWhatItWrote) {
@@ -146,6 +180,21 @@ TEST_F(Cli, ImageWrittenOverALongerFileLeavesOnlyWhatItWrote) {
     ProgramRun over = run_t7tool({"image", "--format", format, "tabela.hex", "-o", "old.rom"});
     EXPECT_EQ(over.status, 0);
     EXPECT_EQ(read_bytes("old.rom").value_or(""), raw.out);
+  }
+}
+
+// -o never names the input: by its name, another spelling, a hard link or a symbolic link.
+TEST_F(Cli, ImageRefusesToWriteOverItsInput) {
+  const std::optional<std::string> hex = read_bytes("tabela.hex");
+  std::filesystem::create_hard_link("tabela.hex", "hard.hex");
+  std::filesystem::create_symlink("tabela.hex", "soft.hex");
+  for (const char* output : {"tabela.hex", "./tabela.hex", "hard.hex", "soft.hex"}) {
+    SCOPED_TRACE(output);
+    ProgramRun run = run_t7tool({"image", "--format", "bin", "tabela.hex", "-o", output});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, t7test::tool_lines(std::string(output) + ": erro: arquivo de saida igual ao de entrada\n"));
+    EXPECT_EQ(read_bytes("tabela.hex"), hex);
   }
 }
 

@@ -23,6 +23,9 @@
 namespace z7::tool {
 namespace {
 
+using t7test::Dice;
+using t7test::random_instruction_set;
+
 using z7test::read_bytes;
 using z7test::write_bytes;
 

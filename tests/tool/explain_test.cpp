@@ -22,7 +22,8 @@ TEST(Explain, GoldenOutputForTheMainExample) {
       {"explain", t7test::project_file("examples/z7.isa"), t7test::project_file("examples/tabela.asm")});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.out, read_bytes(t7test::project_file("tests/tool/expected/tabela.explain")));
+  EXPECT_EQ(run.out,
+            t7test::tool_lines(read_bytes(t7test::project_file("tests/tool/expected/tabela.explain")).value_or("")));
 }
 
 constexpr const char* kIsa =

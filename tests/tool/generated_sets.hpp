@@ -1,5 +1,5 @@
-// Random instruction sets for the t7tool tests: templates of literal digits, register
-// slots and constant fields from a fixed seed, the same on every platform.
+// Random instruction sets for the t7tool tests, from a fixed seed: the round trip of the
+// disassembler and the test vectors read the same generator.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace z7::tool {
+namespace t7test {
 
 // Random choices from a fixed seed: std::mt19937 gives the same numbers everywhere, and
 // only its raw output is used.
@@ -31,9 +31,10 @@ class Dice {
 
 // An instruction set of random templates: literal digits, register slots and constant
 // fields in every place they can stand, slot names written out in any order, some twice
-// and some not at all. Reg and Const are what fills every placeholder. Up to `most`
-// instructions, named I0, I1, ...
-inline std::string random_instruction_set(Dice& dice, std::int64_t most = 8) {
+// and some not at all. Reg and Const are what fills every placeholder. With teacher_names
+// some are named as the relative jumps, some take a label (Label 1), a few are written in
+// lower case or take two words; without, the draws are those of the first version.
+inline std::string random_instruction_set(Dice& dice, bool teacher_names = false) {
   struct Piece {
     const char* marker;  // null for a literal digit
     int digits;
@@ -42,7 +43,7 @@ inline std::string random_instruction_set(Dice& dice, std::int64_t most = 8) {
   const std::vector<Piece> pieces = {{nullptr, 1, 3}, {"-1", 1, 3},  {"-4", 1, 3},
                                      {"-8", 2, 2},    {"-12", 3, 1}, {"-16", 4, 0}};
   std::string text = "$INST\n";
-  std::int64_t count = dice.in(1, most);
+  std::int64_t count = dice.in(1, 8);
   for (std::int64_t i = 0; i < count; ++i) {
     std::vector<std::string> cod;
     int registers = 0;
@@ -69,10 +70,21 @@ inline std::string random_instruction_set(Dice& dice, std::int64_t most = 8) {
     const std::vector<std::string> names = {"P", "Q", "S", "T"};
     std::string camp;
     for (int k = 0; k < 4; ++k) camp += " " + (dice.one_in(3) ? names[static_cast<std::size_t>(k)] : dice.pick(names));
-    text += "I" + std::to_string(i) + " - " + std::to_string(registers) + " " + std::to_string(constants) + " 0 1 1 " +
-            cod[0] + " " + cod[1] + " " + cod[2] + " " + cod[3] + " P Q S T" + camp + "\n$ENDFLAGS\n";
+    std::string name = "I" + std::to_string(i);
+    std::string label_and_size = " 0 1 1 ";
+    if (teacher_names) {
+      // The six relative jumps (a name may come twice), a lower-case name, two words.
+      static const std::vector<std::string> jumps = {"JMPD", "JSRD", "JND", "JZD", "JCD", "JVD"};
+      if (dice.one_in(3)) name = dice.pick(jumps);
+      if (dice.one_in(15)) name = "i" + std::to_string(i);
+      label_and_size = dice.one_in(5) ? " 0 " : " 1 ";
+      label_and_size += dice.one_in(15) ? "2 1 " : "1 1 ";
+    }
+    text.append(name).append(" - ").append(std::to_string(registers)).append(" ").append(std::to_string(constants));
+    text.append(label_and_size).append(cod[0]).append(" ").append(cod[1]).append(" ").append(cod[2]).append(" ");
+    text.append(cod[3]).append(" P Q S T").append(camp).append("\n$ENDFLAGS\n");
   }
   return text + "$ENDINST\n";
 }
 
-}  // namespace z7::tool
+}  // namespace t7test

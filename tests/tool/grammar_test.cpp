@@ -149,7 +149,7 @@ TEST(Grammar, CommandLine) {
   t7test::ProgramRun run = t7test::run_t7tool({"grammar", t7test::project_file("examples/z7.isa"), "--format", "vim"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("syntax match z7Mnemonic"), std::string::npos);
-  EXPECT_EQ(run.out.find('\r'), std::string::npos);  // the platform's line ends
+  EXPECT_EQ(run.out, t7test::tool_lines(t7test::without_cr(run.out)));  // the platform's line ends
 
   run = t7test::run_t7tool({"grammar", t7test::project_file("examples/z7.isa"), "--format", "emacs"});
   EXPECT_EQ(run.status, 2);
@@ -159,7 +159,7 @@ TEST(Grammar, CommandLine) {
   EXPECT_EQ(run.status, 2);
   run = t7test::run_t7tool({"grammar", "sem-arquivo.isa", "--format", "textmate"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, t7test::crlf("sem-arquivo.isa: erro: nao foi possivel abrir o arquivo\n"));
+  EXPECT_EQ(run.err, t7test::tool_lines("sem-arquivo.isa: erro: nao foi possivel abrir o arquivo\n"));
 }
 
 // The grammar that editors/vscode ships is the one the bundled set gives, byte for byte,

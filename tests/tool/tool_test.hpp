@@ -19,12 +19,31 @@ inline std::string project_file(const std::string& relative) { return std::strin
 
 inline std::string bundled_isa() { return z7test::read_bytes(project_file("examples/z7.isa")).value_or(""); }
 
-// The text with every "\n" written as CR LF, as the programs write it.
+// The text with every "\n" written as CR LF, as the assembler writes it, and the memory
+// images of t7tool.
 inline std::string crlf(std::string_view text) {
   std::string out;
   for (char c : text) {
     if (c == '\n') out += '\r';
     out += c;
+  }
+  return out;
+}
+
+// The text with the platform's line ends, as t7tool prints it.
+inline std::string tool_lines(std::string_view text) {
+#ifdef _WIN32
+  return crlf(text);
+#else
+  return std::string(text);
+#endif
+}
+
+// The text with every CR byte dropped.
+inline std::string without_cr(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != '\r') out += c;
   }
   return out;
 }

@@ -182,21 +182,20 @@ TEST_F(Cli, MissingDescriptionIsNamedOnStandardError) {
   }
 }
 
-// The description is read before debug.inf is started: a description file that is itself
-// named debug.inf is read whole, and only then written over with the "0" of debug mode.
-// When a run comes to refuse writing over one of its inputs, this test is to expect that
-// refusal instead; it is not to be removed.
+// The description is read before debug.inf is started, and a description file that is
+// itself named debug.inf is an input that debug mode would write over: the run refuses,
+// and since its report would go into that input, it writes nothing at all. (This test
+// once showed the description read whole before debug mode wrote its "0" over it; it
+// stays, expecting the refusal.)
 TEST_F(Cli, DescriptionNamedDebugInfIsReadBeforeTheStatusFileStarts) {
   z7test::write_bytes("PROG.ASM", "        .CODE\nSTOP:   HLT\n        .ENDCODE\n");
-  z7test::write_bytes("debug.inf", "$INST\r\nHLT - 0 0 0 1 1 0 F F F OP A B C OP A B C\r\n$ENDFLAGS\r\n$ENDINST\r\n");
+  const std::string description = "$INST\r\nHLT - 0 0 0 1 1 0 F F F OP A B C OP A B C\r\n$ENDFLAGS\r\n$ENDINST\r\n";
+  z7test::write_bytes("debug.inf", description);
   CliRun run = run_cli({"PROG.ASM", "-", "-D", "debug.inf"});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(read_bytes("debug.inf"), bytes("0"));
-  std::string image = kEmptyImage;
-  image.replace(0, image.find('\r'), ":100000000FFF0000000000000000000000000000E2");
-  EXPECT_EQ(read_bytes("PROG.hex"), image);
-  EXPECT_EQ(entries(dir()), (Names{"PROG.ASM", "debug.inf", "PROG.hex", "PROG.sym"}));
+  EXPECT_EQ(read_bytes("debug.inf"), description);
+  EXPECT_EQ(entries(dir()), (Names{"PROG.ASM", "debug.inf"}));
 }
 
 TEST_F(Cli, UnreadableSourceIsReportedInTheFormOfTheMode) {

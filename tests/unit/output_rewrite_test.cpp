@@ -1,4 +1,4 @@
-// Output files are written over in place when they exist and cut where the writing ended:
+// Output files replace the old ones whole (a new file renamed over the old one at close):
 // after a run in a folder that holds the outputs of an earlier, larger run (or of a run
 // that stopped at an error), every file holds exactly the bytes a fresh folder gets, and
 // a writer stopped half-way leaves just what it wrote.

@@ -1,0 +1,46 @@
+// t7tool lint: every error of a source and the silent traps, in one run, writing no file.
+// The core's passes run under a reporter that records and continues; what they report,
+// the image's check of its code words and the traps are turned into findings, each at its
+// line and column, with notes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace z7::tool {
+
+struct LintFinding {
+  std::string file;
+  std::int32_t line = 1;
+  std::int32_t column = 1;
+  bool error = true;
+  std::string code;  // an erro: the assembler's number, "abertura" or "leitura"
+  std::string id;    // an aviso: its name
+  std::string message;
+  std::vector<std::string> notes;
+  bool echo = false;        // the finding is about a source line, shown under it
+  std::string source_line;  // that line as read
+};
+
+// The findings of a source, in line order, by column within a line, erro before aviso;
+// the avisos that a "; lint: ignora ID" comment silences are left out.
+std::vector<LintFinding> lint_program(const std::string& description_name, const std::string& description,
+                                      const std::string& source_name, const std::string& source);
+
+// A file that cannot be opened ("abertura") or read ("leitura"), at FILE:1:1.
+LintFinding file_finding(const std::string& file, bool opened);
+
+struct LintFormat {
+  bool json = false;
+  bool brief = false;
+};
+
+// The findings as lines ending in "\n": the text form with its summary line, or one JSON
+// object a line.
+std::string format_lint(const std::vector<LintFinding>& findings, LintFormat format);
+
+// The aviso names, in the order of the guide.
+extern const std::vector<std::string> kLintWarnings;
+
+}  // namespace z7::tool

@@ -1,0 +1,554 @@
+#!/usr/bin/env python3
+"""Faults of the file system and of the standard streams, each run on the bundled example
+through the console program and through the JNI library (in a child JVM), in console and
+debug mode: outputs on /dev/full, on a full tmpfs, over a file-size limit; a transient
+ENOSPC and a read EIO injected with strace; outputs that are inputs by name, hard link or
+symbolic link; standard output closed or full. Each run must leave the exact report, the
+exit status, the outputs of the stages before the fault as a clean run leaves them, no
+output of the stages after it, and its inputs byte-identical.
+
+  fault_table.py --cli Z7ARI --root PROJECT [--java JAVA --classes DIR --libdir DIR]
+  fault_table.py --cli Z7ARI --root PROJECT --sweep | --kill
+
+--sweep runs the bundled example in both modes with its N-th read (of the source and the
+description) and its N-th write (of its output files) failed, for N = 1, 2, ... until a
+run where nothing failed: every run before must end with the report of the file that
+strace shows failed, and the last with the outputs of a clean run. --kill writes a large
+listing, then runs a new program killed by SIGKILL at the N-th write of the listing for
+every N: the listing and the HEX image always hold either the old bytes or the new ones.
+
+Rows that need strace, root (mount) or the JVM say so and are skipped when those are
+missing; the run fails if any row fails."""
+import argparse
+import os
+import re
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+
+A = argparse.ArgumentParser()
+A.add_argument("--cli", required=True)
+A.add_argument("--root", required=True)
+A.add_argument("--java")
+A.add_argument("--classes")
+A.add_argument("--libdir")
+A.add_argument("--jvm-preload", default="", help="LD_PRELOAD for the JVM (a sanitizer runtime)")
+A.add_argument("--only", help="run the rows whose name contains this text")
+A.add_argument("--sweep", action="store_true",
+               help="instead of the table: fail the N-th read and the N-th write of the run's files, every N")
+A.add_argument("--kill", action="store_true",
+               help="instead of the table: kill a run at the N-th write of a large listing, every N")
+ARGS = A.parse_args()
+ARGS.cli = os.path.abspath(ARGS.cli)
+ARGS.root = os.path.abspath(ARGS.root)
+
+SOURCE = "tabela.asm"
+DESCRIPTION = "z7.isa"
+OUT = {"txt": "tabela.txt", "sym": "tabela.sym", "hex": "tabela.hex", "inf": "debug.inf"}
+# The order in which a run writes, and the console progress line each writer starts with.
+STAGES = ["isa", "same", "inf", "src", "txt", "sym", "hex"]
+PROGRESS = {"src": b"\tPRE PROCESSANDO...\r\n", "txt": b"\tMONTANDO ARQUIVO .TXT ...\r\n",
+            "hex": b"\tMONTANDO ARQUIVO .HEX ...\r\n"}
+OPEN, WRITE, READ, SAME = (b"ERRO NA ABERTURA DO ARQUIVO ", b"ERRO NA GRAVACAO DO ARQUIVO ",
+                           b"ERRO NA LEITURA DO ARQUIVO ", b"ERRO: ARQUIVO DE SAIDA IGUAL AO DE ENTRADA ")
+STDOUT_LOST = b"z7ari: a saida padrao nao pode ser gravada\r\n"
+
+HAVE_STRACE = shutil.which("strace") is not None
+IS_ROOT = os.geteuid() == 0
+HAVE_JVM = bool(ARGS.java and ARGS.classes and ARGS.libdir)
+failures = []
+skipped = set()
+
+
+def read(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except (FileNotFoundError, IsADirectoryError, NotADirectoryError):
+        return None
+
+
+def command(kind, debug, source=SOURCE, description=DESCRIPTION):
+    switches = ["-l", "-D" if debug else "-"]
+    if kind == "cli":
+        return [ARGS.cli, source] + switches + [description]
+    # A sanitized library needs its runtime loaded first in the JVM, whose own memory
+    # handling the sanitizer must leave alone.
+    preload = ["env", "LD_PRELOAD=" + ARGS.jvm_preload,
+               "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1"] if ARGS.jvm_preload else []
+    return preload + [ARGS.java, "-Xcheck:jni", "-XX:-UsePerfData", "-Djava.library.path=" + ARGS.libdir, "-cp", ARGS.classes,
+            "JniCall", "1", "=" + description, "=" + source] + ["=" + s for s in switches]
+
+
+def run(kind, debug, work, strace=None, preexec=None, stdout=None, seccomp=True, **names):
+    cmd = command(kind, debug, **names)
+    env = dict(os.environ)
+    log = None
+    if strace is not None:
+        log = os.path.join(work, "..", "strace.log")
+        # --seccomp-bpf stops the tracee only at the traced calls (a JVM starts far faster),
+        # but a signal injected with it is not delivered.
+        cmd = ["strace", "-f", "-qq"] + (["--seccomp-bpf"] if seccomp else []) + ["-o", log] + strace + cmd
+        # LeakSanitizer cannot run under ptrace.
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+    p = subprocess.run(cmd, cwd=work, env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.PIPE if stdout is None else stdout, stderr=subprocess.PIPE,
+                       preexec_fn=preexec, timeout=300)
+    injected = None
+    if log is not None:
+        with open(log, "rb") as f:
+            text = f.read()
+            injected = b"(INJECTED)" in text or b"+++ killed by SIGKILL +++" in text
+    return p.returncode, p.stdout or b"", p.stderr, injected
+
+
+def fresh(base):
+    work = tempfile.mkdtemp(dir=base)
+    shutil.copy(os.path.join(ARGS.root, "examples", SOURCE), work)
+    shutil.copy(os.path.join(ARGS.root, "examples", DESCRIPTION), work)
+    return work
+
+
+CLEAN = {}
+
+
+def clean(base, kind, debug):
+    if (kind, debug) not in CLEAN:
+        work = fresh(base)
+        status, out, err, _ = run(kind, debug, work)
+        assert status == 0 and err == b"" or kind == "jni", (status, err)
+        CLEAN[kind, debug] = (out, {k: read(os.path.join(work, v)) for k, v in OUT.items()})
+    return CLEAN[kind, debug]
+
+
+def written_by(stage, debug):
+    """The outputs a run writes in full before `stage` fails (or all, for None)."""
+    order = ["inf", "txt", "sym", "hex"] if debug else ["txt", "hex"]
+    if stage is None:
+        return order
+    before = STAGES[:STAGES.index(stage)]
+    return [o for o in order if o in before]
+
+
+def check(row, kind, debug, work, result, stage, report, lost=False, touched=(), inputs=None, stderr=b""):
+    status, out, err, injected = result
+    where = f"{row} [{kind}, {'debug' if debug else 'console'}]"
+    problems = []
+    clean_out, clean_files = clean(os.path.dirname(work), kind, debug)
+    if injected is False:
+        problems.append("strace injected nothing")
+    want_status = (1 if stage is not None or stderr else 0) if kind == "cli" else 0
+    if status != want_status:
+        problems.append(f"exit status {status}, expected {want_status}")
+    # A report that goes to debug.inf alone outside debug mode (the description's) is on
+    # the console program's standard error too, before anything else it says there.
+    want_err = stderr
+    if kind == "cli" and not debug and stage == "isa" and report is not None:
+        want_err = report + b"\r\n" + stderr
+    if kind == "cli" and err != want_err:
+        problems.append(f"standard error {err!r}, expected {want_err!r}")
+    # Standard output: the clean run's up to the failing stage's progress line, then the report.
+    if debug:
+        want_out = b""
+    elif stage is None:
+        want_out = clean_out
+    else:
+        # The description and the check of the outputs come before pass 1's progress line.
+        cut = clean_out.index(PROGRESS["src"])
+        if stage in PROGRESS:
+            cut = clean_out.index(PROGRESS[stage]) + len(PROGRESS[stage])
+        want_out = clean_out[:cut]
+        if stage != "isa" and report is not None:
+            want_out += report + b"\r\n\r\n"
+    if out != want_out and not (kind == "cli" and stderr == STDOUT_LOST):
+        problems.append(f"standard output ends {out[-90:]!r}, expected {want_out[-90:]!r}")
+    status_form = debug or stage == "isa"
+    for key in OUT:
+        if key in touched:
+            continue
+        got = read(os.path.join(work, OUT[key]))
+        if key == "inf" and status_form and report is not None and not lost:
+            want = report + b"\r\n"
+        elif key in written_by(stage, debug):
+            want = clean_files[key]
+        else:
+            want = None
+        if got != want:
+            problems.append(f"{OUT[key]} holds {got!r:.90}, expected {want!r:.90}")
+    for name, data in (inputs or {}).items():
+        if read(os.path.join(work, name)) != data:
+            problems.append(f"input {name} changed")
+    for name in os.listdir(work):
+        if name.endswith(".z7new") or ".z7new." in name:
+            problems.append(f"left {name} behind")
+    if problems:
+        failures.append(where + ": " + "; ".join(problems))
+        print("FAIL", where, *problems, sep="\n  ")
+    else:
+        print("ok  ", where)
+
+
+def inputs_of(work):
+    return {SOURCE: read(os.path.join(work, SOURCE)), DESCRIPTION: read(os.path.join(work, DESCRIPTION))}
+
+
+def kinds():
+    return ["cli", "jni"] if HAVE_JVM else ["cli"]
+
+
+def need(what, ok):
+    if not ok:
+        skipped.add(what)
+    return ok
+
+
+# --- the rows ---------------------------------------------------------------------------
+
+def rows(base):
+    yield from full_device_rows(base)
+    yield from size_limit_rows(base)
+    yield from injected_rows(base)
+    yield from tmpfs_rows(base)
+    yield from same_file_rows(base)
+    yield from read_only_rows(base)
+    yield from stdout_rows(base)
+
+
+def full_device_rows(base):
+    for key, stage in (("txt", "txt"), ("sym", "sym"), ("hex", "hex")):
+        for kind in kinds():
+            for debug in (False, True):
+                if key == "sym" and not debug:
+                    continue
+                work = fresh(base)
+                os.symlink("/dev/full", os.path.join(work, OUT[key]))
+                ins = inputs_of(work)
+                yield (f"{OUT[key]} on /dev/full", kind, debug, work, run(kind, debug, work), stage,
+                       WRITE + OUT[key].encode(), False, (key,), ins)
+    # debug.inf replaces its name: its link to the full device is replaced, the run succeeds.
+    for kind in kinds():
+        work = fresh(base)
+        os.symlink("/dev/full", os.path.join(work, "debug.inf"))
+        ins = inputs_of(work)
+        result = run(kind, True, work)
+        if os.path.islink(os.path.join(work, "debug.inf")):
+            failures.append(f"debug.inf link [{kind}]: still a link")
+        yield ("debug.inf a link to /dev/full", kind, True, work, result, None, None, False, (), ins)
+
+
+def size_limit_rows(base):
+    # 200 bytes: the listing of the example (366 bytes) goes over, debug.inf does not.
+    def limit():
+        resource.setrlimit(resource.RLIMIT_FSIZE, (200, 200))
+    for kind in kinds():
+        for debug in (False, True):
+            work = fresh(base)
+            ins = inputs_of(work)
+            yield ("file-size limit of 200 bytes", kind, debug, work, run(kind, debug, work, preexec=limit), "txt",
+                   WRITE + OUT["txt"].encode(), False, (), ins)
+
+
+def injected_rows(base):
+    if not need("strace rows (no strace)", HAVE_STRACE):
+        return
+    for kind in kinds():
+        for debug in (False, True):
+            # One transient ENOSPC on the listing's first write (it is written as a new file beside it).
+            work = fresh(base)
+            ins = inputs_of(work)
+            temp = os.path.join(work, "." + OUT["txt"] + ".z7new")
+            yield ("transient ENOSPC on the listing", kind, debug, work,
+                   run(kind, debug, work, strace=["-P", temp, "-e", "trace=write", "-e",
+                                                  "inject=write:error=ENOSPC:when=1"]),
+                   "txt", WRITE + OUT["txt"].encode(), False, (), ins)
+            # The rename of the HEX image fails.
+            work = fresh(base)
+            ins = inputs_of(work)
+            renames = "rename,renameat,renameat2"
+            yield ("rename of the HEX image fails", kind, debug, work,
+                   # strace matches rename() by its first name, as the run spells it.
+                   run(kind, debug, work, strace=["-P", "." + OUT["hex"] + ".z7new",
+                                                  "-e", "trace=" + renames,
+                                                  "-e", f"inject={renames}:error=EXDEV:when=1"]),
+                   "hex", WRITE + OUT["hex"].encode(), False, (), ins)
+            # Read errors on the source and on the description.
+            for name, stage in ((SOURCE, "src"), (DESCRIPTION, "isa")):
+                work = fresh(base)
+                ins = inputs_of(work)
+                yield (f"read EIO on {name}", kind, debug, work,
+                       run(kind, debug, work, strace=["-P", os.path.join(work, name), "-e", "trace=read", "-e",
+                                                      "inject=read:error=EIO:when=1"]),
+                       stage, READ + name.encode(), False, (), ins)
+
+
+def mount_full_tmpfs(base):
+    mnt = tempfile.mkdtemp(dir=base)
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", mnt], capture_output=True).returncode != 0:
+        return None
+    with open(os.path.join(mnt, "filler"), "wb") as f:
+        try:
+            f.write(b"\0" * (1 << 20))
+        except OSError:
+            pass
+    return mnt
+
+
+def tmpfs_rows(base):
+    if not need("tmpfs rows (not root or no mount)", IS_ROOT):
+        return
+    mounts = []
+    try:
+        for kind in kinds():
+            for debug in (False, True):
+                # Each output a link into a full tmpfs: the listing, the first written, fails.
+                mnt = mount_full_tmpfs(base)
+                if mnt is None:
+                    need("tmpfs rows (mount refused)", False)
+                    return
+                mounts.append(mnt)
+                work = fresh(base)
+                for key in ("txt", "sym", "hex"):
+                    os.symlink(os.path.join(mnt, OUT[key]), os.path.join(work, OUT[key]))
+                # A dangling link is written through: make the targets exist (empty) first.
+                for key in ("txt", "sym", "hex"):
+                    open(os.path.join(mnt, OUT[key]), "wb").close()
+                ins = inputs_of(work)
+                yield ("outputs on a full tmpfs", kind, debug, work, run(kind, debug, work), "txt",
+                       WRITE + OUT["txt"].encode(), False, ("txt", "sym", "hex"), ins)
+                if read(os.path.join(mnt, OUT["txt"])) != b"":
+                    failures.append(f"full tmpfs [{kind}]: the listing's target changed")
+            # debug.inf a link into the full tmpfs: its rename replaces the link, the run succeeds.
+            mnt = mounts[-1]
+            work = fresh(base)
+            with open(os.path.join(mnt, "old.inf"), "wb"):
+                pass
+            os.symlink(os.path.join(mnt, "old.inf"), os.path.join(work, "debug.inf"))
+            ins = inputs_of(work)
+            yield ("debug.inf a link into a full tmpfs", kind, True, work, run(kind, True, work), None, None, False,
+                   (), ins)
+            # The working folder itself on the full tmpfs, the inputs elsewhere: debug.inf
+            # cannot be written, the report is lost, the run stops.
+            src = fresh(base)
+            cwd = tempfile.mkdtemp(dir=mnt)
+            status, out, err, _ = run(kind, True, cwd, source=os.path.join(src, SOURCE),
+                                      description=os.path.join(src, DESCRIPTION))
+            if status != (1 if kind == "cli" else 0) or out != b"" or read(os.path.join(cwd, "debug.inf")) not in (
+                    None, b"") or os.path.exists(os.path.join(src, OUT["hex"])):
+                failures.append(f"debug.inf on a full tmpfs [{kind}]: status {status}, out {out!r}")
+                print("FAIL", failures[-1])
+            else:
+                print(f"ok   debug.inf on a full tmpfs [{kind}, debug]")
+    finally:
+        for mnt in mounts:
+            subprocess.run(["umount", "-l", mnt])
+
+
+def same_file_rows(base):
+    # An output that is an input by another name: a hard link or a symbolic link.
+    for kind in kinds():
+        for debug in (False, True):
+            for key in ("txt", "hex") + (("sym", "inf") if debug else ()):
+                for how in ("hard", "soft"):
+                    for target in (SOURCE, DESCRIPTION):
+                        work = fresh(base)
+                        link = os.path.join(work, OUT[key])
+                        if how == "hard":
+                            os.link(os.path.join(work, target), link)
+                        else:
+                            os.symlink(target, link)
+                        ins = inputs_of(work)
+                        # When debug.inf is the input, the report is not written anywhere.
+                        lost = key == "inf"
+                        yield (f"{OUT[key]} a {how} link to {target}", kind, debug, work, run(kind, debug, work),
+                               "same", SAME + OUT[key].encode(), lost, (key,), ins)
+
+
+def read_only_rows(base):
+    # A write-protected output is not replaced by a new file: it fails to open, as it did
+    # when outputs were emptied at open. Run as another user (root may write anything).
+    if not need("read-only output rows (not root)", IS_ROOT):
+        return
+    def as_nobody():
+        os.setgroups([])
+        os.setgid(65534)
+        os.setuid(65534)
+    for debug in (False, True):
+        work = fresh(base)
+        os.chmod(work, 0o755)
+        hex_path = os.path.join(work, OUT["hex"])
+        with open(hex_path, "wb") as f:
+            f.write(b"old")
+        os.chmod(hex_path, 0o444)
+        for name in os.listdir(work) + [""]:
+            os.chown(os.path.join(work, name), 65534, 65534)
+        ins = inputs_of(work)
+        result = run("cli", debug, work, preexec=as_nobody)
+        if read(hex_path) != b"old":
+            failures.append("read-only output: replaced")
+        yield ("write-protected HEX image", "cli", debug, work, result, "hex", OPEN + OUT["hex"].encode(), False,
+               ("hex",), ins)
+
+
+def stdout_rows(base):
+    # Standard output closed or full: the files are still written, then the exit status is 1
+    # and standard error says so (the console program only; a JVM keeps its own streams).
+    for debug in (False, True):
+        for how in ("closed", "full"):
+            if how == "full" and debug:
+                continue  # nothing goes to standard output in debug mode
+            work = fresh(base)
+            ins = inputs_of(work)
+            if how == "closed":
+                result = run("cli", debug, work, preexec=lambda: os.close(1), stdout=subprocess.DEVNULL)
+            else:
+                with open("/dev/full", "wb") as full:
+                    result = run("cli", debug, work, stdout=full)
+            yield (f"standard output {how}", "cli", debug, work, result, None, None, False, (), ins, STDOUT_LOST)
+
+
+STAGE_OF = {SOURCE: "src", DESCRIPTION: "isa", OUT["txt"]: "txt", OUT["sym"]: "sym", OUT["hex"]: "hex",
+            OUT["inf"]: "inf"}
+
+
+def sweep(base):
+    if not HAVE_STRACE:
+        print("the sweep needs strace", file=sys.stderr)
+        sys.exit(1)
+    fired = {}
+    for debug in (False, True):
+        for call, error, report_text in (("read", "EIO", READ), ("write", "ENOSPC", WRITE)):
+            n = 1
+            while True:
+                work = fresh(base)
+                ins = inputs_of(work)
+                if call == "read":
+                    paths = [os.path.join(work, SOURCE), os.path.join(work, DESCRIPTION)]
+                else:
+                    paths = [os.path.join(work, "." + name + ".z7new") for name in OUT.values()]
+                strace = [a for p in paths for a in ("-P", p)]
+                strace += ["-y", "-e", "trace=" + call, "-e", f"inject={call}:error={error}:when={n}"]
+                result = run("cli", debug, work, strace=strace)
+                with open(os.path.join(base, "strace.log"), "rb") as f:
+                    hit = [line for line in f.read().splitlines() if b"(INJECTED)" in line]
+                mode = "debug" if debug else "console"
+                if not hit:
+                    # Past the last call: the run succeeds with exact outputs.
+                    check(f"{call} {n} (none left)", "cli", debug, work, result[:3] + (None,), None, None, False,
+                          (), ins)
+                    break
+                path = re.search(rb"<([^>]*)>", hit[0]).group(1).decode()
+                name = os.path.basename(path)
+                if name.endswith(".z7new"):
+                    name = name[1:-len(".z7new")]
+                check(f"{call} {n} fails on {name}", "cli", debug, work, result, STAGE_OF[name],
+                      report_text + name.encode(), False, (), ins)
+                fired[call, mode] = n
+                n += 1
+    for call in ("read", "write"):
+        for mode in ("console", "debug"):
+            if (call, mode) not in fired:
+                failures.append(f"no {call} failed in {mode} mode")
+    print("calls failed:", ", ".join(f"{c} x{n} ({m})" for (c, m), n in sorted(fired.items())))
+
+
+def kill(base):
+    if not HAVE_STRACE:
+        print("the kill test needs strace", file=sys.stderr)
+        sys.exit(1)
+    gen = os.path.join(ARGS.root, "bench", "gen_mix.py")
+    versions = []
+    for seed in (1, 2):
+        work = fresh(base)
+        subprocess.run([sys.executable, gen, "40000", os.path.join(work, "P"), "--seed", str(seed)], check=True)
+        shutil.copy(os.path.join(work, "P.ASM"), os.path.join(work, SOURCE))
+        status, _, _, _ = run("cli", False, work)
+        assert status == 0
+        versions.append({k: read(os.path.join(work, OUT[k])) for k in ("txt", "hex")} |
+                        {"src": read(os.path.join(work, SOURCE))})
+    old, new = versions
+    assert old["txt"] != new["txt"] and old["hex"] != new["hex"]
+    n = 1
+    while True:
+        work = fresh(base)
+        for key in ("txt", "hex"):
+            with open(os.path.join(work, OUT[key]), "wb") as f:
+                f.write(old[key])
+        with open(os.path.join(work, SOURCE), "wb") as f:
+            f.write(new["src"])
+        result = run("cli", False, work, seccomp=False,
+                     strace=["-P", os.path.join(work, "." + OUT["txt"] + ".z7new"), "-P", os.path.join(work, OUT["txt"]),
+                             "-e", "trace=write", "-e",
+                             f"inject=write:signal=SIGKILL:when={n}"])
+        problems = []
+        for key in ("txt", "hex"):
+            got = read(os.path.join(work, OUT[key]))
+            if got not in (old[key], new[key]):
+                problems.append(f"{OUT[key]} is neither the old file nor the new one ({len(got or b'')} bytes)")
+        if result[3] and result[0] not in (-9, 137):
+            problems.append(f"exit status {result[0]} after SIGKILL")
+        if not result[3]:
+            for key in ("txt", "hex"):
+                if read(os.path.join(work, OUT[key])) != new[key]:
+                    problems.append(f"the finished run left {OUT[key]} other than its own")
+        if problems:
+            failures.append(f"kill at write {n}: " + "; ".join(problems))
+            print("FAIL", failures[-1])
+        if not result[3]:
+            break
+        n += 1
+    if n < 3:
+        failures.append(f"the listing took {n - 1} writes: too few to test")
+    print(f"killed at each of the listing's {n - 1} writes")
+
+
+def race_rows(base):
+    """Runs that end together in one folder, half of them failing: debug.inf always holds
+    one whole report (a new file renamed over the old one), never a mix."""
+    work = fresh(base)
+    with open(os.path.join(work, "bad.asm"), "wb") as f:
+        f.write(b"X: LDL R1, #5\nJMPD NOWHERE\n")
+    reports = {b"0", b"<ERRO>  NOWHERE   LINHA 2\r\nLabel nao declarado."}
+    problems = []
+    for _ in range(40):
+        runs = [subprocess.Popen(command("cli", True, source=SOURCE if k % 2 else "bad.asm"), cwd=work,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for k in range(6)]
+        for p in runs:
+            p.wait()
+        got = read(os.path.join(work, "debug.inf"))
+        if got not in reports:
+            problems.append(repr(got))
+    left = [n for n in os.listdir(work) if "z7new" in n]
+    if problems or left:
+        failures.append("runs ending together: debug.inf held " + ", ".join(problems[:3]) + f"; left {left}")
+        print("FAIL", failures[-1])
+    else:
+        print("ok   40 rounds of 6 runs ending together: debug.inf always one whole report")
+
+
+def main():
+    base = tempfile.mkdtemp(prefix="z7faults-")
+    try:
+        if ARGS.sweep:
+            sweep(base)
+        elif ARGS.kill:
+            kill(base)
+        else:
+            for row in rows(base):
+                if ARGS.only and ARGS.only not in row[0]:
+                    continue
+                check(*row)
+            if not ARGS.only:
+                race_rows(base)
+    finally:
+        shutil.rmtree(base, ignore_errors=True)
+    for s in sorted(skipped):
+        print("skipped:", s)
+    if failures:
+        print(f"{len(failures)} failing rows", file=sys.stderr)
+        return 1
+    return 0
+
+
+sys.exit(main())

@@ -1,0 +1,403 @@
+// t7tool lint: the student programs of tests/lint/ against the findings marked on their
+// lines ("; espera: erro [112]", "; espera: aviso [valor-de-rotulo] col 9"), none missing
+// and none more; the agreement with the assembler over the fuzz corpora, the golden
+// cases, the examples and generated programs; and the output format on the command line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/numbers.hpp"
+#include "diag/errors.hpp"
+#include "io/textio.hpp"
+#include "isa/load_instruction_set.hpp"
+#include "output/writers.hpp"
+#include "passes/passes.hpp"
+#include "tool/lint.hpp"
+#include "tool_test.hpp"
+
+namespace z7::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& p) { return z7test::read_bytes(p).value_or(""); }
+
+// ---- the student folder ----
+
+struct Mark {
+  std::int32_t line = 0;
+  std::string kind;         // "erro [112]" or "aviso [valor-de-rotulo]"
+  std::int32_t column = 0;  // 0: any
+};
+
+std::vector<Mark> marks_of(const std::string& source) {
+  static const std::regex kMark(R"(espera: (erro|aviso) \[([^\]]+)\]( col ([0-9]+))?)");
+  std::vector<Mark> marks;
+  std::istringstream in(source);
+  std::string line;
+  for (std::int32_t n = 1; std::getline(in, line); ++n) {
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), kMark); it != std::sregex_iterator(); ++it) {
+      const std::smatch& m = *it;
+      marks.push_back(Mark{n, m[1].str() + " [" + m[2].str() + "]", m[4].matched ? std::stoi(m[4].str()) : 0});
+    }
+  }
+  return marks;
+}
+
+// The description a program names in "; descricao: FILE" (beside it), else the bundled one.
+fs::path description_of(const fs::path& program, const std::string& source) {
+  static const std::regex kDescription(R"(; descricao: (\S+))");
+  std::smatch m;
+  if (std::regex_search(source, m, kDescription)) return program.parent_path() / m[1].str();
+  return t7test::project_file("examples/z7.isa");
+}
+
+std::vector<fs::path> student_programs() {
+  std::vector<fs::path> programs;
+  for (const auto& e : fs::directory_iterator(t7test::project_file("tests/lint"))) {
+    if (e.path().extension() == ".asm") programs.push_back(e.path());
+  }
+  std::sort(programs.begin(), programs.end());
+  return programs;
+}
+
+std::string kind_of(const LintFinding& f) { return f.error ? "erro [" + f.code + "]" : "aviso [" + f.id + "]"; }
+
+TEST(LintStudentFolder, EachProgramGetsExactlyTheFindingsMarkedOnItsLines) {
+  std::vector<fs::path> programs = student_programs();
+  ASSERT_FALSE(programs.empty());
+  for (const fs::path& program : programs) {
+    SCOPED_TRACE(program.filename().string());
+    const std::string source = read(program);
+    const fs::path isa = description_of(program, source);
+    std::vector<LintFinding> found = lint_program(isa.filename().string(), read(isa), "p.asm", source);
+    std::vector<Mark> expected = marks_of(source);
+    std::vector<bool> used(found.size(), false);
+    for (const Mark& m : expected) {
+      bool matched = false;
+      for (std::size_t i = 0; i < found.size() && !matched; ++i) {
+        if (used[i] || found[i].line != m.line || kind_of(found[i]) != m.kind) continue;
+        if (m.column != 0 && found[i].column != m.column) continue;
+        used[i] = matched = true;
+      }
+      EXPECT_TRUE(matched) << "missing: line " << m.line << " " << m.kind
+                           << (m.column != 0 ? " col " + std::to_string(m.column) : std::string());
+    }
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      EXPECT_TRUE(used[i]) << "not marked: line " << found[i].line << " col " << found[i].column << " "
+                           << kind_of(found[i]) << ": " << found[i].message;
+    }
+  }
+}
+
+TEST(LintStudentFolder, CoversEveryAvisoAndEveryErrorASourceCanCause) {
+  std::set<std::string> marked;
+  for (const fs::path& program : student_programs()) {
+    for (const Mark& m : marks_of(read(program))) marked.insert(m.kind);
+  }
+  for (const std::string& id : kLintWarnings) EXPECT_EQ(marked.count("aviso [" + id + "]"), 1u) << id;
+  // 111 and 113 are not assigned, and no stage raises 118.
+  for (int code = 100; code <= 119; ++code) {
+    if (code == 111 || code == 113 || code == ERR_BAD_CONSTANT) continue;
+    EXPECT_EQ(marked.count("erro [" + std::to_string(code) + "]"), 1u) << code;
+  }
+}
+
+// ---- agreement with the assembler ----
+
+// What z7ari reports for a source: the first error (its code and line; for a code word
+// that the image refuses, the line of that word instead of 0), or nothing.
+struct FirstError {
+  int code = 0;
+  std::int32_t line = 0;
+};
+
+std::optional<FirstError> assembler_error(const std::string& description, const std::string& source) {
+  InstrList instr_list;
+  load_instruction_set_text(instr_list, description);
+  Assembly run;
+  TextOut console;
+  Reporter rep(console);
+  run_passes(instr_list, SourceInput::text(source), run, rep);
+  if (!rep.failed()) {
+    TextOut image;
+    write_hex_records(image, run.code_lines, rep);
+    if (rep.failed()) {
+      std::size_t k = 0;
+      for (const SourceLine& l : run.code_lines) {
+        if (k++ == kImageWords) break;
+        if (!(l.code.size() == 4 && is_hex_text(l.code))) return FirstError{ERR_NOT_HEX, l.line_number};
+      }
+    }
+  }
+  if (!rep.failed() || rep.reports().empty()) return std::nullopt;
+  const Report& r = rep.reports().back();
+  return FirstError{r.code, r.line};
+}
+
+// On every input where the assembler succeeds lint reports no erro; where it stops with
+// CODE at line L, lint reports erro [CODE] at line L.
+void expect_agreement(const std::string& description, const std::string& source, const std::string& what) {
+  std::optional<FirstError> first = assembler_error(description, source);
+  std::vector<LintFinding> found = lint_program("d.isa", description, "s.asm", source);
+  if (!first) {
+    for (const LintFinding& f : found) {
+      EXPECT_FALSE(f.error) << what << ": z7ari succeeds, lint says line " << f.line << " " << kind_of(f) << " "
+                            << f.message;
+    }
+    return;
+  }
+  bool agreed = false;
+  for (const LintFinding& f : found) {
+    agreed = agreed || (f.error && f.code == std::to_string(first->code) && f.line == first->line);
+  }
+  EXPECT_TRUE(agreed) << what << ": z7ari stops with " << first->code << " at line " << first->line;
+}
+
+TEST(LintAgreesWithTheAssembler, OnTheFuzzCorpora) {
+  const std::string bundled = t7test::bundled_isa();
+  const std::string tabela = read(t7test::project_file("examples/tabela.asm"));
+  for (const auto& e : fs::directory_iterator(t7test::project_file("fuzz/corpus/source"))) {
+    expect_agreement(bundled, read(e.path()), e.path().string());
+  }
+  for (const auto& e : fs::directory_iterator(t7test::project_file("fuzz/corpus/description"))) {
+    expect_agreement(read(e.path()), tabela, e.path().string());
+  }
+  constexpr std::string_view kMarker = "\n%%SOURCE%%\n";
+  for (const auto& e : fs::directory_iterator(t7test::project_file("fuzz/corpus/both"))) {
+    const std::string input = read(e.path());
+    std::string description = input;
+    std::string source;
+    if (std::size_t at = input.find(kMarker); at != std::string::npos) {
+      description = input.substr(0, at + 1);
+      source = input.substr(at + kMarker.size());
+    }
+    expect_agreement(description, source, e.path().string());
+  }
+}
+
+// The golden cases whose source and description the run can find: the first argument
+// names the source, the fourth the description, each in in/ or in the copy list.
+TEST(LintAgreesWithTheAssembler, OnTheGoldenCasesAndTheExamples) {
+  std::size_t cases = 0;
+  for (const auto& e : fs::directory_iterator(t7test::project_file("tests/golden/cases"))) {
+    std::vector<std::string> args;
+    std::istringstream in(read(e.path() / "args"));
+    for (std::string a; std::getline(in, a);) args.push_back(a);
+    if (args.size() != 4) continue;
+    std::map<std::string, fs::path> files;
+    std::istringstream copy(read(e.path() / "copy"));
+    for (std::string name, path; copy >> name >> path;) files[name] = t7test::project_file(path);
+    auto find = [&](const std::string& name) -> std::optional<std::string> {
+      if (fs::is_regular_file(e.path() / "in" / name)) return read(e.path() / "in" / name);
+      if (files.count(name) != 0 && fs::is_regular_file(files[name])) return read(files[name]);
+      return std::nullopt;
+    };
+    std::optional<std::string> source = find(args[0]);
+    std::optional<std::string> description = find(args[3]);
+    if (!source || !description) continue;
+    ++cases;
+    expect_agreement(*description, *source, e.path().filename().string());
+  }
+  EXPECT_GT(cases, 50u);
+  const std::string bundled = t7test::bundled_isa();
+  for (const char* name : {"tabela", "multiplica", "maximo"}) {
+    const std::string source = read(t7test::project_file(std::string("examples/") + name + ".asm"));
+    expect_agreement(bundled, source, name);
+    // The bundled examples get no finding at all.
+    EXPECT_TRUE(lint_program("z7.isa", bundled, "e.asm", source).empty()) << name;
+  }
+}
+
+// Programs made of the pieces students write, right and wrong, in any order.
+std::string generated_program(std::mt19937& rng) {
+  static const std::vector<std::string> kLabels = {"LACO", "FIM", "TAB", "CAFEH", "R1", "X", "LOOPB", "DADO"};
+  static const std::vector<std::string> kMnemonics = {"NOP", "HLT", "ADD", "LDL",  "LDH", "ADDI", "JMPD",
+                                                      "JZD", "JMP", "OUT", "WORD", "ST",  "ADDD", "DB"};
+  static const std::vector<std::string> kOperands = {
+      "R1",    "R2",     "R15",    "#0",   "#5",   "#15",  "#16",    "#-9",   "#255",  "#300",
+      "#4095", "#-2049", "#70000", "#1FH", "#12B", "#TAB", "#CAFEH", "LACO",  "#LACO", "FIM",
+      "#FIM",  "NADA",   "#NADA",  "X",    "#X",   "DADO", ".ORG",   "#100H", "LOOPB", "#LOOPB"};
+  static const std::vector<std::string> kLines = {".CODE", ".ENDCODE", ".DATA", ".ENDDATA", ".ORG #2000", ""};
+  std::string program;
+  const int lines = 1 + static_cast<int>(rng() % 40);
+  for (int i = 0; i < lines; ++i) {
+    std::string line;
+    if (rng() % 8 == 0) {
+      line = kLines[rng() % kLines.size()];
+    } else {
+      if (rng() % 3 == 0) line += kLabels[rng() % kLabels.size()] + ": ";
+      line += kMnemonics[rng() % kMnemonics.size()];
+      const int operands = static_cast<int>(rng() % 4);
+      for (int k = 0; k < operands; ++k) line += (k == 0 ? " " : ", ") + kOperands[rng() % kOperands.size()];
+      if (rng() % 5 == 0) line += " ; nota";
+    }
+    program += line + "\n";
+  }
+  // Now and then a program past the image, in blocks of one repeated line.
+  if (rng() % 10 == 0) {
+    for (int i = 0; i < 130; ++i) program += "        ADD R1, R2\n";
+  }
+  return program;
+}
+
+TEST(LintAgreesWithTheAssembler, OnGeneratedPrograms) {
+  const std::string bundled = t7test::bundled_isa();
+  const std::string teacher = read(t7test::project_file("tests/lint/professor.isa"));
+  std::mt19937 rng(20240515);
+  for (int i = 0; i < 1500; ++i) {
+    const std::string program = generated_program(rng);
+    expect_agreement(i % 3 == 0 ? teacher : bundled, program, "programa gerado " + std::to_string(i) + ":\n" + program);
+    if (HasFailure()) return;
+  }
+}
+
+// ---- the command line and its format ----
+
+// The line end that t7tool writes, read off its own help: lint's output follows it.
+std::string tool_line_end() {
+  static const std::string end = [] {
+    std::string help = t7test::run_t7tool({"--help"}).out;
+    return help.size() >= 2 && help[help.size() - 2] == '\r' ? std::string("\r\n") : std::string("\n");
+  }();
+  return end;
+}
+
+std::string as_tool_writes(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += tool_line_end();
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+class LintCommand : public z7test::TempDirTest {
+ protected:
+  std::string write(const std::string& name, const std::string& bytes) {
+    std::string path = (dir() / name).string();
+    z7test::write_bytes(path, bytes);
+    return path;
+  }
+};
+
+TEST_F(LintCommand, TextFormWithNotesEchoAndCaretUnderATab) {
+  const std::string isa = t7test::project_file("examples/z7.isa");
+  const std::string src = write("p.asm", "\tADDI R1,\t#20 ; soma\n\tHLT\n");
+  t7test::ProgramRun run = t7test::run_t7tool({"lint", isa, src});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out,
+            as_tool_writes(src + ":1:11: erro [114]: Constante inferior a -7 ou superior a 8. (14)\n" +
+                           "    nota: #20 nao cabe no campo de 4 bits de ADDI: de -8 a 15\n" +
+                           "    \tADDI R1,\t#20 ; soma\n" + "    \t        \t^\n" + "1 erro(s), 0 aviso(s)\n"));
+  EXPECT_EQ(run.err, "");
+
+  t7test::ProgramRun brief = t7test::run_t7tool({"lint", isa, src, "--breve"});
+  EXPECT_EQ(brief.out, as_tool_writes(src + ":1:11: erro [114]: Constante inferior a -7 ou superior a 8. (14)\n" +
+                                      "    nota: #20 nao cabe no campo de 4 bits de ADDI: de -8 a 15\n" +
+                                      "1 erro(s), 0 aviso(s)\n"));
+}
+
+TEST_F(LintCommand, AvisosAloneExitZero) {
+  const std::string isa = t7test::project_file("examples/z7.isa");
+  const std::string src = write("p.asm", "R1: HLT\n");
+  t7test::ProgramRun run = t7test::run_t7tool({"lint", isa, src, "--breve"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, as_tool_writes(src +
+                                    ":1:1: aviso [rotulo-registrador]: o rotulo R1 tem nome de registrador: R1 sem # e "
+                                    "sempre o registrador\n" +
+                                    "    nota: so #R1 chega ao rotulo; de outro nome a ele\n0 erro(s), 1 aviso(s)\n"));
+  const std::string silenced = write("q.asm", "R1: HLT ; lint: ignora rotulo-registrador\n");
+  EXPECT_EQ(t7test::run_t7tool({"lint", isa, silenced}).out, as_tool_writes("0 erro(s), 0 aviso(s)\n"));
+}
+
+TEST_F(LintCommand, JsonOneObjectALineWithBytesReadAsUtf8OrWindows1252) {
+  const std::string isa = t7test::project_file("examples/z7.isa");
+  // "ç" in UTF-8, then "ã" as the Windows-1252 byte E3.
+  const std::string src = write("p.asm", "  LDL R1, VALOR\xC3\xA7\xE3\n");
+  t7test::ProgramRun run = t7test::run_t7tool({"lint", isa, src, "--json"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, as_tool_writes("{\"file\": \"" + src +
+                                    "\", \"line\": 1, \"column\": 11, \"severity\": \"erro\", \"code\": 112, "
+                                    "\"id\": null, \"message\": \"Label nao declarado. (VALOR\xC3\xA7\xC3\xA3)\", "
+                                    "\"notes\": []}\n"));
+}
+
+TEST_F(LintCommand, FilesThatDoNotOpenAndBadUsage) {
+  const std::string isa = t7test::project_file("examples/z7.isa");
+  const std::string missing = (dir() / "nada.asm").string();
+  t7test::ProgramRun run = t7test::run_t7tool({"lint", isa, missing});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, as_tool_writes(
+                         missing + ":1:1: erro [abertura]: nao foi possivel abrir o arquivo\n1 erro(s), 0 aviso(s)\n"));
+  t7test::ProgramRun json = t7test::run_t7tool({"lint", missing, missing, "--json"});
+  EXPECT_EQ(json.out,
+            as_tool_writes("{\"file\": \"" + missing +
+                           "\", \"line\": 1, \"column\": 1, \"severity\": \"erro\", \"code\": \"abertura\", "
+                           "\"id\": null, \"message\": \"nao foi possivel abrir o arquivo\", \"notes\": []}\n"));
+  EXPECT_EQ(t7test::run_t7tool({"lint", isa}).status, 2);
+  EXPECT_EQ(t7test::run_t7tool({"lint", isa, missing, "--cor"}).status, 2);
+}
+
+// Windows-1252 bytes (as the tools write them) in UTF-8, CR LF as LF: how the guide
+// shows an output.
+std::string as_shown(const std::string& bytes) {
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Every example of the lint guide: a source block "```asm" and, after it, a block
+// "```saida" whose first line is the command ("$ t7tool lint z7.isa programa.asm") and
+// the rest its output, which a run in a folder holding the program and both
+// descriptions gives.
+TEST_F(LintCommand, TheGuidesExamplesGiveTheOutputsShown) {
+  const std::string guide = read(t7test::project_file("docs/linguagem-lint.md"));
+  z7test::write_bytes(dir() / "z7.isa", t7test::bundled_isa());
+  z7test::write_bytes(dir() / "professor.isa", read(t7test::project_file("tests/lint/professor.isa")));
+  std::size_t examples = 0;
+  for (std::size_t at = guide.find("```asm\n"); at != std::string::npos; at = guide.find("```asm\n", at)) {
+    const std::size_t source_begin = at + 7;
+    const std::size_t source_end = guide.find("```\n", source_begin);
+    const std::size_t shown = guide.find("```saida\n$ t7tool ", source_end);
+    ASSERT_NE(shown, std::string::npos);
+    const std::size_t command_begin = shown + std::string_view("```saida\n$ t7tool ").size();
+    const std::size_t command_end = guide.find('\n', command_begin);
+    const std::size_t output_end = guide.find("```\n", command_end);
+    std::vector<std::string> args;
+    std::istringstream words(guide.substr(command_begin, command_end - command_begin));
+    for (std::string w; words >> w;) args.push_back(w);
+    z7test::write_bytes(dir() / "programa.asm", guide.substr(source_begin, source_end - source_begin));
+    t7test::ProgramRun run = t7test::run_t7tool(args);
+    EXPECT_EQ(as_shown(run.out), guide.substr(command_end + 1, output_end - command_end - 1))
+        << guide.substr(command_begin, command_end - command_begin);
+    ++examples;
+    at = output_end;
+  }
+  EXPECT_GE(examples, 6u);
+}
+
+}  // namespace
+}  // namespace z7::tool
