@@ -34,5 +34,6 @@ rm -rf build
 start=$SECONDS
 bash -c "set -e; $command"
 echo "-- main command: $((SECONDS - start)) s"
-[ -s build/run/tabela.hex ] && [ -s build/run/tabela.txt ] ||
-  { echo "main command leg: the example left no HEX image or listing" >&2; exit 1; }
+for f in tabela.hex tabela.txt; do
+  cmp build/run/$f examples/expected/tabela/$f || { echo "main command leg: build/run/$f is not as expected" >&2; exit 1; }
+done
