@@ -16,8 +16,8 @@
 
 #include "core/records.hpp"
 #include "core/text.hpp"
-#include "io/textio.hpp"
 #include "diag/errors.hpp"
+#include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "output/writers.hpp"
 #include "passes/passes.hpp"
@@ -188,8 +188,7 @@ void BM_WriteSymbols(benchmark::State& state) {
   Assembled& a = assembled(static_cast<int>(state.range(0)));
   const std::string name = scratch_folder() + "/PROG.sym";
   for (auto _ : state) write_symbols(name, a.code_lines, a.symbol_list, a.rep);
-  state.SetItemsProcessed(state.iterations() *
-                          static_cast<std::int64_t>(a.code_lines.size() + a.symbol_list.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(a.code_lines.size() + a.symbol_list.size()));
 }
 
 BENCHMARK(BM_FetchLine)->Arg(10000)->Arg(100000);

@@ -1,11 +1,16 @@
 # A Windows build of t7sim.dll must export exactly one name, the undecorated entry point,
-# and import only KERNEL32.dll and the C runtime DLL (everything else linked in).
-# Run as: cmake -DDLL=path -DOBJDUMP=objdump -DFORMAT=pei-x86-64 -P check_dll.cmake
+# and import only KERNEL32.dll and the C runtime DLL (everything else linked in); the
+# console programs export nothing and import the same two.
+# Run as: cmake -DDLL=path -DOBJDUMP=objdump -DFORMAT=pei-x86-64 [-DEXPORTS=names] -P check_dll.cmake
+# (EXPORTS defaults to Java_Arquivo_z7ari; -DEXPORTS= means none).
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p failed on ${DLL}")
 endif()
 
+if(NOT DEFINED EXPORTS)
+  set(EXPORTS Java_Arquivo_z7ari)
+endif()
 set(failures "")
 if(NOT out MATCHES "file format ${FORMAT}\n")
   string(REGEX MATCH "file format [^\n]*" got "${out}")
@@ -23,8 +28,8 @@ if(at GREATER_EQUAL 0)
     list(APPEND exports "${name}")
   endforeach()
 endif()
-if(NOT exports STREQUAL "Java_Arquivo_z7ari")
-  list(APPEND failures "exports: [${exports}], expected exactly Java_Arquivo_z7ari")
+if(NOT exports STREQUAL EXPORTS)
+  list(APPEND failures "exports: [${exports}], expected exactly [${EXPORTS}]")
 endif()
 
 string(REGEX MATCHALL "DLL Name: [^\n]*" rows "${out}")
@@ -43,4 +48,4 @@ if(failures)
   string(JOIN "\n  " text ${failures})
   message(FATAL_ERROR "${DLL}:\n  ${text}")
 endif()
-message(STATUS "${DLL}: exports Java_Arquivo_z7ari only; imports ${imports}")
+message(STATUS "${DLL}: exports [${exports}]; imports ${imports}")

@@ -2,13 +2,26 @@
 // of our own, for every golden case with four arguments and a few fixed checks, and
 // compares what each call leaves, byte for byte, with the expected files.
 //
-//   fakejvm DLL CASES_DIR PROJECT_ROOT   all cases (tests/golden/README.md has the format)
-//   fakejvm --call DLL ARGS_FILE         one call, the four strings from ARGS_FILE
+//   fakejvm DLL CASES_DIR PROJECT_ROOT [CASE]   all cases (tests/golden/README.md has the
+//                                               format), or only CASE and the fixed checks
+//   fakejvm --call DLL ARGS_FILE                one call, the four strings from ARGS_FILE
+//   fakejvm --console EXE CASES_DIR PROJECT_ROOT [CASE]
+//                                               the same cases through a console program
+//                                               (z7ari.exe), with any number of arguments
+//                                               and its exit status compared too
 //
 // Each call runs in a child process (this program with --call) started in a fresh
 // working directory, its standard output a file that the DLL's C runtime finds in its
 // default text mode, so that a doubled CR would show. The child ends without flushing
 // anything, so bytes that the DLL did not flush before returning are lost and show too.
+//
+// On i686 the entry point is called through a thunk that measures the stack pointer
+// across the call: a JNICALL (__stdcall) entry pops its 24 bytes of arguments, as a
+// 32-bit JVM expects; one built as __cdecl leaves them, which a JVM would not survive.
+//
+// Starting a child inside Wine fails now and then for no fault of the DLL; a start is
+// tried three times, the call itself never twice. Z7_FAKEJVM_FAIL_STARTS=N makes the
+// first N starts of every child fail, to test that.
 #include <fcntl.h>
 #include <io.h>
 #define WIN32_LEAN_AND_MEAN
@@ -20,6 +33,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
@@ -235,10 +249,60 @@ std::vector<std::string> export_names(HMODULE module, DWORD& unnamed) {
   if (dir.Size == 0) return names;
   const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
   const auto* name_rvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
-  for (DWORD i = 0; i < exports->NumberOfNames; ++i) names.emplace_back(reinterpret_cast<const char*>(base + name_rvas[i]));
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+    names.emplace_back(reinterpret_cast<const char*>(base + name_rvas[i]));
   unnamed = exports->NumberOfFunctions - exports->NumberOfNames;
   return names;
 }
+
+using Entry = jint(JNICALL*)(JNIEnv*, jobject, jstring, jstring, jstring, jstring);
+
+#if defined(__i386__)
+// z7_call_entry(entry, args, &left): pushes the six arguments, calls `entry`, and stores
+// in `left` how many bytes the callee left on the stack (0 for __stdcall, 24 for __cdecl),
+// then puts the stack pointer back where it was, so that the harness survives either.
+// The stack is 16-byte aligned at the call, as the compiler's own calls leave it.
+extern "C" jint z7_call_entry(Entry entry, void* const* args, long* left);
+asm(R"(
+  .text
+  .globl _z7_call_entry
+_z7_call_entry:
+  pushl %ebp
+  movl %esp, %ebp
+  pushl %esi
+  andl $-16, %esp
+  subl $8, %esp
+  movl %esp, %esi
+  movl 12(%ebp), %ecx
+  pushl 20(%ecx)
+  pushl 16(%ecx)
+  pushl 12(%ecx)
+  pushl 8(%ecx)
+  pushl 4(%ecx)
+  pushl (%ecx)
+  call *8(%ebp)
+  movl %esi, %edx
+  subl %esp, %edx
+  movl %esi, %esp
+  movl 16(%ebp), %ecx
+  movl %edx, (%ecx)
+  leal -4(%ebp), %esp
+  popl %esi
+  popl %ebp
+  ret
+)");
+
+jint call_entry(Entry entry, JNIEnv* env, const std::array<jstring, 4>& s, long& left) {
+  void* const args[6] = {env, nullptr, s[0], s[1], s[2], s[3]};
+  return z7_call_entry(entry, args, &left);
+}
+#else
+// One calling convention: nothing can be left on the stack.
+jint call_entry(Entry entry, JNIEnv* env, const std::array<jstring, 4>& s, long& left) {
+  left = 0;
+  return entry(env, nullptr, s[0], s[1], s[2], s[3]);
+}
+#endif
 
 [[noreturn]] void end_child(UINT status) {
   std::fflush(stderr);
@@ -269,7 +333,6 @@ std::vector<std::string> export_names(HMODULE module, DWORD& unnamed) {
                  kEntryName);
     end_child(kCallExports);
   }
-  using Entry = jint(JNICALL*)(JNIEnv*, jobject, jstring, jstring, jstring, jstring);
   const auto entry = reinterpret_cast<Entry>(reinterpret_cast<void*>(proc));
 
   // The console program's slots 0 to 3 are source, listing switch, debug switch,
@@ -286,9 +349,14 @@ std::vector<std::string> export_names(HMODULE module, DWORD& unnamed) {
   JNIEnv env;
   env.functions = &table;
   const auto js = [&](std::size_t i) { return reinterpret_cast<jstring>(&strings[i]); };
-  const jint result = entry(&env, nullptr, js(0), js(1), js(2), js(3));
+  long left = 0;
+  const jint result = call_entry(entry, &env, {js(0), js(1), js(2), js(3)}, left);
 
   std::vector<std::string> problems;
+  if (left != 0) {
+    problems.push_back("the entry point left " + std::to_string(left) +
+                       " bytes on the stack: it is not JNICALL (__stdcall), and a 32-bit JVM would not survive it");
+  }
   if (result != 0) problems.push_back("the entry point returned " + std::to_string(result));
   if (get_order != std::vector<int>{1, 2, 3, 4}) {
     std::string order;
@@ -332,16 +400,23 @@ struct ChildRun {
   std::string problem;  // set when the child could not be run or did not end in time
 };
 
-HANDLE inheritable_file(const fs::path& path, bool write) {
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  return CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                     &inherit, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+constexpr int kStartAttempts = 3;
+
+// The starts that are to fail on purpose (Z7_FAKEJVM_FAIL_STARTS), for the test of the retry.
+int failed_starts() {
+  const char* text = std::getenv("Z7_FAKEJVM_FAIL_STARTS");
+  return text == nullptr ? 0 : std::atoi(text);
 }
 
-// Runs `fakejvm --call DLL ARGS_FILE` in `work`; standard input is empty, standard output
-// and error go to files in `root`.
-ChildRun run_child(const std::wstring& self, const std::wstring& dll, const fs::path& root, const fs::path& work,
-                   const fs::path& args_file) {
+HANDLE inheritable_file(const fs::path& path, bool write) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return CreateFileW(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                     write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs `program` with the command line `command` in `work`; standard input is empty,
+// standard output and error go to files in `root`.
+ChildRun run_child(const std::wstring& program, std::wstring command, const fs::path& root, const fs::path& work) {
   ChildRun run;
   const fs::path out_path = root / L"stdout";
   const fs::path err_path = root / L"stderr";
@@ -358,10 +433,22 @@ ChildRun run_child(const std::wstring& self, const std::wstring& dll, const fs::
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    std::wstring command = quote(self) + L" --call " + quote(dll) + L" " + quote(args_file.wstring());
-    if (!CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, work.c_str(), &startup,
-                        &process)) {
-      run.problem = "cannot start the child (error " + std::to_string(GetLastError()) + ")";
+    // Only the start is tried again: once the child runs, its call counts as it ends.
+    bool started = false;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < kStartAttempts && !started; ++attempt) {
+      if (attempt != 0) Sleep(200);
+      if (attempt < failed_starts()) {
+        error = ERROR_INTERNAL_ERROR;
+        continue;
+      }
+      started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, work.c_str(),
+                               &startup, &process) != 0;
+      if (!started) error = GetLastError();
+    }
+    if (!started) {
+      run.problem = "cannot start the child (error " + std::to_string(error) + ", " + std::to_string(kStartAttempts) +
+                    " attempts)";
     } else {
       if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, 99);
@@ -384,6 +471,7 @@ ChildRun run_child(const std::wstring& self, const std::wstring& dll, const fs::
 struct Harness {
   std::wstring self;
   std::wstring dll;
+  std::wstring console;  // set: the cases run through this console program, not the DLL
   fs::path temp_root;
   int passed = 0;
   int failed = 0;
@@ -404,6 +492,7 @@ struct Expectation {
   std::optional<std::string> stdout_bytes;    // unset: expected/stdout missing
   std::map<std::wstring, std::string> files;  // every file the call must create or change
   std::vector<std::wstring> absent;
+  std::optional<DWORD> status;  // a console program's exit status; unset for a call of the DLL
 };
 
 // Runs one call in `root`/work (already laid out; `failures` holds what went wrong doing
@@ -416,9 +505,19 @@ void check_call(Harness& h, const std::string& label, const fs::path& root, cons
   const fs::path args_file = root / L"args";
   if (!write_bytes(args_file, args)) failures.push_back("cannot write " + utf8(args_file.wstring()));
 
-  const ChildRun run = run_child(h.self, h.dll, root, work, args_file);
+  std::wstring program = h.self;
+  std::wstring command = quote(h.self) + L" --call " + quote(h.dll) + L" " + quote(args_file.wstring());
+  if (!h.console.empty()) {
+    program = h.console;
+    command = quote(h.console);
+    for (const std::string& arg : split_lines(args)) command += L" " + quote(widen(arg));
+  }
+  const ChildRun run = run_child(program, command, root, work);
   if (!run.problem.empty()) failures.push_back(run.problem);
-  if (run.status != kCallOk) {
+  if (want.status && run.status != *want.status) {
+    failures.push_back("exit status " + std::to_string(run.status) + ", expected " + std::to_string(*want.status) +
+                       "; its stderr:\n" + run.stderr_bytes);
+  } else if (!want.status && run.status != kCallOk) {
     failures.push_back("the call's process ended with status " + std::to_string(run.status) + "; its stderr:\n" +
                        run.stderr_bytes);
   }
@@ -474,12 +573,15 @@ void check_call(Harness& h, const std::string& label, const fs::path& root, cons
 }
 
 // One golden case through the DLL: the same inputs, the same expected bytes as the console
-// program's; the exit status is not compared (the entry point always returns 0).
+// program's; the exit status is not compared (the entry point always returns 0). Through a
+// console program, every case, its exit status compared too. A case that needs Linux
+// itself (a file `linux_only` in its folder says why) is left out.
 void run_case(Harness& h, const fs::path& dir, const fs::path& project_root) {
   const std::wstring name = dir.filename().wstring();
   const std::optional<std::string> args = read_bytes(dir / L"args");
-  if (!args || split_lines(*args).size() != 4) {
-    // The native method always fills four slots; other counts have no JNI equivalent.
+  std::error_code ec;
+  // The native method always fills four slots; other counts have no JNI equivalent.
+  if (!args || (h.console.empty() && split_lines(*args).size() != 4) || fs::exists(dir / L"linux_only", ec)) {
     ++h.skipped;
     return;
   }
@@ -489,7 +591,6 @@ void run_case(Harness& h, const fs::path& dir, const fs::path& project_root) {
   const auto note = [&setup](const std::error_code& ec, const std::string& what) {
     if (ec) setup.push_back(what + ": " + ec.message());
   };
-  std::error_code ec;
   if (fs::is_directory(dir / L"in", ec)) {
     fs::copy(dir / L"in", work, fs::copy_options::recursive, ec);
     note(ec, "copying in/");
@@ -517,6 +618,14 @@ void run_case(Harness& h, const fs::path& dir, const fs::path& project_root) {
   want.files = read_tree(dir / L"expected");
   want.files.erase(L"stdout");
   for (const std::string& a : read_list(dir / L"absent")) want.absent.push_back(widen(a));
+  if (!h.console.empty()) {
+    const std::vector<std::string> status = read_list(dir / L"status");
+    if (status.empty()) {
+      setup.push_back("the case has no status file");
+    } else {
+      want.status = static_cast<DWORD>(std::atoi(status.front().c_str()));
+    }
+  }
   check_call(h, "golden case " + utf8(name), root, *args, want, std::move(setup));
 }
 
@@ -526,7 +635,8 @@ constexpr const char* kDemoIsa =
     "JMPD - 0 1 1 1 4 3 -12 0 0 OP A B C OP A B C\n$ENDFLAGS\n$ENDINST\n";
 constexpr const char* kDemoAsm =
     "; demo\n        .CODE\nSTART:  LDL R1, BUF\n        JMPD START\n        .ENDCODE\nBUF:    DB #12H, #34H\n";
-constexpr const char* kDemoListing = "0000\t2112\tLDL R1,#12H\r\n0001\t3FFE\tJMPD #FFEH\r\n0002\t0012\tBUF\r\n0003\t0034\t\r\n";
+constexpr const char* kDemoListing =
+    "0000\t2112\tLDL R1,#12H\r\n0001\t3FFE\tJMPD #FFEH\r\n0002\t0012\tBUF\r\n0003\t0034\t\r\n";
 constexpr const char* kDemoSymbols =
     "0000\r\n2112\r\nLDL R1,#12H\r\n0001\r\n3FFE\r\nJMPD #FFEH\r\nFIMINST\r\n"
     "0000\r\n0000\r\nSTART\r\n0002\r\n0012\r\nBUF\r\n0003\r\n0034\r\n\r\nFIMMEM";
@@ -544,25 +654,29 @@ std::string demo_hex() {
 
 // Names beyond the Basic Multilingual Plane: a JVM hands them over as two three-byte
 // surrogates (modified UTF-8); standard UTF-8 writes one four-byte sequence. Both must
-// reach the same folder, and the outputs must land beside the source.
+// reach the same folder, and the outputs must land beside the source. A console program
+// gets the name as UTF-16, which the harness makes from the standard UTF-8 row.
 void run_folder_checks(Harness& h) {
   struct Row {
     const char* label;
     std::wstring folder;
     std::string folder_bytes;
+    bool jni_only;
   };
   const std::vector<Row> rows = {
-      {"folder beyond U+FFFF, modified UTF-8", L"Pasta \U0001F600", "Pasta \xED\xA0\xBD\xED\xB8\x80"},
-      {"folder beyond U+FFFF, standard UTF-8", L"Pasta \U0001F600", "Pasta \xF0\x9F\x98\x80"},
+      {"folder beyond U+FFFF, modified UTF-8", L"Pasta \U0001F600", "Pasta \xED\xA0\xBD\xED\xB8\x80", true},
+      {"folder beyond U+FFFF, standard UTF-8", L"Pasta \U0001F600", "Pasta \xF0\x9F\x98\x80", false},
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
+    if (row.jni_only && !h.console.empty()) continue;
     const fs::path root = fresh_root(h, L"folder_check_" + std::to_wstring(i));
     const fs::path folder = root / L"work" / row.folder;
     write_bytes(folder / L"DEMO.ASM", kDemoAsm);
     write_bytes(root / L"work" / L"demo.isa", kDemoIsa);
     Expectation want;
     want.stdout_bytes = std::string();
+    if (!h.console.empty()) want.status = 0;
     const std::wstring rel = fs::path(row.folder).generic_wstring() + L"/";
     want.files = {{L"debug.inf", "0"},
                   {rel + L"DEMO.txt", kDemoListing},
@@ -572,11 +686,11 @@ void run_folder_checks(Harness& h) {
   }
 }
 
-int run_all(Harness& h, const fs::path& cases_dir, const fs::path& project_root) {
+int run_all(Harness& h, const fs::path& cases_dir, const fs::path& project_root, const std::wstring& only) {
   std::vector<fs::path> cases;
   std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator(cases_dir, ec)) {
-    if (entry.is_directory(ec)) cases.push_back(entry.path());
+    if (entry.is_directory(ec) && (only.empty() || entry.path().filename() == only)) cases.push_back(entry.path());
   }
   if (cases.empty()) {
     std::printf("no cases in %s\n", utf8(cases_dir.wstring()).c_str());
@@ -594,19 +708,26 @@ int run_all(Harness& h, const fs::path& cases_dir, const fs::path& project_root)
 
 int wmain(int argc, wchar_t** argv) {
   if (argc == 4 && std::wcscmp(argv[1], L"--call") == 0) call_once(argv[2], argv[3]);
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: fakejvm DLL CASES_DIR PROJECT_ROOT\n       fakejvm --call DLL ARGS_FILE\n");
+  Harness h;
+  std::vector<std::wstring> args(argv + 1, argv + argc);
+  if (!args.empty() && args.front() == L"--console") {
+    args.erase(args.begin());
+    if (!args.empty()) h.console = fs::absolute(args.front()).wstring();
+  }
+  if (args.size() != 3 && args.size() != 4) {
+    std::fprintf(stderr,
+                 "usage: fakejvm DLL CASES_DIR PROJECT_ROOT [CASE]\n       fakejvm --call DLL ARGS_FILE\n"
+                 "       fakejvm --console EXE CASES_DIR PROJECT_ROOT [CASE]\n");
     return 2;
   }
   // Our own report in plain line feeds.
   _setmode(_fileno(stdout), _O_BINARY);
-  Harness h;
   wchar_t self[MAX_PATH * 4];
   const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
   h.self.assign(self, length);
-  h.dll = fs::absolute(argv[1]).wstring();
+  if (h.console.empty()) h.dll = fs::absolute(args[0]).wstring();
   std::error_code ec;
   h.temp_root = fs::temp_directory_path(ec) / (L"z7fakejvm-" + std::to_wstring(GetCurrentProcessId()));
   fs::create_directories(h.temp_root, ec);
-  return run_all(h, argv[2], argv[3]);
+  return run_all(h, args[1], args[2], args.size() == 4 ? args[3] : std::wstring());
 }

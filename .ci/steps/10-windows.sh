@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Windows leg: cross-builds t7sim.dll for x86-64 and i686 with mingw-w64, checks the
-# exports and imports of both, and runs every golden case through the x86-64 DLL under
-# Wine, in a prefix of its own that it removes again (the i686 DLL would need the 32-bit
-# Wine, which is left out).
+# Windows leg: cross-builds t7sim.dll, z7ari.exe and t7tool.exe for x86-64 and i686 with
+# mingw-w64, checks the exports and imports of each, and runs every golden case through
+# each DLL and each z7ari.exe under Wine (the 64-bit and the 32-bit Wine), in a prefix of
+# its own that it removes again, with the harness's own checks (a __cdecl entry point
+# rejected, a failed start retried); then makes the .zip of each architecture and runs
+# the z7ari.exe it holds on the bundled example.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -11,11 +13,13 @@ command -v x86_64-w64-mingw32-g++-win32 >/dev/null || missing+=(g++-mingw-w64-x8
 command -v i686-w64-mingw32-g++-win32 >/dev/null || missing+=(g++-mingw-w64-i686-win32)
 command -v wine >/dev/null || missing+=(wine)
 [ -x /usr/lib/wine/wine64 ] || missing+=(wine64)
+# The 32-bit Wine is an i386 package; it also brings amd64 packages to matching versions.
+[ -x /usr/lib/wine/wine ] || missing+=(wine32:i386)
 
-# The packages take about 3.2 GB with their downloads, the Wine prefix and the two builds;
-# without the packages to install, the prefix and the builds need about 1 GB.
-need_mb=1024
-[ ${#missing[@]} -gt 0 ] && need_mb=3200
+# Measured: the packages take about 2.6 GB with their downloads (the 32-bit Wine 0.9 GB
+# of it), the Wine prefix 1.3 GB and the two builds 55 MB.
+need_mb=1500
+[ ${#missing[@]} -gt 0 ] && need_mb=4200
 places=()
 for p in / /usr /var/cache/apt/archives "${TMPDIR:-/tmp}" .; do
   [ -e "$p" ] && places+=("$p")
@@ -28,6 +32,7 @@ if [ "$free_mb" -lt "$need_mb" ]; then
 fi
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
   apt-get update -q
   apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"
 fi
@@ -38,7 +43,9 @@ for target in x86_64:build-win64 i686:build-win32; do
   dir=${target#*:}
   echo "== Windows $arch: $dir"
   cmake -S . -B "$dir" --toolchain cmake/mingw-$arch.cmake -DCMAKE_BUILD_TYPE=Release -DZ7_TESTS=OFF -DZ7_WERROR=ON
-  cmake --build "$dir" -j"$jobs" --target t7sim fakejvm
+  cmake --build "$dir" -j"$jobs"
+  rm -f "$dir"/z7ari-*.zip
+  (cd "$dir" && cpack -G ZIP >/dev/null)
 done
 echo "== Windows builds done after ${SECONDS} s"
 
@@ -59,11 +66,45 @@ wineserver -p </dev/null >/dev/null 2>&1
 wineboot </dev/null >/dev/null 2>&1
 echo "== Wine prefix ready after ${SECONDS} s"
 
-# The Wine test is there only when configure found wine; here it must not go missing.
-if ! ctest --test-dir build-win64 -N | grep 'windows\.golden_under_wine' >/dev/null; then
-  echo "windows leg: the build found no wine, so it has no test under Wine" >&2
+# The Wine tests are there only when configure found the Wine of their architecture; here
+# they must not go missing.
+for dir in build-win64 build-win32; do
+  if ! ctest --test-dir "$dir" -N | grep 'windows\.golden_under_wine' >/dev/null; then
+    echo "windows leg: $dir found no Wine for its architecture, so it has no test under Wine" >&2
+    exit 1
+  fi
+done
+if ! ctest --test-dir build-win32 -N | grep 'windows\.harness_rejects_cdecl_entry' >/dev/null; then
+  echo "windows leg: build-win32 has no test of the __cdecl entry point" >&2
   exit 1
 fi
 ctest --test-dir build-win32 --output-on-failure
 ctest --test-dir build-win64 --output-on-failure
+
+# Each .zip as a teacher gets it: unpacked, its z7ari.exe assembles the bundled example
+# in a folder of its own, to the bytes of the Linux program.
+version=$(sed -n 's/^project(z7ari VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+unpacked=$(mktemp -d "${TMPDIR:-/tmp}/z7zip.XXXXXX")
+for target in win64:build-win64 win32:build-win32; do
+  name=z7ari-$version-${target%%:*}
+  dir=${target#*:}
+  echo "== $dir/$name.zip"
+  (cd "$unpacked" && cmake -E tar xf "$OLDPWD/$dir/$name.zip")
+  listing=$(cd "$unpacked/$name" && find . -type f | sed 's#^\./##' | LC_ALL=C sort | tr '\n' ' ')
+  expected="CHANGELOG.md LEIAME.txt LICENSE README.md examples/maximo.asm examples/multiplica.asm examples/tabela.asm linguagem-lint.md linguagem.md t7sim.dll t7tool.exe z7.isa z7ari.exe "
+  if [ "$listing" != "$expected" ]; then
+    echo "windows leg: $name.zip holds: $listing; expected: $expected" >&2
+    exit 1
+  fi
+  run="$unpacked/run-$name"
+  mkdir -p "$run"
+  cp "$unpacked/$name/examples/tabela.asm" "$run/"
+  (cd "$run" && wine "$unpacked/$name/z7ari.exe" tabela.asm -l - "Z:$unpacked/$name/z7.isa" >stdout </dev/null)
+  for f in stdout tabela.hex tabela.txt; do
+    cmp "$run/$f" "examples/expected/tabela/$f" || { echo "windows leg: $name: $f differs" >&2; exit 1; }
+  done
+done
+rm -rf "$unpacked"
+echo "== disk: Wine prefix $(du -sm "$WINEPREFIX" | cut -f1) MB, build-win64 $(du -sm build-win64 | cut -f1) MB," \
+     "build-win32 $(du -sm build-win32 | cut -f1) MB"
 echo "== Windows leg: ${SECONDS} s"

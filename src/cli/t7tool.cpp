@@ -1,29 +1,21 @@
 // The console program t7tool: checks instruction-set descriptions, disassembles HEX
 // images, writes them for FPGA and simulator memories, and explains an assembly. Its
 // arguments go to run_tool; what it returns goes to standard output and standard error.
+// The bytes are final (the tool's line ends already, or a raw image); on Windows the entry
+// point has put both streams in binary mode, so that the C runtime adds nothing to them.
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
-
+#include "cli/program_main.hpp"
 #include "io/textio.hpp"
 #include "tool/commands.hpp"
 #include "tool/findings.hpp"
 
-int main(int argc, char** argv) {
-#ifdef _WIN32
-  // The bytes are final (the tool's line ends already, or a raw image): the C runtime must
-  // not add to them.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#endif
+int program_main(const std::vector<std::string>& args) {
   try {
-    z7::tool::ToolRun run = z7::tool::run_tool(std::vector<std::string>(argv + 1, argv + argc));
+    z7::tool::ToolRun run = z7::tool::run_tool(args);
     std::fwrite(run.out.data(), 1, run.out.size(), stdout);
     std::fwrite(run.err.data(), 1, run.err.size(), stderr);
     return run.status;
@@ -32,4 +24,11 @@ int main(int argc, char** argv) {
     err << "t7tool: " << e.what() << "\n";
     return 1;
   }
+}
+
+int program_out_of_memory(int /*argc*/, const char* const* /*argv*/) {
+  std::fputs(z7::tool::kToolLineEnd == z7::LineEnd::CrLf ? "t7tool: memoria insuficiente\r\n"
+                                                         : "t7tool: memoria insuficiente\n",
+             stderr);
+  return 1;
 }

@@ -74,7 +74,7 @@ void show_error(TextOut& console, const Report& report) {
   console << "\n\n";
 }
 
-void log_error(const Report& report) {
+std::string status_text(const Report& report) {
   std::string content;
   if (report.kind != ReportKind::Coded) {
     content.append(file_report_text(report.kind)).append(report.file).append("\n");
@@ -82,8 +82,10 @@ void log_error(const Report& report) {
     content.append("<ERRO>  ").append(report.text).append("   LINHA ").append(std::to_string(report.line));
     if (const Message* m = find_message(report.code); m != nullptr && m->status != nullptr) content.append(m->status);
   }
-  write_status_file(content);
+  return content;
 }
+
+void log_error(const Report& report) { write_status_file(status_text(report)); }
 
 FilePtr open_file(int status_form, const std::string& name, const char* mode, Reporter& rep) {
   FilePtr file = std::string_view(mode) == "w" ? open_output(name) : open_binary(name, mode);
@@ -121,6 +123,7 @@ void Reporter::write(Report report, int status_form) {
     // Kept for the tool that reads the reports; written nowhere.
   } else if (status_form != 0) {
     log_error(report);
+    if (debug_mode == 0) status_only_.push_back(report);
   } else {
     show_error(console_, report);
   }

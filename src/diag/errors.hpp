@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "io/textio.hpp"
@@ -94,7 +95,11 @@ std::vector<std::string_view> console_message(int code);
 // Console form on `console`: for a coded report the header, the message lines and two
 // empty lines; for a file report its text and one empty line.
 void show_error(TextOut& console, const Report& report);
-// Status-file form: replaces the content of debug.inf; a failure to open it loses the report.
+// Status-file form: the text that debug.inf holds for `report`, before its line ends
+// become CR LF.
+std::string status_text(const Report& report);
+// Writes the status-file form: replaces the content of debug.inf; a failure to open it
+// loses the report.
 void log_error(const Report& report);
 
 class Reporter;
@@ -144,6 +149,11 @@ class Reporter {
   bool failed() const { return error_flag != 0; }
   // The reports written, in order; a run that stops at its first error has one at most.
   const std::vector<Report>& reports() const { return reports_; }
+  // The reports that went to debug.inf alone although the run is not in debug mode (the
+  // description that does not open): nothing of them is on the console.
+  const std::vector<Report>& status_only() const { return status_only_; }
+  // Hands them over without a copy, which would need memory.
+  std::vector<Report> take_status_only() { return std::move(status_only_); }
 
   // Record and continue (t7tool lint; the assembler never asks for it): a report is kept
   // and written nowhere, and the pass that raised it skips the rest of the line and goes
@@ -166,6 +176,7 @@ class Reporter {
  private:
   TextOut& console_;
   std::vector<Report> reports_;
+  std::vector<Report> status_only_;
   bool recording_ = false;
 };
 

@@ -38,4 +38,10 @@ void show_out_of_memory_on_stdout() {
 
 void log_out_of_memory() { write_whole_file(kStatusFileName, kStatusBytes); }
 
+void write_out_of_memory_status_form(std::FILE* f) {
+  set_binary_mode(f);
+  std::fwrite(kStatusBytes.data(), 1, kStatusBytes.size(), f);
+  std::fflush(f);
+}
+
 }  // namespace z7

@@ -2,6 +2,8 @@
 // straight to its stream or file, so that it needs no memory of its own.
 #pragma once
 
+#include <cstdio>
+
 #include "io/textio.hpp"
 
 namespace z7 {
@@ -14,5 +16,7 @@ void show_out_of_memory(TextOut& console);
 void show_out_of_memory_on_stdout();
 // Status form: debug.inf holds the text and one line end; lost when it cannot be written.
 void log_out_of_memory();
+// The status form as debug.inf holds it, on `f` (the console program's standard error).
+void write_out_of_memory_status_form(std::FILE* f);
 
 }  // namespace z7

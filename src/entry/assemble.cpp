@@ -16,13 +16,13 @@ namespace z7 {
 
 namespace {
 
-// The stages of a run. `options` and `loading` belong to the caller, which reads them when
-// memory runs out: they tell the form of the report.
-RunOutcome run_stages(int argc, const std::vector<std::string>& argv, TextOut& console, RunOptions& options,
+// The stages of a run. `options`, `rep` and `loading` belong to the caller, which reads
+// them when memory runs out: they tell the form of the report.
+RunOutcome run_stages(int argc, const std::vector<std::string>& argv, RunOptions& options, Reporter& rep,
                       bool& loading) {
   InstrList instr_list;
   Assembly run;
-  Reporter rep(console);
+  TextOut& console = rep.console();
 
   if (parse_arguments(argc, argv, options, console) == 0) return RunOutcome::Usage;
   const std::string source_name = argv.empty() ? std::string() : argv[0];
@@ -72,17 +72,27 @@ void report_out_of_memory(int status_form, TextOut* console) {
   }
 }
 
-RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& console) {
-  RunOptions options;
+RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& console, RunDetails& details) {
+  Reporter rep(console);
   bool loading = false;
+  RunOutcome outcome = RunOutcome::Error;
   try {
-    return run_stages(argc, argv, console, options, loading);
+    outcome = run_stages(argc, argv, details.options, rep, loading);
   } catch (const std::bad_alloc&) {
     // Everything the run made is gone by now. The loader reports in the status form in
     // every mode, the rest of the run in its mode's form.
-    report_out_of_memory(loading || options.debug_mode == 1 ? 1 : 0, &console);
+    const int status_form = loading || details.options.debug_mode == 1 ? 1 : 0;
+    report_out_of_memory(status_form, &console);
+    details.out_of_memory_status_only = status_form != 0 && details.options.debug_mode == 0;
     return RunOutcome::Error;
   }
+  details.status_only = rep.take_status_only();
+  return outcome;
+}
+
+RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& console) {
+  RunDetails details;
+  return assemble_to(argc, argv, console, details);
 }
 
 int assemble(int argc, const std::vector<std::string>& argv) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "diag/errors.hpp"
 #include "io/textio.hpp"
 
 namespace z7 {
@@ -43,11 +44,21 @@ bool outputs_clear_of_inputs(const RunOptions& options, const std::string& sourc
 
 enum class RunOutcome { Success, Error, Usage };
 
+// What a run leaves for a caller that reports more than the console text: the names and
+// flags of its command line and the reports that went to debug.inf alone (outside debug
+// mode: the description that does not open, or memory that ran out while it loaded).
+struct RunDetails {
+  RunOptions options;
+  std::vector<Report> status_only;
+  bool out_of_memory_status_only = false;
+};
+
 // One complete run: command line, instruction set, the five passes, the writers. The
 // console receives the banner, progress lines, reports and the success line. A run whose
 // memory runs out anywhere reports it (in the status form while the description loads, as
 // the loader reports everything, else in the mode's form) and ends as an Error.
 RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& console);
+RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& console, RunDetails& details);
 
 // The library's driver: the same run on standard output, flushed before it returns.
 // The result is 0 on every path, and no exception leaves it.

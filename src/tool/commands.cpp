@@ -39,7 +39,7 @@ constexpr const char* kUsage =
     "  vectors DESCRICAO [-o PASTA]    grava vetores de teste do decodificador de cada instrucao\n"
     "  lint DESCRICAO FONTE [--json] [--breve]\n"
     "                                  aponta todos os erros do fonte e as armadilhas\n"
-    "\"t7tool COMANDO --help\" mostra a ajuda de um comando.\n"
+    "\"t7tool COMANDO --help\" mostra a ajuda de um comando, \"t7tool --version\" a versao.\n"
     "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado.\n";
 
 constexpr const char* kCheckUsage = "uso: t7tool check DESCRICAO\n";
@@ -407,6 +407,10 @@ ToolRun run_tool(const std::vector<std::string>& args) {
   }
   if (args[0] == "--help" || args[0] == "-h") {
     run.out << kUsage;
+    return run.finish(0);
+  }
+  if (args[0] == "--version" && args.size() == 1) {
+    run.out << "t7tool " << Z7_VERSION << "\n";
     return run.finish(0);
   }
   for (const Command& c : kCommands) {

@@ -142,8 +142,13 @@ def check(row, kind, debug, work, result, stage, report, lost=False, touched=(),
     want_status = (1 if stage is not None or stderr else 0) if kind == "cli" else 0
     if status != want_status:
         problems.append(f"exit status {status}, expected {want_status}")
-    if kind == "cli" and err != stderr:
-        problems.append(f"standard error {err!r}, expected {stderr!r}")
+    # A report that goes to debug.inf alone outside debug mode (the description's) is on
+    # the console program's standard error too, before anything else it says there.
+    want_err = stderr
+    if kind == "cli" and not debug and stage == "isa" and report is not None:
+        want_err = report + b"\r\n" + stderr
+    if kind == "cli" and err != want_err:
+        problems.append(f"standard error {err!r}, expected {want_err!r}")
     # Standard output: the clean run's up to the failing stage's progress line, then the report.
     if debug:
         want_out = b""

@@ -4,8 +4,10 @@
 # instructions, through the console program and through the JNI library in a JVM, in both
 # modes. Each run must end with "ERRO: MEMORIA INSUFICIENTE" in the mode's form (the
 # status form while the description loads), exit status 1 from the console program, 0
-# from the native call with no exception in the JVM, no other text on standard error, and
-# the inputs unchanged. The same limits let the bundled example succeed.
+# from the native call with no exception in the JVM, no other text on standard error (a
+# console run whose report went to debug.inf alone has that report there too, as
+# debug.inf holds it), and the inputs unchanged. The same limits let the bundled example
+# succeed.
 #
 #   tests/robust/out_of_memory_ulimit.sh BUILD_DIR
 set -euo pipefail
@@ -58,7 +60,11 @@ run_console_program() {
   local rc=$?
   set -e
   [ "$rc" = 1 ] || fail "$name: exit status $rc, not 1"
-  [ ! -s "$name.err" ] || fail "$name: standard error: $(head -c 300 "$name.err")"
+  if [ "$name" = description_console ]; then
+    same_bytes "$name.err" "$report_status" || fail "$name: standard error: $(head -c 300 "$name.err" | od -c | head -3)"
+  else
+    [ ! -s "$name.err" ] || fail "$name: standard error: $(head -c 300 "$name.err")"
+  fi
   case $name in
     *description*)
       same_bytes debug.inf "$report_status" || fail "$name: debug.inf is $(head -c 100 debug.inf | od -c | head -3)"

@@ -57,6 +57,8 @@ TEST_F(Cli, ExitStatusOfEachKindOfRun) {
       {{}, 2},
       {{"assemble"}, 2},
       {{"--help"}, 0},
+      {{"--version"}, 0},
+      {{"--version", "check"}, 2},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -75,6 +77,13 @@ TEST_F(Cli, HelpOfEachSubcommandGoesToStandardOutput) {
     EXPECT_EQ(run.out, tool_lines(without_cr(run.out)));
     EXPECT_EQ(run.err, "");
   }
+}
+
+TEST_F(Cli, VersionIsTheProjectVersion) {
+  ProgramRun run = run_t7tool({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, t7test::tool_lines(std::string("t7tool ") + Z7_VERSION + "\n"));
+  EXPECT_EQ(run.err, "");
 }
 
 TEST_F(Cli, BadUsageNamesTheProblemAndTheUsage) {

@@ -1,7 +1,9 @@
 // The console program, run as a child process in a fresh working directory: usage text,
-// an empty program, debug mode, a description or source that cannot be opened.
+// an empty program, debug mode, a description or source that cannot be opened, and what
+// goes to standard error.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +25,10 @@ using z7test::read_bytes;
 using Names = std::set<std::string>;
 
 const char kUsage[] = "DIGITE (NOME.ASM) [{-l}{-L}]\r\n\r\n\r\n";
+const char kUsageLine[] =
+    "uso: z7ari FONTE.ASM LISTAGEM DEPURACAO DESCRICAO (LISTAGEM: -l ou -L grava a listagem NOME.txt; "
+    "DEPURACAO: -D grava NOME.sym e debug.inf e nada escreve na tela; outro texto, como -, desliga a chave)\r\n";
+const char kNoDescription[] = "z7ari: falta o quarto argumento, o arquivo de descricao\r\n";
 const char kEmptySet[] = "$INST\r\n$ENDINST\r\n";
 const char kPassLines[] =
     "\tPRE PROCESSANDO...\r\n"
@@ -53,12 +59,22 @@ std::string shell_quote(const std::string& arg) {
 
 struct CliRun {
   std::string out;  // standard output, byte for byte
+  std::string err;  // standard error, byte for byte
   int status = -1;  // exit status, -1 when the program did not exit normally
 };
 
+// Standard error goes to a file outside the working directory, which the tests list.
 CliRun run_cli(const std::vector<std::string>& args) {
+  std::string err_path = (std::filesystem::temp_directory_path() / "z7cli-err-XXXXXX").string();
+  const int err_fd = mkstemp(err_path.data());
+  if (err_fd < 0) {
+    ADD_FAILURE() << "mkstemp failed";
+    return CliRun{};
+  }
+  close(err_fd);
   std::string command = shell_quote(Z7_CLI_PATH);
   for (const std::string& a : args) command += " " + shell_quote(a);
+  command += " 2>" + shell_quote(err_path);
   CliRun run;
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
@@ -69,6 +85,8 @@ CliRun run_cli(const std::vector<std::string>& args) {
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) != 0;) run.out.append(buf, n);
   int raw = pclose(pipe);
   if (raw != -1 && WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
+  run.err = read_bytes(err_path).value_or("");
+  std::filesystem::remove(err_path);
   return run;
 }
 
@@ -82,6 +100,7 @@ TEST_F(Cli, FewerThanThreeArgumentsPrintTheUsageText) {
     SCOPED_TRACE(args.size());
     CliRun run = run_cli(args);
     EXPECT_EQ(run.out, kUsage);
+    EXPECT_EQ(run.err, kUsageLine);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(entries(dir()), Names{"debug.inf"});
     EXPECT_EQ(read_bytes("debug.inf"), bytes("previous"));
@@ -94,6 +113,7 @@ TEST_F(Cli, EmptyProgramWritesTheEmptyImage) {
   CliRun run = run_cli({"PROG.ASM", "-", "-", "set.isa"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, banner() + kPassLines + "\tMONTANDO ARQUIVO .HEX ...\r\n\tSUCESSO.\r\n\r\n");
+  EXPECT_EQ(run.err, "");
   EXPECT_EQ(read_bytes("PROG.hex"), bytes(kEmptyImage));
   EXPECT_EQ(entries(dir()), (Names{"PROG.ASM", "set.isa", "PROG.hex"}));
 }
@@ -104,6 +124,7 @@ TEST_F(Cli, DebugSwitchRunsSilentlyAndLeavesZero) {
   CliRun run = run_cli({"PROG.ASM", "-", "-D", "set.isa"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
   EXPECT_EQ(read_bytes("debug.inf"), bytes("0"));
   EXPECT_EQ(read_bytes("PROG.hex"), bytes(kEmptyImage));
   // The symbol file is named after the source too.
@@ -112,7 +133,8 @@ TEST_F(Cli, DebugSwitchRunsSilentlyAndLeavesZero) {
 }
 
 // The description is opened with its failure reported into debug.inf in both modes; in
-// debug mode the "0" of a successful load is never written.
+// debug mode the "0" of a successful load is never written. Outside debug mode the report
+// goes to standard error too, as debug.inf holds it.
 TEST_F(Cli, UnreadableDescriptionIsReportedInTheStatusFile) {
   z7test::write_bytes("PROG.ASM", "");
   std::filesystem::create_directory("adir.isa");
@@ -128,8 +150,35 @@ TEST_F(Cli, UnreadableDescriptionIsReportedInTheStatusFile) {
     EXPECT_EQ(run.status, 1);
     const bool debug = std::string(c.debug_switch) == "-D";
     EXPECT_EQ(run.out, debug ? std::string() : banner());
-    EXPECT_EQ(read_bytes("debug.inf"), bytes(std::string("ERRO NA ABERTURA DO ARQUIVO ") + c.description + "\r\n"));
+    const std::string report = std::string("ERRO NA ABERTURA DO ARQUIVO ") + c.description + "\r\n";
+    EXPECT_EQ(read_bytes("debug.inf"), bytes(report));
+    EXPECT_EQ(run.err, debug ? std::string() : report);
     EXPECT_EQ(entries(dir()), (Names{"PROG.ASM", "adir.isa", "debug.inf"}));
+  }
+}
+
+// A description name that is empty (three arguments, or an empty fourth one) is named as
+// the missing argument on standard error; in debug mode standard error stays empty.
+TEST_F(Cli, MissingDescriptionIsNamedOnStandardError) {
+  z7test::write_bytes("PROG.ASM", "");
+  struct Case {
+    std::vector<std::string> args;
+    bool debug;
+  };
+  const std::vector<Case> cases = {
+      {{"PROG.ASM", "-l", "-D"}, false}, {{"PROG.ASM", "-", "-"}, false},     {{"PROG.ASM", "-l", "-", ""}, false},
+      {{"PROG.ASM", "-D", "-"}, true},   {{"PROG.ASM", "-", "-D", ""}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    std::filesystem::remove("debug.inf");
+    CliRun run = run_cli(c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, c.debug ? std::string() : banner());
+    EXPECT_EQ(read_bytes("debug.inf"), bytes("ERRO NA ABERTURA DO ARQUIVO \r\n"));
+    EXPECT_EQ(run.err, c.debug ? std::string() : std::string("ERRO NA ABERTURA DO ARQUIVO \r\n") + kNoDescription);
+    EXPECT_EQ(entries(dir()), (Names{"PROG.ASM", "debug.inf"}));
   }
 }
 
@@ -159,11 +208,13 @@ TEST_F(Cli, UnreadableSourceIsReportedInTheFormOfTheMode) {
     CliRun console_run = run_cli({source, "-l", "-", "set.isa"});
     EXPECT_EQ(console_run.status, 1);
     EXPECT_EQ(console_run.out, banner() + "\tPRE PROCESSANDO...\r\n" + report + "\r\n\r\n");
+    EXPECT_EQ(console_run.err, "");
     EXPECT_EQ(entries(dir()), (Names{"set.isa", "adir.asm"}));
 
     CliRun debug_run = run_cli({source, "-l", "-D", "set.isa"});
     EXPECT_EQ(debug_run.status, 1);
     EXPECT_EQ(debug_run.out, "");
+    EXPECT_EQ(debug_run.err, "");
     EXPECT_EQ(read_bytes("debug.inf"), bytes(report + "\r\n"));
     EXPECT_EQ(entries(dir()), (Names{"set.isa", "adir.asm", "debug.inf"}));
     std::filesystem::remove("debug.inf");
