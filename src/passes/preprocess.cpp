@@ -199,9 +199,11 @@ void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_l
           break;
         default: break;
       }
-      if (rep.failed()) break;
+      if (rep.failed()) [[unlikely]]
+        break;
       check_position(token, t.cls, t.previous, rep, line_number);
-      if (rep.failed()) break;
+      if (rep.failed()) [[unlikely]]
+        break;
       // A comment ends the line: the rest is not read.
       if (t.cls == TC_COMMENT) {
         comment = true;
@@ -210,7 +212,7 @@ void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_l
       rebuilt_line.append(token, t.cls, t.previous);
     }
     if (!rep.failed() && !comment) count_error = !check_counts(st, source_line, rep, line_number);
-    if (rep.failed()) {
+    if (rep.failed()) [[unlikely]] {
       // A reporter that records goes on: the line is stored as far as it was read, and
       // the next line follows.
       const std::string_view about = count_error ? st.instruction_token : t.token;

@@ -142,11 +142,12 @@ void substitute_code(const InstrList& instr_list, LineList& code_lines, Reporter
         fill_register_slot(t.token, slots);
       } else if (t.cls == TC_CONSTANT) {
         fill_constant_slots(t.token, slots, rep, line.line_number);
-        if (rep.failed()) break;
+        if (rep.failed()) [[unlikely]]
+          break;
       }
       if (rebuild) rebuilt.append(t.token, t.cls, t.previous);
     }
-    if (rep.failed()) {
+    if (rep.failed()) [[unlikely]] {
       // A reporter that records goes on with the next line; this one keeps its code "0000".
       if (!rep.resume(-1, token_index(line.text(), t.token))) return;
       continue;

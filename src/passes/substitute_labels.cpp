@@ -94,7 +94,7 @@ void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineLis
       }
       rebuilt.append(token, t.cls, t.previous);
     }
-    if (rep.failed()) {
+    if (rep.failed()) [[unlikely]] {
       // A reporter that records goes on with the next line; this one keeps its route, as
       // an empty line, so that code_lines keeps its count of code lines.
       if (!rep.resume(-1, token_index(line.text(), t.token))) return;

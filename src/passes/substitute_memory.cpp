@@ -29,7 +29,8 @@ void substitute_memory(const InstrList& instr_list, const LineList& data_lines, 
         continue;
       }
       add_memory_word(symbol_list, t.token, hex_value(line.address) + k, rep, line.line_number);
-      if (rep.failed()) break;
+      if (rep.failed()) [[unlikely]]
+        break;
       ++k;
     }
     // A reporter that records goes on with the next line.

@@ -52,7 +52,7 @@ void substitute_pseudo_memory(const InstrList& instr_list, LineList& all_lines, 
       }
       rebuilt.append(token, t.cls, t.previous);
     }
-    if (rep.failed()) {
+    if (rep.failed()) [[unlikely]] {
       // A reporter that records goes on with the next line; this one is left out of the
       // passes after this one, as an empty line.
       if (!rep.resume(-1, token_index(line.text(), t.token))) return;
