@@ -214,25 +214,50 @@ int run_disasm(Run& run, const std::vector<std::string>& args) {
   return 0;
 }
 
-int run_image(Run& run, const std::vector<std::string>& args) {
-  std::optional<std::string> format_name;
+// The arguments of a command that takes --format NAME and -o FILE in any order beside its
+// input files; --format is required. Reports a usage error and returns nothing on one.
+struct FormatArgs {
+  std::string format;
   std::optional<std::string> output;
   std::vector<std::string> inputs;
+};
+
+std::optional<FormatArgs> format_args(Run& run, const std::vector<std::string>& args, const char* command,
+                                      const char* usage_text) {
+  std::optional<std::string> format;
+  FormatArgs parsed;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--format" || a == "-o") {
-      if (i + 1 == args.size()) return run.usage("image", a + " sem valor", kImageUsage);
-      (a == "-o" ? output : format_name) = args[++i];
+      if (i + 1 == args.size()) {
+        run.usage(command, a + " sem valor", usage_text);
+        return std::nullopt;
+      }
+      (a == "-o" ? parsed.output : format) = args[++i];
     } else if (a.size() > 1 && a.front() == '-') {
-      return run.usage("image", "opcao desconhecida: " + a, kImageUsage);
+      run.usage(command, "opcao desconhecida: " + a, usage_text);
+      return std::nullopt;
     } else {
-      inputs.push_back(a);
+      parsed.inputs.push_back(a);
     }
   }
-  if (!format_name) return run.usage("image", "falta --format", kImageUsage);
-  std::optional<ImageFormat> format = image_format(*format_name);
   if (!format) {
-    return run.usage("image", "formato desconhecido: " + *format_name + " (logisim, mif, coe, readmemh ou bin)",
+    run.usage(command, "falta --format", usage_text);
+    return std::nullopt;
+  }
+  parsed.format = *format;
+  return parsed;
+}
+
+int run_image(Run& run, const std::vector<std::string>& args) {
+  std::optional<FormatArgs> parsed = format_args(run, args, "image", kImageUsage);
+  if (!parsed) return 2;
+  const std::string& format_name = parsed->format;
+  const std::optional<std::string>& output = parsed->output;
+  const std::vector<std::string>& inputs = parsed->inputs;
+  std::optional<ImageFormat> format = image_format(format_name);
+  if (!format) {
+    return run.usage("image", "formato desconhecido: " + format_name + " (logisim, mif, coe, readmemh ou bin)",
                      kImageUsage);
   }
   if (inputs.size() != 1) return run.usage("image", "e preciso um arquivo HEX", kImageUsage);
@@ -266,24 +291,14 @@ int run_explain(Run& run, const std::vector<std::string>& args) {
 }
 
 int run_grammar(Run& run, const std::vector<std::string>& args) {
-  std::optional<std::string> format_name;
-  std::optional<std::string> output;
-  std::vector<std::string> inputs;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--format" || a == "-o") {
-      if (i + 1 == args.size()) return run.usage("grammar", a + " sem valor", kGrammarUsage);
-      (a == "-o" ? output : format_name) = args[++i];
-    } else if (a.size() > 1 && a.front() == '-') {
-      return run.usage("grammar", "opcao desconhecida: " + a, kGrammarUsage);
-    } else {
-      inputs.push_back(a);
-    }
-  }
-  if (!format_name) return run.usage("grammar", "falta --format", kGrammarUsage);
-  std::optional<GrammarFormat> format = grammar_format(*format_name);
+  std::optional<FormatArgs> parsed = format_args(run, args, "grammar", kGrammarUsage);
+  if (!parsed) return 2;
+  const std::string& format_name = parsed->format;
+  const std::optional<std::string>& output = parsed->output;
+  const std::vector<std::string>& inputs = parsed->inputs;
+  std::optional<GrammarFormat> format = grammar_format(format_name);
   if (!format)
-    return run.usage("grammar", "formato desconhecido: " + *format_name + " (textmate ou vim)", kGrammarUsage);
+    return run.usage("grammar", "formato desconhecido: " + format_name + " (textmate ou vim)", kGrammarUsage);
   if (inputs.size() != 1) return run.usage("grammar", "e preciso um arquivo de descricao", kGrammarUsage);
   if (output && run.output_is_input(*output, inputs[0])) return 1;
   std::optional<std::string> description = run.input(inputs[0]);

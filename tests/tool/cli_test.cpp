@@ -97,6 +97,40 @@ TEST_F(Cli, BadUsageNamesTheProblemAndTheUsage) {
   EXPECT_EQ(none.err, tool_lines(without_cr(none.err)));
 }
 
+// image and grammar read --format and -o in any order around their input; each mistake in
+// them is named on the first line of standard error, with status 2.
+TEST_F(Cli, FormatAndOutputOptionsOfImageAndGrammar) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* first_line;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {{"image", "tabela.hex", "--format"},            "t7tool image: --format sem valor\n"},
+      {{"image", "--format", "bin", "tabela.hex", "-o"}, "t7tool image: -o sem valor\n"},
+      {{"image", "-x", "--format", "bin", "tabela.hex"}, "t7tool image: opcao desconhecida: -x\n"},
+      {{"image", "tabela.hex", "-o", "out.bin"},         "t7tool image: falta --format\n"},
+      {{"image", "--format", "bin", "a.hex", "b.hex"},   "t7tool image: e preciso um arquivo HEX\n"},
+      {{"grammar", "z7.isa", "--format"},              "t7tool grammar: --format sem valor\n"},
+      {{"grammar", "z7.isa", "--format", "vim", "-o"}, "t7tool grammar: -o sem valor\n"},
+      {{"grammar", "--fast", "z7.isa"},                "t7tool grammar: opcao desconhecida: --fast\n"},
+      {{"grammar", "z7.isa"},                          "t7tool grammar: falta --format\n"},
+      {{"grammar", "z7.isa", "--format", "emacs"},     "t7tool grammar: formato desconhecido: emacs (textmate ou vim)\n"},
+      {{"grammar", "--format", "vim"},                 "t7tool grammar: e preciso um arquivo de descricao\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    ProgramRun run = run_t7tool(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind(tool_lines(c.first_line), 0), 0u) << run.err;
+  }
+  EXPECT_FALSE(std::filesystem::exists("out.bin"));
+}
+
 TEST_F(Cli, FindingsAndErrorsAreOneLineEach) {
   ProgramRun check = run_t7tool({"check", "broken.isa"});
   EXPECT_EQ(check.out,
