@@ -12,7 +12,7 @@
 #include "isa/load_instruction_set.hpp"
 #include "passes/passes.hpp"
 #include "tool/assemble_text.hpp"
-#include "tool/code_template.hpp"
+#include "passes/code_template.hpp"
 
 namespace z7::tool {
 

@@ -11,7 +11,7 @@
 #include "core/text.hpp"
 #include "diag/errors.hpp"
 #include "tool/assemble_text.hpp"
-#include "tool/code_template.hpp"
+#include "passes/code_template.hpp"
 
 namespace z7::tool {
 

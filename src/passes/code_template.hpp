@@ -1,6 +1,6 @@
 // An instruction's template digit by digit: which digits of its code word are literal and
 // which operand fills each other one, found by replaying pass 5's filling with symbolic
-// operands. Reads an InstrDef; the checker, disassembler and explanation read the model.
+// operands. Reads an InstrDef; the checker, disassembler, explanation and simulator read the model.
 #pragma once
 
 #include <array>
@@ -11,7 +11,7 @@
 
 #include "core/records.hpp"
 
-namespace z7::tool {
+namespace z7 {
 
 // What a code slot holds once a line's operands are in.
 struct SlotContent {
@@ -94,4 +94,4 @@ std::string constant_token(const CodeTemplate& t, int j, std::int32_t value);
 // The line in normal form: "LDL R1,#0FH".
 std::string instruction_text(const CodeTemplate& t, const DecodedWord& d);
 
-}  // namespace z7::tool
+}  // namespace z7

@@ -1,7 +1,7 @@
 // Replays pass 5's filling of the code slots with symbolic operands (register k, digit p
 // of constant j) to learn where each operand lands, and decodes code words with it.
 // Reads an InstrDef; writes a CodeTemplate, decoded operands and their source text.
-#include "tool/code_template.hpp"
+#include "passes/code_template.hpp"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "isa/load_instruction_set.hpp"
 #include "passes/passes.hpp"
 
-namespace z7::tool {
+namespace z7 {
 
 namespace {
 
@@ -273,4 +273,4 @@ std::string instruction_text(const CodeTemplate& t, const DecodedWord& d) {
   return text;
 }
 
-}  // namespace z7::tool
+}  // namespace z7
