@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "io/textio.hpp"
+#include "io/file.hpp"
 
 namespace z7 {
 

@@ -14,7 +14,7 @@
 #include <new>
 #include <system_error>
 
-#include "io/textio.hpp"
+#include "io/file.hpp"
 
 namespace z7 {
 
