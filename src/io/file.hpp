@@ -12,11 +12,11 @@ namespace z7 {
 
 struct FileCloser {
   // Set for an output written as a new file beside the one it replaces: closing renames
-  // it over `final_name`, or removes it when `discard` is set.
+  // it over `final_name`; `keep_partial` renames it over even when its writing failed.
   std::string temp_name;
   std::string final_name;
-  bool discard = false;
-  bool keep_partial = false;  // renamed over even when its writing failed
+  bool keep_partial = false;
+  // A file dropped without close_file ends by the same rule, as close_file(file, true).
   void operator()(std::FILE* f) const;
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
@@ -27,25 +27,23 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // UTF-16 form.
 FilePtr open_binary(const std::string& name, const char* mode);
 
-// How an output replaces what its name holds.
-enum class Replace {
-  ThroughLinks,  // a symbolic link is written through to its target
-  TheName,       // the name itself is replaced, whatever it is (a link included)
-};
-
 // Opens an output file so that a run stopped half-way never leaves new bytes followed by
 // old ones. On POSIX systems the output is written as a new file ".NAME.z7new" beside
-// the old one, which close_file puts in the old one's place (the file keeps its mode);
-// where that cannot be done (a target that is not a regular file, one with other names
-// or another owner, a folder that cannot be written) the file is emptied at open
-// instead, and one that may not be written fails to open. On Windows it is emptied at
-// open. A directory does not open.
-FilePtr open_output(const std::string& name, Replace how = Replace::ThroughLinks);
+// the old one, which close_file puts in the old one's place (the file keeps its mode; a
+// symbolic link is written through to its target); where that cannot be done (a target
+// that is not a regular file, one with other names or another owner, a folder that
+// cannot be written) the file is emptied at open instead, and one that may not be
+// written fails to open. On Windows it is emptied at open. A directory does not open.
+FilePtr open_output(const std::string& name);
+
+// Opens a status file (debug.inf) as open_output does, but the name itself is replaced,
+// whatever it is (a link included), and it gets whatever was written even when the
+// writing failed: its old content would tell of another run.
+FilePtr open_status_file(const std::string& name);
 
 // Closes `file`: flushes, closes and, for a new file, renames it over the old one (or,
 // when `keep` is false, removes it). False when the flush, the close or the rename fails;
-// a new file is then removed, unless the name itself is replaced (Replace::TheName),
-// which gets whatever was written rather than keep old content.
+// a new file is then removed, unless it is a status file (open_status_file).
 bool close_file(FilePtr& file, bool keep = true);
 
 // Whether the two names reach the same existing file (device and inode on POSIX, volume

@@ -175,6 +175,14 @@ TEST_F(FileFaults, TheOldFileStaysWholeUntilTheNewOneIsComplete) {
   EXPECT_TRUE(close_file(file, false));
   EXPECT_EQ(read_bytes("P.txt"), bytes("new\r\n"));
   EXPECT_EQ(z7test::entries(dir()), std::set<std::string>{"P.txt"});
+  // Dropped without close_file, a file that was written whole ends as close_file(file, true).
+  {
+    FilePtr dropped = open_output("P.txt");
+    ASSERT_TRUE(dropped);
+    ASSERT_GE(std::fputs("dropped", dropped.get()), 0);
+  }
+  EXPECT_EQ(read_bytes("P.txt"), bytes("dropped"));
+  EXPECT_EQ(z7test::entries(dir()), std::set<std::string>{"P.txt"});
 }
 
 TEST_F(FileFaults, SameFileByNameLinkOrHardLink) {
