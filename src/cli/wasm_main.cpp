@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "entry/driver.hpp"
+#include "io/file.hpp"
 #include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "tool/explain.hpp"
@@ -41,9 +42,9 @@ EMSCRIPTEN_KEEPALIVE int z7_assemble(const char* source, const char* switch1, co
 EMSCRIPTEN_KEEPALIVE int z7_image(const char* format, const char* hex_file) {
   g_output.clear();
   std::optional<z7::tool::ImageFormat> f = z7::tool::image_format(format);
-  std::optional<std::string> text = z7::tool::read_file(hex_file);
-  if (!f || !text) return 2;
-  z7::tool::HexImage image = z7::tool::read_hex(*text);
+  z7::FileBytes text = z7::read_file(hex_file);
+  if (!f || !text.read()) return 2;
+  z7::tool::HexImage image = z7::tool::read_hex(text.bytes);
   if (!image.errors.empty()) {
     for (const z7::tool::Finding& e : image.errors) g_output += z7::tool::format_finding(hex_file, e) + "\n";
     return 1;
@@ -56,12 +57,12 @@ EMSCRIPTEN_KEEPALIVE int z7_image(const char* format, const char* hex_file) {
 // error that stops the assembly as one finding, with status 1.
 EMSCRIPTEN_KEEPALIVE int z7_explain(const char* description, const char* source) {
   g_output.clear();
-  std::optional<std::string> isa = z7::tool::read_file(description);
-  std::optional<std::string> text = z7::tool::read_file(source);
-  if (!isa || !text) return 2;
+  z7::FileBytes isa = z7::read_file(description);
+  z7::FileBytes text = z7::read_file(source);
+  if (!isa.read() || !text.read()) return 2;
   z7::InstrList instr_list;
-  z7::load_instruction_set_text(instr_list, *isa);
-  z7::tool::Explanation e = z7::tool::explain_program(instr_list, *text);
+  z7::load_instruction_set_text(instr_list, isa.bytes);
+  z7::tool::Explanation e = z7::tool::explain_program(instr_list, text.bytes);
   if (e.error) {
     g_output = z7::tool::format_finding(source, *e.error) + "\n";
     return 1;
@@ -74,10 +75,11 @@ EMSCRIPTEN_KEEPALIVE int z7_explain(const char* description, const char* source)
 // its summary line; status 1 when there is an erro.
 EMSCRIPTEN_KEEPALIVE int z7_lint(const char* description, const char* source) {
   g_output.clear();
-  std::optional<std::string> isa = z7::tool::read_file(description);
-  std::optional<std::string> text = z7::tool::read_file(source);
-  if (!isa || !text) return 2;
-  const std::vector<z7::tool::LintFinding> findings = z7::tool::lint_program(description, *isa, source, *text);
+  z7::FileBytes isa = z7::read_file(description);
+  z7::FileBytes text = z7::read_file(source);
+  if (!isa.read() || !text.read()) return 2;
+  const std::vector<z7::tool::LintFinding> findings =
+      z7::tool::lint_program(description, isa.bytes, source, text.bytes);
   g_output = z7::tool::format_lint(findings, z7::tool::LintFormat{});
   for (const z7::tool::LintFinding& f : findings) {
     if (f.error) return 1;

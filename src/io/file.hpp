@@ -1,6 +1,7 @@
 // The I/O floor's files: opening them in binary mode, outputs that replace the old file
-// only when they are whole, the standard descriptors. One header for the two halves that
-// CMake chooses between, file_posix.cpp and file_win32.cpp.
+// only when they are whole, whole files read and written, the standard descriptors. One
+// header for the two halves that CMake chooses between, file_posix.cpp and
+// file_win32.cpp, and the part that stands on them, file.cpp.
 #pragma once
 
 #include <cstdio>
@@ -45,6 +46,28 @@ FilePtr open_status_file(const std::string& name);
 // when `keep` is false, removes it). False when the flush, the close or the rename fails;
 // a new file is then removed, unless it is a status file (open_status_file).
 bool close_file(FilePtr& file, bool keep = true);
+
+// How reading a whole file ended.
+enum class ReadStatus {
+  Read,       // opened and read to its end
+  NotOpened,  // it does not open (missing, a directory, not allowed)
+  NotRead,    // it opened, but a read failed: its bytes are not whole
+};
+
+// The whole content of a file as bytes; empty unless `status` is Read.
+struct FileBytes {
+  ReadStatus status = ReadStatus::Read;
+  std::string bytes;
+  bool read() const { return status == ReadStatus::Read; }
+};
+
+// Reads the file `name` whole, opening it once.
+FileBytes read_file(const std::string& name);
+
+// Writes `bytes` to the file `name` exactly as they are, as an output (open_output) that
+// replaces the old file only when it is whole; false when the file cannot be opened or
+// written whole.
+bool write_file(const std::string& name, std::string_view bytes);
 
 // Whether the two names reach the same existing file (device and inode on POSIX, volume
 // and file ID on Windows). False when either does not exist.

@@ -146,11 +146,15 @@ class Run {
     return 2;
   }
 
-  // The file's bytes, or a report of the failure on standard error.
+  // The file's bytes, or a report of the failure on standard error: it did not open, or
+  // its reading failed.
   std::optional<std::string> input(const std::string& name) {
-    std::optional<std::string> bytes = read_file(name);
-    if (!bytes) err << name << ": erro: nao foi possivel abrir o arquivo\n";
-    return bytes;
+    FileBytes file = read_file(name);
+    if (file.read()) return std::move(file.bytes);
+    err << name
+        << (file.status == ReadStatus::NotOpened ? ": erro: nao foi possivel abrir o arquivo\n"
+                                                 : ": erro: nao foi possivel ler o arquivo\n");
+    return std::nullopt;
   }
 
   // Reports a file that could not be written; returns `ok`.
@@ -359,13 +363,10 @@ int run_vectors(Run& run, const std::vector<std::string>& args) {
 
 // The bytes of a file that lint reads, or its finding when it does not open or read.
 std::optional<std::string> lint_input(const std::string& name, std::vector<LintFinding>& failures) {
-  if (!open_binary(name, "r")) {
-    failures.push_back(file_finding(name, false));
-    return std::nullopt;
-  }
-  std::optional<std::string> bytes = read_file(name);
-  if (!bytes) failures.push_back(file_finding(name, true));
-  return bytes;
+  FileBytes file = read_file(name);
+  if (file.read()) return std::move(file.bytes);
+  failures.push_back(file_finding(name, file.status == ReadStatus::NotRead));
+  return std::nullopt;
 }
 
 int run_lint(Run& run, const std::vector<std::string>& args) {

@@ -141,6 +141,11 @@ TEST_F(Cli, FindingsAndErrorsAreOneLineEach) {
   ProgramRun missing = run_t7tool({"disasm", "z7.isa", "missing.hex"});
   EXPECT_EQ(missing.err, tool_lines("missing.hex: erro: nao foi possivel abrir o arquivo\n"));
   EXPECT_EQ(missing.out, "");
+  // A file that opens and does not read (/proc/self/mem gives EIO) is told apart.
+  ProgramRun unread = run_t7tool({"check", "/proc/self/mem"});
+  EXPECT_EQ(unread.status, 1);
+  EXPECT_EQ(unread.err, tool_lines("/proc/self/mem: erro: nao foi possivel ler o arquivo\n"));
+  EXPECT_EQ(unread.out, "");
 
   ProgramRun bad = run_t7tool({"disasm", "z7.isa", "z7.isa"});
   EXPECT_EQ(bad.err.rfind(tool_lines("z7.isa:1: erro: a linha nao comeca com \":\", como todo registro\n"), 0), 0u)
