@@ -14,9 +14,9 @@
 #include "isa/load_instruction_set.hpp"
 #include "tool/explain.hpp"
 #include "tool/findings.hpp"
+#include "tool/image.hpp"
 #include "tool/lint.hpp"
 #include "tool/read_hex.hpp"
-#include "tool/write_image.hpp"
 
 namespace {
 

@@ -13,15 +13,15 @@
 
 #include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
-#include "tool/check_description.hpp"
-#include "tool/disassemble.hpp"
+#include "tool/check.hpp"
+#include "tool/disasm.hpp"
 #include "tool/explain.hpp"
 #include "tool/findings.hpp"
 #include "tool/grammar.hpp"
+#include "tool/image.hpp"
 #include "tool/lint.hpp"
 #include "tool/read_hex.hpp"
 #include "tool/vectors.hpp"
-#include "tool/write_image.hpp"
 
 namespace z7::tool {
 

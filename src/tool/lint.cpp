@@ -17,7 +17,7 @@
 #include "io/textio.hpp"
 #include "output/writers.hpp"
 #include "passes/passes.hpp"
-#include "tool/check_description.hpp"
+#include "tool/check.hpp"
 #include "tool/description_scan.hpp"
 #include "tool/findings.hpp"
 #include "tool/near_names.hpp"

@@ -20,10 +20,10 @@
 #include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "output/writers.hpp"
-#include "passes/passes.hpp"
 #include "passes/code_template.hpp"
+#include "passes/passes.hpp"
 #include "tool/commands.hpp"
-#include "tool/disassemble.hpp"
+#include "tool/disasm.hpp"
 #include "tool/read_hex.hpp"
 #include "tool_test.hpp"
 

@@ -1,7 +1,7 @@
 // Checks a description as the loader reads it, line by line: the errors and warnings that
 // an assembly would meet silently or late, then the code words that two templates share.
 // Reads the description text; writes the findings in line order.
-#include "tool/check_description.hpp"
+#include "tool/check.hpp"
 #include "tool/findings.hpp"
 
 #include <algorithm>
@@ -13,8 +13,8 @@
 
 #include "core/numbers.hpp"
 #include "core/text.hpp"
-#include "passes/passes.hpp"
 #include "passes/code_template.hpp"
+#include "passes/passes.hpp"
 #include "tool/description_scan.hpp"
 
 namespace z7::tool {

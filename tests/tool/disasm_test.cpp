@@ -14,9 +14,9 @@
 #include "generated_sets.hpp"
 #include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
-#include "tool/assemble_text.hpp"
 #include "passes/code_template.hpp"
-#include "tool/disassemble.hpp"
+#include "tool/assemble_text.hpp"
+#include "tool/disasm.hpp"
 #include "tool/read_hex.hpp"
 #include "tool_test.hpp"
 

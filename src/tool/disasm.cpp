@@ -1,7 +1,7 @@
 // Decodes each word with the first instruction, in file order, whose template gives it, and
 // proves the line with pass 5's own slot filling; a word no instruction gives becomes a
 // comment "dado". Reads an InstrList and a HexImage; writes the source text.
-#include "tool/disassemble.hpp"
+#include "tool/disasm.hpp"
 
 #include <optional>
 #include <vector>
@@ -10,9 +10,9 @@
 #include "core/text.hpp"
 #include "diag/errors.hpp"
 #include "isa/load_instruction_set.hpp"
+#include "passes/code_template.hpp"
 #include "passes/passes.hpp"
 #include "tool/assemble_text.hpp"
-#include "passes/code_template.hpp"
 
 namespace z7::tool {
 

@@ -1,7 +1,7 @@
 // Writes the 128 words of an image as a logic-simulator ROM file ("v2.0 raw" and the words,
 // eight to a line), a Memory Initialization File (WIDTH=16, DEPTH=128, hexadecimal radixes),
 // a coefficient file (radix 16), a $readmemh file (one word a line) or 256 raw bytes.
-#include "tool/write_image.hpp"
+#include "tool/image.hpp"
 
 #include "core/numbers.hpp"
 #include "io/textio.hpp"
