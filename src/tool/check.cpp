@@ -383,4 +383,13 @@ std::vector<Finding> check_description(const std::string& text) {
   return Checker(scan).run();
 }
 
+int run_check(Run& run, const Args& args) {
+  if (args.inputs.size() != 1) return run.usage("falta o arquivo de descricao, ou sobra argumento");
+  std::optional<std::string> text = run.input(args.inputs[0]);
+  if (!text) return 1;
+  std::vector<Finding> findings = check_description(*text);
+  run.findings(run.out, args.inputs[0], findings);
+  return findings.empty() ? 0 : 1;
+}
+
 }  // namespace z7::tool

@@ -102,4 +102,14 @@ std::string disassemble(const InstrList& instr_list, const HexImage& image) {
   return out;
 }
 
+int run_disasm(Run& run, const Args& args) {
+  if (args.inputs.size() != 2) return run.usage("sao precisos a descricao e o arquivo HEX");
+  InstrList instr_list;
+  if (!run.instruction_set(args.inputs[0], instr_list)) return 1;
+  std::optional<HexImage> image = read_hex_input(run, args.inputs[1]);
+  if (!image) return 1;
+  run.out << disassemble(instr_list, *image);
+  return 0;
+}
+
 }  // namespace z7::tool

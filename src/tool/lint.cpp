@@ -705,4 +705,32 @@ std::string format_lint(const std::vector<LintFinding>& findings, LintFormat for
   return out;
 }
 
+namespace {
+
+// The bytes of a file that lint reads, or its finding when it does not open or read.
+std::optional<std::string> lint_input(Run& run, const std::string& name, std::vector<LintFinding>& failures) {
+  FileBytes file = run.read(name);
+  if (file.read()) return std::move(file.bytes);
+  failures.push_back(file_finding(name, file.status == ReadStatus::NotRead));
+  return std::nullopt;
+}
+
+}  // namespace
+
+int run_lint(Run& run, const Args& args) {
+  if (args.inputs.size() != 2) return run.usage("sao precisos a descricao e o fonte");
+  LintFormat format;
+  format.json = args.has("--json");
+  format.brief = args.has("--breve");
+  std::vector<LintFinding> findings;
+  std::optional<std::string> description = lint_input(run, args.inputs[0], findings);
+  std::optional<std::string> source = description ? lint_input(run, args.inputs[1], findings) : std::nullopt;
+  if (description && source) findings = lint_program(args.inputs[0], *description, args.inputs[1], *source);
+  run.out << format_lint(findings, format);
+  for (const LintFinding& f : findings) {
+    if (f.error) return 1;
+  }
+  return 0;
+}
+
 }  // namespace z7::tool

@@ -7,9 +7,11 @@
 #include "tool/findings.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
+#include <system_error>
 
 #include "core/numbers.hpp"
 #include "core/text.hpp"
@@ -491,6 +493,33 @@ VectorSet make_vectors(const std::string& description, const std::string& descri
   out.files.push_back(VectorFile{"vetores-erros.txt", std::move(error_table)});
   out.error_count = errors.size();
   return out;
+}
+
+int run_vectors(Run& run, const Args& args) {
+  if (args.inputs.size() != 1) return run.usage("e preciso um arquivo de descricao");
+  const std::string& input = args.inputs[0];
+  std::optional<std::string> description = run.input(input);
+  if (!description) return 1;
+  VectorSet set = make_vectors(*description, base_name(input));
+  run.findings(run.out, input, set.skipped);
+  if (set.files.empty()) {
+    run.err << input << ": erro: nenhuma instrucao pode ser testada\n";
+    return 1;
+  }
+  std::string prefix;
+  if (const std::optional<std::string> folder = args.value("-o")) {
+    std::error_code ignored;
+    std::filesystem::create_directories(*folder, ignored);
+    prefix = *folder + "/";
+  }
+  for (const VectorFile& file : set.files) {
+    const std::string path = prefix + file.name;
+    if (run.output_is_input(path, input) || run.put_text(path, file.text) != 0) return 1;
+  }
+  run.out << "vetores: " << std::to_string(set.vector_count) << " linhas em " << std::to_string(set.source_count)
+          << (set.source_count == 1 ? " fonte" : " fontes") << ", " << std::to_string(set.error_count)
+          << " linhas fora da faixa em vetores-erros.txt\n";
+  return 0;
 }
 
 }  // namespace z7::tool

@@ -131,6 +131,40 @@ TEST_F(Cli, FormatAndOutputOptionsOfImageAndGrammar) {
   EXPECT_FALSE(std::filesystem::exists("out.bin"));
 }
 
+// Every command reads its options through the one parser: an option it does not take is
+// a usage error, and after "--" every argument is a file, even one that looks like an
+// option.
+TEST_F(Cli, EveryCommandTakesOnlyItsOptionsAndFilesAfterTwoDashes) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    const char* err_first_line;
+  };
+  write_bytes("-z7.isa", t7test::bundled_isa());
+  // clang-format off
+  const std::vector<Case> cases = {
+      {{"check", "-x"},                          2, "", "t7tool check: opcao desconhecida: -x\n"},
+      {{"disasm", "z7.isa", "tabela.hex", "-o"}, 2, "", "t7tool disasm: opcao desconhecida: -o\n"},
+      {{"explain", "--json", "z7.isa", "tabela.asm"}, 2, "", "t7tool explain: opcao desconhecida: --json\n"},
+      {{"vectors", "z7.isa", "-o"},              2, "", "t7tool vectors: -o sem valor\n"},
+      {{"lint", "z7.isa", "tabela.asm", "--format", "vim"}, 2, "", "t7tool lint: opcao desconhecida: --format\n"},
+      {{"check", "--", "-z7.isa"},               0, "", ""},
+      {{"check", "--", "--help"},                1, "", "--help: erro: nao foi possivel abrir o arquivo\n"},
+      {{"image", "--format", "bin", "--", "-o"}, 1, "", "-o: erro: nao foi possivel abrir o arquivo\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    ProgramRun run = run_t7tool(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), tool_lines(c.err_first_line)) << run.err;
+  }
+}
+
 TEST_F(Cli, FindingsAndErrorsAreOneLineEach) {
   ProgramRun check = run_t7tool({"check", "broken.isa"});
   EXPECT_EQ(check.out,
