@@ -40,10 +40,6 @@ bool has_lower_case(std::string_view text) {
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-std::string counted(int n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // What a mnemonic hides in a source line, since the instruction test comes first; or, for
 // a ";", why it is never found. Empty when it hides nothing.
 std::string hidden_meaning(const std::string& nome) {

@@ -41,6 +41,9 @@ inline std::string joined(std::initializer_list<std::string_view> parts) {
 
 std::string format_finding(const std::string& file, const Finding& finding);
 
+// "1 one" or "N many"; for 0, `none` when it is given.
+std::string counted(std::int64_t n, std::string_view one, std::string_view many, std::string_view none = {});
+
 // True when at least one finding is an error.
 bool has_error(const std::vector<Finding>& findings);
 

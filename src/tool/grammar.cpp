@@ -16,6 +16,7 @@
 #include "core/text.hpp"
 #include "diag/errors.hpp"
 #include "passes/passes.hpp"
+#include "tool/json.hpp"
 
 namespace z7::tool {
 
@@ -271,15 +272,6 @@ std::string register_pattern() {
     if (register_number(name) == n) names.push_back(folded_text(name));
   }
   return alternatives(names);
-}
-
-std::string json_string(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
 }
 
 struct KindNames {

@@ -516,9 +516,9 @@ int run_vectors(Run& run, const Args& args) {
     const std::string path = prefix + file.name;
     if (run.output_is_input(path, input) || run.put_text(path, file.text) != 0) return 1;
   }
-  run.out << "vetores: " << std::to_string(set.vector_count) << " linhas em " << std::to_string(set.source_count)
-          << (set.source_count == 1 ? " fonte" : " fontes") << ", " << std::to_string(set.error_count)
-          << " linhas fora da faixa em vetores-erros.txt\n";
+  run.out << "vetores: " << std::to_string(set.vector_count) << " linhas em "
+          << counted(static_cast<std::int64_t>(set.source_count), "fonte", "fontes") << ", "
+          << std::to_string(set.error_count) << " linhas fora da faixa em vetores-erros.txt\n";
   return 0;
 }
 
