@@ -91,7 +91,7 @@ for target in win64:build-win64 win32:build-win32; do
   echo "== $dir/$name.zip"
   (cd "$unpacked" && cmake -E tar xf "$OLDPWD/$dir/$name.zip")
   listing=$(cd "$unpacked/$name" && find . -type f | sed 's#^\./##' | LC_ALL=C sort | tr '\n' ' ')
-  expected="CHANGELOG.md LEIAME.txt LICENSE README.md examples/maximo.asm examples/multiplica.asm examples/tabela.asm linguagem-lint.md linguagem.md t7sim.dll t7tool.exe z7.isa z7ari.exe "
+  expected="CHANGELOG.md LEIAME.txt LICENSE README.md examples/maximo.asm examples/multiplica.asm examples/tabela.asm linguagem-lint.md linguagem.md t7sim.dll t7tool.exe t7tool.md z7.isa z7ari.exe z7ari.md "
   if [ "$listing" != "$expected" ]; then
     echo "windows leg: $name.zip holds: $listing; expected: $expected" >&2
     exit 1

@@ -54,6 +54,8 @@ usr/share/doc/z7ari/changelog.gz
 usr/share/doc/z7ari/copyright
 usr/share/doc/z7ari/linguagem-lint.md
 usr/share/doc/z7ari/linguagem.md
+usr/share/doc/z7ari/t7tool.md
+usr/share/doc/z7ari/z7ari.md
 usr/share/man/man1/t7tool.1.gz
 usr/share/man/man1/z7ari.1.gz
 usr/share/z7ari/examples/maximo.asm
