@@ -32,14 +32,13 @@ std::vector<std::string> lines_of(const std::string& text) {
 std::string as_read(const std::string& roff) {
   std::string out;
   for (std::size_t i = 0; i < roff.size(); ++i) {
-    if (roff[i] != '\\' || i + 1 == roff.size()) {
-      out += roff[i];
-    } else if (roff[i + 1] == 'f' && i + 2 < roff.size()) {
-      i += 2;
-    } else if (roff[i + 1] == '-') {
+    const bool escape = roff[i] == '\\' && i + 1 < roff.size();
+    if (escape && roff[i + 1] == 'f' && i + 2 < roff.size()) {
+      i += 2;  // the font's one letter
+    } else if (escape && roff[i + 1] == '-') {
       out += '-';
       ++i;
-    } else if (roff[i + 1] == '&') {
+    } else if (escape && roff[i + 1] == '&') {
       ++i;
     } else {
       out += roff[i];
