@@ -80,13 +80,27 @@ class Linter {
   std::string description_line(const InstrDef& def);
   std::vector<std::string> checker_notes(const InstrDef& def);
 
+  std::int32_t line_column(std::int32_t line);
+
   void collect_labels();
-  void error_findings();
+  void error_findings(const std::vector<Report>& reports);
   void add_error_notes(const Report& r, LintFinding& f);
+  void bad_format_notes(const Report& r, const InstrDef* def, const Token* about, LintFinding& f);
+  void number_notes(const Token& about, LintFinding& f);
+  void undeclared_label_notes(const Token& about, LintFinding& f);
   void range_note(const Report& r, const Token& t, LintFinding& f);
+
   void image_findings();
+  void words_not_hex();
+  void beyond_image();
+  void out_of_position();
+
   void warning_findings();
   void operand_warnings(std::int32_t line);
+  void register_label(std::int32_t line, const Token& t);
+  void name_read_as_number(std::int32_t line, const Token& t);
+  void label_value(std::int32_t line, const Token& t, std::string_view name, const LabelInfo& info, const Symbol& s);
+  void absolute_jump(std::int32_t line, const Token& t, const InstrDef& def, const Symbol& s);
 
   LintFinding& add(std::int32_t line, std::int32_t column, bool error, std::string code_or_id, std::string message);
 
@@ -134,8 +148,13 @@ Linter::Linter(const std::string& description_name, const std::string& descripti
     }
   }
   collect_labels();
-  for (const Report& r : rep.reports()) {
-    LintFinding* f = nullptr;
+  error_findings(rep.reports());
+}
+
+// Each report of the passes as an erro at its line and column, with the assembler's
+// message (its report text after it, unless that is the whole line) and notes.
+void Linter::error_findings(const std::vector<Report>& reports) {
+  for (const Report& r : reports) {
     if (r.kind != ReportKind::Coded) {
       findings_.push_back(file_finding(r.file, false));
       continue;
@@ -144,10 +163,10 @@ Linter::Linter(const std::string& description_name, const std::string& descripti
     std::string message = plain_message(r.code);
     const bool whole_line = static_cast<std::size_t>(line) <= upper_.size() && r.text == upper_[line - 1];
     if (!r.text.empty() && !whole_line) message += " (" + r.text + ")";
-    f = &add(line, column_of(r), true, std::to_string(r.code), std::move(message));
+    LintFinding& f = add(line, column_of(r), true, std::to_string(r.code), std::move(message));
     error_lines_.insert(line);
     if (r.source_offset >= 0) first_pass_error_lines_.insert(line);
-    add_error_notes(r, *f);
+    add_error_notes(r, f);
   }
 }
 
@@ -199,6 +218,12 @@ std::int32_t Linter::column_of(const Report& r) {
     if (!starts.empty()) return static_cast<std::int32_t>(starts.front()) + 1;
   }
   return 1;
+}
+
+// The column where the stored line begins: that of its first token.
+std::int32_t Linter::line_column(std::int32_t line) {
+  std::vector<std::size_t> starts = stored_token_offsets(line);
+  return starts.empty() ? 1 : static_cast<std::int32_t>(starts[0]) + 1;
 }
 
 const InstrDef* Linter::instruction_of(std::int32_t line) {
@@ -285,6 +310,7 @@ LintFinding& Linter::add(std::int32_t line, std::int32_t column, bool error, std
   return findings_.back();
 }
 
+// The notes of an erro, by its code, about the token at its column.
 void Linter::add_error_notes(const Report& r, LintFinding& f) {
   std::vector<Token> ts = tokens(r.line);
   const Token* about = nullptr;
@@ -293,56 +319,13 @@ void Linter::add_error_notes(const Report& r, LintFinding& f) {
   }
   const InstrDef* def = instruction_of(r.line);
   switch (r.code) {
-    case ERR_BAD_FORMAT:
-      if (def != nullptr) {
-        f.notes.push_back(
-            def->Nome + " espera " + counted(def->Reg, "registrador", "registradores", "nenhum registrador") + " e " +
-            (def->Label != 0 ? counted(def->Const, "constante ou rotulo", "constantes ou rotulos", "nenhuma constante")
-                             : counted(def->Const, "constante", "constantes", "nenhuma constante")) +
-            " (" + description_line(*def) + ")");
-      } else if (about != nullptr && about->cls == TC_NAME &&
-                 (about->previous == TC_LINE_START || about->previous == TC_LABEL_DEF)) {
-        f.notes.push_back(source_text(r.line, *about) + " nao e uma instrucao de " + description_name_);
-        if (!near_mnemonics_) {
-          near_mnemonics_.emplace();
-          for (const InstrDef& d : instr_list_) near_mnemonics_->add(d.Nome);
-        }
-        std::vector<std::string> near = near_mnemonics_->nearest(about->text);
-        if (!near.empty()) {
-          std::string list;
-          for (const std::string& n : near) list += (list.empty() ? "" : ", ") + n;
-          f.notes.push_back("instrucoes parecidas: " + list);
-        }
-      }
-      break;
+    case ERR_BAD_FORMAT: bad_format_notes(r, def, about, f); break;
     case ERR_NOT_HEX:
     case ERR_NOT_BINARY:
-      if (about != nullptr && about->text.size() > 1 && about->text.front() == '#') {
-        auto label = labels_.find(about->text.substr(1));
-        if (label != labels_.end()) {
-          f.notes.push_back(std::string(about->text.substr(1)) + " e um rotulo (linha " +
-                            std::to_string(label->second.line) + "), mas um nome terminado em " + about->text.back() +
-                            " depois de # e lido como numero; renomeie o rotulo");
-        }
-      }
+      if (about != nullptr) number_notes(*about, f);
       break;
     case ERR_UNDECLARED_LABEL:
-      if (about != nullptr) {
-        if (!near_labels_) {
-          near_labels_.emplace();
-          for (const Symbol& s : run_.symbol_list) {
-            if (!s.name.empty() && labels_.count(s.name) != 0) near_labels_->add(s.name);
-          }
-        }
-        std::string_view name = about->text.front() == '#' ? about->text.substr(1) : about->text;
-        std::string list;
-        for (const std::string& n : near_labels_->nearest(name)) {
-          auto info = labels_.find(n);
-          list += (list.empty() ? "" : ", ") + n +
-                  (info == labels_.end() ? std::string() : " (linha " + std::to_string(info->second.line) + ")");
-        }
-        if (!list.empty()) f.notes.push_back("nomes declarados parecidos: " + list);
-      }
+      if (about != nullptr) undeclared_label_notes(*about, f);
       break;
     case ERR_RANGE_4:
     case ERR_RANGE_8:
@@ -357,6 +340,63 @@ void Linter::add_error_notes(const Report& r, LintFinding& f) {
       break;
     default: break;
   }
+}
+
+// An instruction with the wrong operands: what it expects. A first word that is no
+// instruction: the mnemonics near it.
+void Linter::bad_format_notes(const Report& r, const InstrDef* def, const Token* about, LintFinding& f) {
+  if (def != nullptr) {
+    f.notes.push_back(
+        def->Nome + " espera " + counted(def->Reg, "registrador", "registradores", "nenhum registrador") + " e " +
+        (def->Label != 0 ? counted(def->Const, "constante ou rotulo", "constantes ou rotulos", "nenhuma constante")
+                         : counted(def->Const, "constante", "constantes", "nenhuma constante")) +
+        " (" + description_line(*def) + ")");
+    return;
+  }
+  if (about == nullptr || about->cls != TC_NAME ||
+      (about->previous != TC_LINE_START && about->previous != TC_LABEL_DEF)) {
+    return;
+  }
+  f.notes.push_back(source_text(r.line, *about) + " nao e uma instrucao de " + description_name_);
+  if (!near_mnemonics_) {
+    near_mnemonics_.emplace();
+    for (const InstrDef& d : instr_list_) near_mnemonics_->add(d.Nome);
+  }
+  std::vector<std::string> near = near_mnemonics_->nearest(about->text);
+  if (!near.empty()) {
+    std::string list;
+    for (const std::string& n : near) list += (list.empty() ? "" : ", ") + n;
+    f.notes.push_back("instrucoes parecidas: " + list);
+  }
+}
+
+// A "#NAME" that is no number of its base: NAME is a label, read as a number.
+void Linter::number_notes(const Token& about, LintFinding& f) {
+  if (about.text.size() <= 1 || about.text.front() != '#') return;
+  auto label = labels_.find(about.text.substr(1));
+  if (label != labels_.end()) {
+    f.notes.push_back(std::string(about.text.substr(1)) + " e um rotulo (linha " + std::to_string(label->second.line) +
+                      "), mas um nome terminado em " + about.text.back() +
+                      " depois de # e lido como numero; renomeie o rotulo");
+  }
+}
+
+// A name no line declares: the declared labels near it.
+void Linter::undeclared_label_notes(const Token& about, LintFinding& f) {
+  if (!near_labels_) {
+    near_labels_.emplace();
+    for (const Symbol& s : run_.symbol_list) {
+      if (!s.name.empty() && labels_.count(s.name) != 0) near_labels_->add(s.name);
+    }
+  }
+  std::string_view name = about.text.front() == '#' ? about.text.substr(1) : about.text;
+  std::string list;
+  for (const std::string& n : near_labels_->nearest(name)) {
+    auto info = labels_.find(n);
+    list += (list.empty() ? "" : ", ") + n +
+            (info == labels_.end() ? std::string() : " (linha " + std::to_string(info->second.line) + ")");
+  }
+  if (!list.empty()) f.notes.push_back("nomes declarados parecidos: " + list);
 }
 
 void Linter::range_note(const Report& r, const Token& t, LintFinding& f) {
@@ -392,21 +432,23 @@ void Linter::range_note(const Report& r, const Token& t, LintFinding& f) {
   }
 }
 
-// The code words the image takes, the first 128 code lines whatever their addresses:
-// each must be four hexadecimal digits.
+// What the HEX image makes of the code lines: it takes the first 128 whatever their
+// addresses, each a word of four hexadecimal digits.
 void Linter::image_findings() {
-  std::size_t k = 0;
-  std::size_t bad_beyond = 0;
-  for (const SourceLine& l : run_.code_lines) {
-    const bool word = l.code.size() == 4 && is_hex_text(l.code);
-    if (k++ >= kImageWords) {
-      bad_beyond += word ? 0 : 1;
-      continue;
-    }
-    if (word || error_lines_.count(l.line_number) != 0) continue;
-    std::vector<std::size_t> starts = stored_token_offsets(l.line_number);
-    LintFinding& f = add(l.line_number, starts.empty() ? 1 : static_cast<std::int32_t>(starts[0]) + 1, true,
-                         std::to_string(ERR_NOT_HEX), plain_message(ERR_NOT_HEX) + " (" + std::string(l.code) + ")");
+  words_not_hex();
+  beyond_image();
+  out_of_position();
+}
+
+// An erro 105 where a code line of the image is no word of four hexadecimal digits (and
+// no report of its line tells why already).
+void Linter::words_not_hex() {
+  const std::size_t in_image = std::min(run_.code_lines.size(), kImageWords);
+  for (std::size_t k = 0; k < in_image; ++k) {
+    const SourceLine& l = run_.code_lines[k];
+    if ((l.code.size() == 4 && is_hex_text(l.code)) || error_lines_.count(l.line_number) != 0) continue;
+    LintFinding& f = add(l.line_number, line_column(l.line_number), true, std::to_string(ERR_NOT_HEX),
+                         plain_message(ERR_NOT_HEX) + " (" + std::string(l.code) + ")");
     error_lines_.insert(l.line_number);
     f.notes.push_back("a palavra montada e \"" + std::string(l.code) +
                       "\", e nao quatro digitos hexadecimais: a imagem .hex nao a aceita");
@@ -414,36 +456,44 @@ void Linter::image_findings() {
       for (std::string& note : checker_notes(*def)) f.notes.push_back(std::move(note));
     }
   }
+}
 
-  if (run_.code_lines.size() > kImageWords) {
-    const SourceLine& first_out = run_.code_lines[kImageWords];
-    std::vector<std::size_t> starts = stored_token_offsets(first_out.line_number);
-    const std::size_t left_out = run_.code_lines.size() - kImageWords;
-    LintFinding& f = add(
-        first_out.line_number, starts.empty() ? 1 : static_cast<std::int32_t>(starts[0]) + 1, false, "alem-da-imagem",
-        "a imagem .hex guarda so as primeiras " + std::to_string(kImageWords) +
-            " linhas de codigo: esta e a seguinte, e " +
-            counted(static_cast<std::int64_t>(left_out), "linha fica", "linhas ficam", "nenhuma") + " de fora");
-    f.notes.push_back("a imagem toma as linhas de codigo na ordem, quaisquer que sejam os enderecos");
-    f.notes.push_back("as linhas de fora continuam na listagem e no arquivo de simbolos");
-    if (bad_beyond > 0) {
-      f.notes.push_back(counted(static_cast<std::int64_t>(bad_beyond), "delas nao daria", "delas nao dariam") +
-                        " uma palavra de quatro digitos; fora da imagem, isso nao e erro");
-    }
+// alem-da-imagem, at the first code line the image leaves out.
+void Linter::beyond_image() {
+  if (run_.code_lines.size() <= kImageWords) return;
+  std::size_t bad_beyond = 0;
+  for (std::size_t k = kImageWords; k < run_.code_lines.size(); ++k) {
+    const SourceLine& l = run_.code_lines[k];
+    bad_beyond += l.code.size() == 4 && is_hex_text(l.code) ? 0 : 1;
   }
+  const SourceLine& first_out = run_.code_lines[kImageWords];
+  const std::size_t left_out = run_.code_lines.size() - kImageWords;
+  LintFinding& f =
+      add(first_out.line_number, line_column(first_out.line_number), false, "alem-da-imagem",
+          "a imagem .hex guarda so as primeiras " + std::to_string(kImageWords) +
+              " linhas de codigo: esta e a seguinte, e " +
+              counted(static_cast<std::int64_t>(left_out), "linha fica", "linhas ficam", "nenhuma") + " de fora");
+  f.notes.push_back("a imagem toma as linhas de codigo na ordem, quaisquer que sejam os enderecos");
+  f.notes.push_back("as linhas de fora continuam na listagem e no arquivo de simbolos");
+  if (bad_beyond > 0) {
+    f.notes.push_back(counted(static_cast<std::int64_t>(bad_beyond), "delas nao daria", "delas nao dariam") +
+                      " uma palavra de quatro digitos; fora da imagem, isso nao e erro");
+  }
+}
 
-  k = 0;
+// fora-de-posicao, at the first code line of the image whose address is not its place in
+// the image.
+void Linter::out_of_position() {
+  std::size_t k = 0;
   const SourceLine* previous = nullptr;
   for (const SourceLine& l : run_.code_lines) {
     if (k >= kImageWords) break;
     if (hex_value(l.address) != static_cast<std::int32_t>(k)) {
       // After a line that pass 1 did not read to its end the addresses say nothing.
       if (previous != nullptr && first_pass_error_lines_.count(previous->line_number) != 0) break;
-      std::vector<std::size_t> starts = stored_token_offsets(l.line_number);
-      LintFinding& f =
-          add(l.line_number, starts.empty() ? 1 : static_cast<std::int32_t>(starts[0]) + 1, false, "fora-de-posicao",
-              "esta linha e a palavra " + hex_text(static_cast<std::int64_t>(k), 4) +
-                  " da imagem, mas o seu endereco e " + std::string(l.address));
+      LintFinding& f = add(l.line_number, line_column(l.line_number), false, "fora-de-posicao",
+                           "esta linha e a palavra " + hex_text(static_cast<std::int64_t>(k), 4) +
+                               " da imagem, mas o seu endereco e " + std::string(l.address));
       const InstrDef* before = previous == nullptr ? nullptr : instruction_of(previous->line_number);
       if (previous == nullptr) {
         f.notes.push_back("o codigo nao comeca no endereco 0000 (um .ORG ou dados DB antes dele)");
@@ -457,13 +507,15 @@ void Linter::image_findings() {
       }
       f.notes.push_back(
           "a imagem toma as linhas de codigo na ordem: daqui em diante as palavras nao ficam nos seus enderecos");
-      break;
+      return;
     }
     previous = &l;
     ++k;
   }
 }
 
+// The avisos about the tokens of a source line: a label definition anywhere, the operands
+// of a line without an erro.
 void Linter::operand_warnings(std::int32_t line) {
   std::vector<Token> ts = tokens(line);
   const InstrDef* def = nullptr;
@@ -473,29 +525,13 @@ void Linter::operand_warnings(std::int32_t line) {
     if (t.cls == TC_DB) db_line = true;
   }
   for (const Token& t : ts) {
-    const auto column = static_cast<std::int32_t>(t.offset) + 1;
     if (t.cls == TC_LABEL_DEF) {
-      std::string_view name = t.text.substr(0, t.text.size() - 1);
-      if (is_register(name)) {
-        LintFinding& f = add(line, column, false, "rotulo-registrador",
-                             "o rotulo " + std::string(name) + " tem nome de registrador: " + std::string(name) +
-                                 " sem # e sempre o registrador");
-        f.notes.push_back("so #" + std::string(name) + " chega ao rotulo; de outro nome a ele");
-      }
+      register_label(line, t);
       continue;
     }
     if (error_lines_.count(line) != 0) continue;
-    if (t.cls == TC_CONSTANT && t.text.size() > 1 && t.text.front() == '#') {
-      auto label = labels_.find(t.text.substr(1));
-      if (label == labels_.end()) continue;
-      const Symbol* s = run_.symbol_list.find_symbol(label->first);
-      std::int32_t value = parse_constant(t.text, scratch_, line).value_or(0);
-      LintFinding& f = add(line, column, false, "nome-lido-como-numero",
-                           source_text(line, t) + " e lido como o numero " + std::to_string(value) +
-                               ", e nao como o endereco do rotulo " + std::string(label->first) +
-                               (s == nullptr ? std::string() : " (" + std::string(s->address) + ")"));
-      f.notes.push_back("o texto depois de # e um numero valido; renomeie o rotulo (linha " +
-                        std::to_string(label->second.line) + ")");
+    if (t.cls == TC_CONSTANT) {
+      name_read_as_number(line, t);
       continue;
     }
     if (t.cls != TC_NAME || (def == nullptr && !db_line)) continue;
@@ -505,35 +541,71 @@ void Linter::operand_warnings(std::int32_t line) {
     const Symbol* s = run_.symbol_list.find_symbol(name);
     if (label == labels_.end() || s == nullptr) continue;
     if (!address_form) {
-      if ((def != nullptr && is_relative_jump(def->Nome)) || label->second.given) continue;
-      LintFinding& f = add(line, column, false, "valor-de-rotulo",
-                           std::string(name) + " sem # da o valor do rotulo, 0000, e nao o seu endereco");
-      const LabelInfo& info = label->second;
-      if (!info.has_db || info.first_operand.empty()) {
-        f.notes.push_back("nenhum DB deu valor a " + std::string(name) + " (linha " + std::to_string(info.line) + ")");
-      } else {
-        f.notes.push_back("o DB de " + std::string(name) + " (linha " + std::to_string(info.line) +
-                          ") toma o valor de " + std::string(info.first_operand) +
-                          ", que ainda nao tinha valor quando a linha foi lida");
+      if ((def == nullptr || !is_relative_jump(def->Nome)) && !label->second.given) {
+        label_value(line, t, name, label->second, *s);
       }
-      f.notes.push_back("o endereco e #" + std::string(name) + " = " + std::string(s->address));
-      continue;
+    } else if (def != nullptr) {
+      absolute_jump(line, t, *def, *s);
     }
-    if (def == nullptr || reference_rule(def->Nome) != RefRule::Word) continue;
-    const std::array<const std::string*, 4> cod{&def->Cod1, &def->Cod2, &def->Cod3, &def->Cod4};
-    bool twelve = false;
-    for (std::size_t slot = 0; slot < cod.size(); ++slot) {
-      const ConstantField* field = constant_field(*cod[slot]);
-      twelve = twelve || (field != nullptr && field->digits == 3 && is_fillable_placeholder(*cod[slot], slot));
-    }
-    if (!twelve) continue;
-    LintFinding& f = add(line, column, false, "salto-absoluto",
-                         source_text(line, t) + " da a " + def->Nome + " o endereco absoluto " +
-                             std::string(s->address) + ", e nao um deslocamento");
-    f.notes.push_back(
-        "so os seis saltos relativos (JND, JZD, JCD, JVD, JMPD, JSRD) recebem o deslocamento ate o rotulo");
-    f.notes.push_back("o campo de 12 bits de " + def->Nome + " esta em " + description_line(*def));
   }
+}
+
+// rotulo-registrador: a label named as a register, which no bare name reaches.
+void Linter::register_label(std::int32_t line, const Token& t) {
+  std::string_view name = t.text.substr(0, t.text.size() - 1);
+  if (!is_register(name)) return;
+  LintFinding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, false, "rotulo-registrador",
+                       "o rotulo " + std::string(name) + " tem nome de registrador: " + std::string(name) +
+                           " sem # e sempre o registrador");
+  f.notes.push_back("so #" + std::string(name) + " chega ao rotulo; de outro nome a ele");
+}
+
+// nome-lido-como-numero: "#NAME" of a label, whose text after # is a valid number.
+void Linter::name_read_as_number(std::int32_t line, const Token& t) {
+  if (t.text.size() <= 1 || t.text.front() != '#') return;
+  auto label = labels_.find(t.text.substr(1));
+  if (label == labels_.end()) return;
+  const Symbol* s = run_.symbol_list.find_symbol(label->first);
+  std::int32_t value = parse_constant(t.text, scratch_, line).value_or(0);
+  LintFinding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, false, "nome-lido-como-numero",
+                       source_text(line, t) + " e lido como o numero " + std::to_string(value) +
+                           ", e nao como o endereco do rotulo " + std::string(label->first) +
+                           (s == nullptr ? std::string() : " (" + std::string(s->address) + ")"));
+  f.notes.push_back("o texto depois de # e um numero valido; renomeie o rotulo (linha " +
+                    std::to_string(label->second.line) + ")");
+}
+
+// valor-de-rotulo: a label's bare name, outside a relative jump, for a label that no DB
+// gave a value by the end of pass 2.
+void Linter::label_value(std::int32_t line, const Token& t, std::string_view name, const LabelInfo& info,
+                         const Symbol& s) {
+  LintFinding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, false, "valor-de-rotulo",
+                       std::string(name) + " sem # da o valor do rotulo, 0000, e nao o seu endereco");
+  if (!info.has_db || info.first_operand.empty()) {
+    f.notes.push_back("nenhum DB deu valor a " + std::string(name) + " (linha " + std::to_string(info.line) + ")");
+  } else {
+    f.notes.push_back("o DB de " + std::string(name) + " (linha " + std::to_string(info.line) + ") toma o valor de " +
+                      std::string(info.first_operand) + ", que ainda nao tinha valor quando a linha foi lida");
+  }
+  f.notes.push_back("o endereco e #" + std::string(name) + " = " + std::string(s.address));
+}
+
+// salto-absoluto: "#NAME" into the 12-bit field of an instruction that takes a label's
+// address as it is, where a jump would want the distance.
+void Linter::absolute_jump(std::int32_t line, const Token& t, const InstrDef& def, const Symbol& s) {
+  if (reference_rule(def.Nome) != RefRule::Word) return;
+  const std::array<const std::string*, 4> cod{&def.Cod1, &def.Cod2, &def.Cod3, &def.Cod4};
+  bool twelve = false;
+  for (std::size_t slot = 0; slot < cod.size(); ++slot) {
+    const ConstantField* field = constant_field(*cod[slot]);
+    twelve = twelve || (field != nullptr && field->digits == 3 && is_fillable_placeholder(*cod[slot], slot));
+  }
+  if (!twelve) return;
+  LintFinding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, false, "salto-absoluto",
+                       source_text(line, t) + " da a " + def.Nome + " o endereco absoluto " + std::string(s.address) +
+                           ", e nao um deslocamento");
+  f.notes.push_back("so os seis saltos relativos (JND, JZD, JCD, JVD, JMPD, JSRD) recebem o deslocamento ate o rotulo");
+  f.notes.push_back("o campo de 12 bits de " + def.Nome + " esta em " + description_line(def));
 }
 
 void Linter::warning_findings() {
