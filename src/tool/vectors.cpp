@@ -178,61 +178,14 @@ class Builder {
 
   // False, with the reason, when a token of a line would not read as meant.
   bool build(std::size_t index, std::vector<Vector>& vectors, std::vector<ErrorCase>& errors, std::string& problem,
-             std::vector<std::string>& notes) {
+             std::vector<std::string>& notes) const {
     const CodeTemplate& t = testable_[index].t;
-    const InstrDef& def = *t.def;
-    Operands base;
-    for (std::int32_t k = 0; k < def.Reg; ++k) {
-      base.registers.push_back(k < t.registers_landed ? 1 + static_cast<int>(k % 14) : 0);
-    }
-    for (std::int32_t j = 0; j < def.Const; ++j) {
-      base.constants.push_back(static_cast<std::size_t>(j) < t.constant_fields.size() ? 1 + (j % 7) : 0);
-    }
+    const Operands base = base_operands(t);
     const std::size_t first = vectors.size();
-    auto add = [&](Operands o, std::string what) { vectors.push_back(Vector{index, std::move(o), std::move(what)}); };
-
-    for (std::int32_t k = 0; k < t.registers_landed; ++k) {
-      const std::string field = "registrador " + std::to_string(k + 1) + " (" +
-                                positions_text(positions_of(t, Kind::Register, static_cast<int>(k))) + ") = ";
-      for (int r : {0, 15}) {
-        Operands o = base;
-        o.registers[static_cast<std::size_t>(k)] = r;
-        add(o, field + register_token(r) + (r == 0 ? " (menor)" : " (maior)"));
-      }
-    }
-    if (t.registers_landed < def.Reg) {
-      notes.push_back("os registradores de " + std::to_string(t.registers_landed + 1) + " a " +
-                      std::to_string(def.Reg) + " nao tem campo no modelo: nao mudam a palavra e nao sao testados");
-    }
-    for (std::size_t j = 0; j < t.constant_fields.size(); ++j) {
-      const Range range = constant_range(t, j);
-      const std::string field = "constante " + std::to_string(j + 1) + " (" +
-                                positions_text(positions_of(t, Kind::Constant, static_cast<int>(j))) + ", de " +
-                                std::to_string(range.lowest) + " a " + std::to_string(range.highest) + ") = ";
-      for (std::int32_t v : {range.lowest, -1, 0, 1, range.highest}) {
-        Operands o = base;
-        o.constants[j] = v;
-        add(o, field + std::to_string(v) + (v == range.lowest ? " (menor)" : v == range.highest ? " (maior)" : ""));
-      }
-      for (std::int64_t v : {std::int64_t{range.highest} + 1, std::int64_t{range.lowest} - 1}) {
-        Operands o = base;
-        o.constants[j] = static_cast<std::int32_t>(v);
-        std::vector<std::string> registers;
-        std::vector<std::string> constants;
-        operand_tokens(o, registers, constants);
-        Encoding e = encode(t, registers, constants);
-        if (!e.error) continue;  // cannot happen: the field refuses it
-        errors.push_back(
-            ErrorCase{line_text(def, o, ""), *e.error,
-                      field + std::to_string(v) + (v > range.highest ? ", acima do maior" : ", abaixo do menor")});
-      }
-    }
-    if (t.constant_fields.size() < static_cast<std::size_t>(def.Const)) {
-      notes.push_back("as constantes de " + std::to_string(t.constant_fields.size() + 1) + " a " +
-                      std::to_string(def.Const) + " nao tem campo no modelo: nao mudam a palavra e nao sao testadas");
-    }
-    if (is_relative_jump(def.Nome)) add_jumps(t, base, index, vectors, notes);
-    if (vectors.size() == first) add(base, "palavra fixa: nenhum operando tem campo");
+    register_lines(t, base, index, vectors, notes);
+    constant_lines(t, base, index, vectors, errors, notes);
+    if (is_relative_jump(t.def->Nome)) add_jumps(t, base, index, vectors, notes);
+    if (vectors.size() == first) vectors.push_back(Vector{index, base, "palavra fixa: nenhum operando tem campo"});
 
     std::vector<std::string> registers;
     std::vector<std::string> constants;
@@ -259,6 +212,78 @@ class Builder {
     problem = "o operando " + token + " nao e lido como operando no fonte: o mnemonico de outra instrucao o esconde";
     vectors.resize(first);
     return false;
+  }
+
+  // The operands every line starts from: distinct registers and small constants where the
+  // template has a field for them, R0 and 0 where it has none.
+  static Operands base_operands(const CodeTemplate& t) {
+    const InstrDef& def = *t.def;
+    Operands base;
+    for (std::int32_t k = 0; k < def.Reg; ++k) {
+      base.registers.push_back(k < t.registers_landed ? 1 + static_cast<int>(k % 14) : 0);
+    }
+    for (std::int32_t j = 0; j < def.Const; ++j) {
+      base.constants.push_back(static_cast<std::size_t>(j) < t.constant_fields.size() ? 1 + (j % 7) : 0);
+    }
+    return base;
+  }
+
+  // Each register field at R0 and R15.
+  static void register_lines(const CodeTemplate& t, const Operands& base, std::size_t index,
+                             std::vector<Vector>& vectors, std::vector<std::string>& notes) {
+    const InstrDef& def = *t.def;
+    for (std::int32_t k = 0; k < t.registers_landed; ++k) {
+      const std::string field = "registrador " + std::to_string(k + 1) + " (" +
+                                positions_text(positions_of(t, Kind::Register, static_cast<int>(k))) + ") = ";
+      for (int r : {0, 15}) {
+        Operands o = base;
+        o.registers[static_cast<std::size_t>(k)] = r;
+        vectors.push_back(Vector{index, std::move(o), field + register_token(r) + (r == 0 ? " (menor)" : " (maior)")});
+      }
+    }
+    if (t.registers_landed < def.Reg) {
+      notes.push_back("os registradores de " + std::to_string(t.registers_landed + 1) + " a " +
+                      std::to_string(def.Reg) + " nao tem campo no modelo: nao mudam a palavra e nao sao testados");
+    }
+  }
+
+  // Each constant at its lowest value, -1, 0, 1 and its highest; the values just beyond
+  // go to `errors` with the report each gives.
+  static void constant_lines(const CodeTemplate& t, const Operands& base, std::size_t index,
+                             std::vector<Vector>& vectors, std::vector<ErrorCase>& errors,
+                             std::vector<std::string>& notes) {
+    const InstrDef& def = *t.def;
+    for (std::size_t j = 0; j < t.constant_fields.size(); ++j) {
+      const Range range = constant_range(t, j);
+      const std::string field = "constante " + std::to_string(j + 1) + " (" +
+                                positions_text(positions_of(t, Kind::Constant, static_cast<int>(j))) + ", de " +
+                                std::to_string(range.lowest) + " a " + std::to_string(range.highest) + ") = ";
+      for (std::int32_t v : {range.lowest, -1, 0, 1, range.highest}) {
+        Operands o = base;
+        o.constants[j] = v;
+        vectors.push_back(Vector{index, std::move(o),
+                                 field + std::to_string(v) +
+                                     (v == range.lowest    ? " (menor)"
+                                      : v == range.highest ? " (maior)"
+                                                           : "")});
+      }
+      for (std::int64_t v : {std::int64_t{range.highest} + 1, std::int64_t{range.lowest} - 1}) {
+        Operands o = base;
+        o.constants[j] = static_cast<std::int32_t>(v);
+        std::vector<std::string> registers;
+        std::vector<std::string> constants;
+        operand_tokens(o, registers, constants);
+        Encoding e = encode(t, registers, constants);
+        if (!e.error) continue;  // cannot happen: the field refuses it
+        errors.push_back(
+            ErrorCase{line_text(def, o, ""), *e.error,
+                      field + std::to_string(v) + (v > range.highest ? ", acima do maior" : ", abaixo do menor")});
+      }
+    }
+    if (t.constant_fields.size() < static_cast<std::size_t>(def.Const)) {
+      notes.push_back("as constantes de " + std::to_string(t.constant_fields.size() + 1) + " a " +
+                      std::to_string(def.Const) + " nao tem campo no modelo: nao mudam a palavra e nao sao testadas");
+    }
   }
 
   // Label lines at the extreme displacements that the jump's field takes from pass 3.
@@ -378,7 +403,7 @@ struct Lines {
   std::vector<std::size_t> group_start;
 };
 
-Lines build_lines(Builder& builder, const std::vector<Testable>& testable, std::vector<Finding>& skipped) {
+Lines build_lines(const Builder& builder, const std::vector<Testable>& testable, std::vector<Finding>& skipped) {
   Lines lines;
   for (std::size_t k = 0; k < testable.size(); ++k) {
     std::string problem;
