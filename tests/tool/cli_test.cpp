@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/commands.hpp"
 #include "tool_test.hpp"
 
 namespace {
@@ -194,6 +195,34 @@ TEST_F(Cli, FindingsAndErrorsAreOneLineEach) {
   // Like every run of the tool, it leaves no file behind (no debug.inf, no .hex).
   EXPECT_EQ(z7test::entries(dir()),
             (std::set<std::string>{"z7.isa", "tabela.hex", "tabela.asm", "broken.isa", "wrong.asm"}));
+}
+
+// run_tool tells its callers (the playground's entry points) which runs ended on an input
+// that did not open or read, whatever the command made of it.
+TEST_F(Cli, RunToolSaysWhenAnInputDidNotRead) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    bool unread;
+  };
+  const std::vector<Case> cases = {
+      {{"check", "z7.isa"}, 0, false},
+      {{"check", "missing.isa"}, 1, true},
+      {{"explain", "z7.isa", "missing.asm"}, 1, true},
+      {{"lint", "z7.isa", "missing.asm"}, 1, true},
+      {{"lint", "z7.isa", "/proc/self/mem"}, 1, true},
+      {{"image", "--format", "bin", "missing.hex"}, 1, true},
+      {{"image", "--format", "bin", "z7.isa"}, 1, false},
+      {{"image", "--format", "vhdl", "missing.hex"}, 2, false},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const z7::tool::ToolRun run = z7::tool::run_tool(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.unread_input, c.unread);
+  }
 }
 
 // The "bin" image of a HEX file, as t7tool prints it.
