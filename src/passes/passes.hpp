@@ -57,14 +57,6 @@ void uppercase_source(std::string& line);
 
 void preprocess(SourceInput source, const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
                 SectionMarks& marks, Reporter& rep);
-// A label definition leaves the stored line when an instruction follows it: the line is
-// stored from the mnemonic on ("LOOP: LDL R1,#5" as " LDL R1,#5").
-inline bool drops_label_definition(TokenClass current, TokenClass previous) {
-  return current == TC_INSTRUCTION && previous == TC_LABEL_DEF;
-}
-// The index of `token`, a view into `text`, among the tokens of `text` (0 for the first).
-// What the passes after pass 1 tell a recording reporter about where an error stands.
-std::int32_t token_index(std::string_view text, std::string_view token);
 
 // Pass 2.
 void substitute_pseudo_memory(const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list, Reporter& rep);
@@ -116,8 +108,9 @@ std::uint16_t jump_target(std::int64_t here, std::int64_t displacement);
 
 // Pass 4.
 void substitute_memory(const InstrList& instr_list, const LineList& data_lines, SymbolList& symbol_list, Reporter& rep);
-void add_memory_word(SymbolList& symbol_list, std::string_view token, std::int64_t word_address, Reporter& rep,
-                     std::int32_t line);
+// The memory word of a DB operand at `word_address`; false after a report at `at`.
+bool add_memory_word(SymbolList& symbol_list, std::string_view token, std::int64_t word_address, Reporter& rep,
+                     Place at);
 
 // Pass 5, and the template language it encodes with (explained at the top of
 // substitute_code.cpp): the placeholders an operand fills, the constant fields with the
@@ -126,7 +119,8 @@ void add_memory_word(SymbolList& symbol_list, std::string_view token, std::int64
 using CodeSlots = std::array<std::string, 4>;
 void substitute_code(const InstrList& instr_list, LineList& code_lines, Reporter& rep);
 void fill_register_slot(std::string_view token, CodeSlots& slots);
-void fill_constant_slots(std::string_view token, CodeSlots& slots, Reporter& rep, std::int32_t line);
+// False after the report of a constant out of its field's range, at `at`.
+bool fill_constant_slots(std::string_view token, CodeSlots& slots, Reporter& rep, Place at);
 
 inline constexpr std::string_view kRegisterPlaceholder = "-1";
 
