@@ -9,6 +9,7 @@
 #include "core/numbers.hpp"
 #include "core/text.hpp"
 #include "passes/passes.hpp"
+#include "passes/words.hpp"
 
 namespace z7 {
 
@@ -276,11 +277,9 @@ std::string address_text(std::int64_t address) {
   return std::string(text, sizeof text);
 }
 
-void reset_section_marks(SectionMarks& marks) { marks = SectionMarks{}; }
-
 void preprocess(SourceInput source, const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
                 SectionMarks& marks, Reporter& rep) {
-  reset_section_marks(marks);
+  marks = SectionMarks{};
   rep.progress("\tPRE PROCESSANDO...");
   if (source.in_memory) {
     LineReader reader(std::move(source.content));

@@ -1,27 +1,15 @@
 // Pass 5: encodes every line of code_lines into its code text from the instruction's
 // template, and rebuilds the line's text. Reads instr_list; writes the code and text of
 // each line of code_lines. Errors: 114..117 (constant out of its field), 119 (an output
-// field that names no slot), 105/106.
-//
-// The template language. Code slots 1 to 4 start as the texts Cod1..Cod4 of the
-// instruction; a slot text is copied to the code text as it stands unless it is one of
-// these placeholders, which the operands of the line fill, left to right:
-//   "-1"   the next register operand, one hexadecimal digit (R0..R15 -> 0..F);
-//   "-4"   a constant of 4 bits, in this slot (searched in slots 1..4);
-//   "-8"   a constant of 8 bits, this slot and the next (searched in slots 1..3);
-//   "-12"  a constant of 12 bits, this slot and the next two (slots 1..2);
-//   "-16"  a constant of 16 bits, all four slots (slot 1 only).
-// A constant fills the first free field of each kind; a field of N bits takes values
-// from -2^(N-1) to 2^N - 1, negative values as their N-bit two's complement. The code
-// text is then the slots named by camp1..camp4 (looked up among ord1..ord4), in order.
-// The placeholders and fields are the tables kRegisterPlaceholder and kConstantFields of
-// passes.hpp, which t7tool's checker, disassembler and explanation read too.
+// field that names no slot), 105/106. The template language it encodes with, and its
+// tables, are in passes/encoding.hpp.
 #include <array>
 #include <cstdint>
 
 #include "core/numbers.hpp"
 #include "core/text.hpp"
 #include "isa/load_instruction_set.hpp"
+#include "passes/encoding.hpp"
 #include "passes/passes.hpp"
 
 namespace z7 {

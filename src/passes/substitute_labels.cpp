@@ -6,6 +6,7 @@
 
 #include "core/numbers.hpp"
 #include "core/text.hpp"
+#include "passes/encoding.hpp"
 #include "passes/passes.hpp"
 
 namespace z7 {
@@ -96,6 +97,12 @@ std::int32_t jump_displacement(std::int32_t target, std::int32_t here) {
 
 std::uint16_t jump_target(std::int64_t here, std::int64_t displacement) {
   return static_cast<std::uint16_t>((here + 1 + displacement) & 0xFFFF);
+}
+
+std::int64_t field_displacement(std::int64_t value, int width) {
+  std::int64_t span = std::int64_t{1} << (4 * width);
+  std::int64_t d = value & (span - 1);
+  return d >= span / 2 ? d - span : d;
 }
 
 void substitute_labels(const InstrList& instr_list, LineList& all_lines, LineList& code_lines, LineList& data_lines,

@@ -5,6 +5,7 @@
 #include "core/numbers.hpp"
 #include "core/text.hpp"
 #include "passes/passes.hpp"
+#include "passes/words.hpp"
 
 namespace z7 {
 

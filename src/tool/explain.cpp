@@ -10,8 +10,9 @@
 #include "core/numbers.hpp"
 #include "core/text.hpp"
 #include "diag/errors.hpp"
-#include "tool/assemble_text.hpp"
 #include "passes/code_template.hpp"
+#include "passes/encoding.hpp"
+#include "tool/assemble_text.hpp"
 
 namespace z7::tool {
 

@@ -16,6 +16,7 @@
 #include "diag/errors.hpp"
 #include "io/textio.hpp"
 #include "output/writers.hpp"
+#include "passes/encoding.hpp"
 #include "passes/passes.hpp"
 #include "tool/check_description.hpp"
 #include "tool/description_scan.hpp"

@@ -16,6 +16,7 @@
 #include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "pass_rows.hpp"
+#include "passes/encoding.hpp"
 #include "passes/passes.hpp"
 #include "temp_dir.hpp"
 
