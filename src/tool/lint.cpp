@@ -16,6 +16,7 @@
 #include "diag/errors.hpp"
 #include "io/textio.hpp"
 #include "output/writers.hpp"
+#include "passes/encoding.hpp"
 #include "passes/passes.hpp"
 #include "tool/check.hpp"
 #include "tool/description_scan.hpp"
@@ -73,14 +74,12 @@ class Linter {
  private:
   void read_lines(const std::string& source);
   std::vector<Token> tokens(std::int32_t line);
-  std::vector<std::size_t> stored_token_offsets(std::int32_t line);
-  std::int32_t column_of(const Report& r);
+  std::int32_t column_of(const Report& r) const;
+  std::int32_t stored_column(std::int32_t line, std::int32_t index) const;
   const InstrDef* instruction_of(std::int32_t line);
   std::string source_text(std::int32_t line, const Token& t) const;
   std::string description_line(const InstrDef& def);
   std::vector<std::string> checker_notes(const InstrDef& def);
-
-  std::int32_t line_column(std::int32_t line);
 
   void collect_labels();
   void error_findings(const std::vector<Report>& reports);
@@ -195,35 +194,19 @@ std::vector<Token> Linter::tokens(std::int32_t line) {
   return out;
 }
 
-// Where each token of the stored line starts in the line as read: pass 1 drops a label
-// definition that an instruction follows, and joins a token to the one before it when
-// no separator goes between them.
-std::vector<std::size_t> Linter::stored_token_offsets(std::int32_t line) {
-  std::vector<std::size_t> starts;
-  for (const Token& t : tokens(line)) {
-    if (t.cls == TC_COMMENT) break;
-    if (drops_label_definition(t.cls, t.previous)) starts.clear();
-    if (starts.empty() || token_separator(t.cls, t.previous) != 0) starts.push_back(t.offset);
-  }
-  return starts;
-}
-
-std::int32_t Linter::column_of(const Report& r) {
+// Where a report stands in the line as read: pass 1 gives the offset, the passes after it
+// the index of a token of the stored line.
+std::int32_t Linter::column_of(const Report& r) const {
   if (r.source_offset >= 0) return r.source_offset + 1;
-  if (r.stored_token >= 0) {
-    std::vector<std::size_t> starts = stored_token_offsets(r.line);
-    if (static_cast<std::size_t>(r.stored_token) < starts.size()) {
-      return static_cast<std::int32_t>(starts[static_cast<std::size_t>(r.stored_token)]) + 1;
-    }
-    if (!starts.empty()) return static_cast<std::int32_t>(starts.front()) + 1;
-  }
+  if (r.stored_token >= 0) return stored_column(r.line, r.stored_token);
   return 1;
 }
 
-// The column where the stored line begins: that of its first token.
-std::int32_t Linter::line_column(std::int32_t line) {
-  std::vector<std::size_t> starts = stored_token_offsets(line);
-  return starts.empty() ? 1 : static_cast<std::int32_t>(starts[0]) + 1;
+// The column in the line as read of token `index` of the line as stored (0: a code line's mnemonic).
+std::int32_t Linter::stored_column(std::int32_t line, std::int32_t index) const {
+  const bool known = line >= 1 && static_cast<std::size_t>(line) <= upper_.size();
+  const std::string_view text = known ? std::string_view(upper_[static_cast<std::size_t>(line - 1)]) : "";
+  return static_cast<std::int32_t>(stored_token_offset(text, instr_list_, index)) + 1;
 }
 
 const InstrDef* Linter::instruction_of(std::int32_t line) {
@@ -447,7 +430,7 @@ void Linter::words_not_hex() {
   for (std::size_t k = 0; k < in_image; ++k) {
     const SourceLine& l = run_.code_lines[k];
     if ((l.code.size() == 4 && is_hex_text(l.code)) || error_lines_.count(l.line_number) != 0) continue;
-    LintFinding& f = add(l.line_number, line_column(l.line_number), true, std::to_string(ERR_NOT_HEX),
+    LintFinding& f = add(l.line_number, stored_column(l.line_number, 0), true, std::to_string(ERR_NOT_HEX),
                          plain_message(ERR_NOT_HEX) + " (" + std::string(l.code) + ")");
     error_lines_.insert(l.line_number);
     f.notes.push_back("a palavra montada e \"" + std::string(l.code) +
@@ -469,7 +452,7 @@ void Linter::beyond_image() {
   const SourceLine& first_out = run_.code_lines[kImageWords];
   const std::size_t left_out = run_.code_lines.size() - kImageWords;
   LintFinding& f =
-      add(first_out.line_number, line_column(first_out.line_number), false, "alem-da-imagem",
+      add(first_out.line_number, stored_column(first_out.line_number, 0), false, "alem-da-imagem",
           "a imagem .hex guarda so as primeiras " + std::to_string(kImageWords) +
               " linhas de codigo: esta e a seguinte, e " +
               counted(static_cast<std::int64_t>(left_out), "linha fica", "linhas ficam", "nenhuma") + " de fora");
@@ -491,7 +474,7 @@ void Linter::out_of_position() {
     if (hex_value(l.address) != static_cast<std::int32_t>(k)) {
       // After a line that pass 1 did not read to its end the addresses say nothing.
       if (previous != nullptr && first_pass_error_lines_.count(previous->line_number) != 0) break;
-      LintFinding& f = add(l.line_number, line_column(l.line_number), false, "fora-de-posicao",
+      LintFinding& f = add(l.line_number, stored_column(l.line_number, 0), false, "fora-de-posicao",
                            "esta linha e a palavra " + hex_text(static_cast<std::int64_t>(k), 4) +
                                " da imagem, mas o seu endereco e " + std::string(l.address));
       const InstrDef* before = previous == nullptr ? nullptr : instruction_of(previous->line_number);
