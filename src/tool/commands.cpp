@@ -135,7 +135,12 @@ constexpr Option format_option(std::span<const std::string_view> names) {
 constexpr Option kImageOptions[] = {format_option(kImageFormatNames), kOutputOption};
 constexpr Option kGrammarOptions[] = {format_option(kGrammarFormatNames), kOutputOption};
 constexpr Option kVectorsOptions[] = {kOutputOption};
-constexpr Option kLintOptions[] = {{.name = "--json"}, {.name = "--breve"}};
+constexpr Option kLintOptions[] = {
+    {.name = "--json"},
+    {.name = "--breve"},
+    {.name = "--cor", .takes_value = true, .choices = kLintColourNames, .unknown_choice = "cor desconhecida"},
+    {.name = "--ignora", .takes_value = true},
+};
 
 // One row a command: a new command is a row here and a file of its own.
 constexpr Command kCommands[] = {
@@ -150,8 +155,8 @@ constexpr Command kCommands[] = {
 
 }  // namespace
 
-ToolRun run_tool(const std::vector<std::string>& args) {
-  Run run;
+ToolRun run_tool(const std::vector<std::string>& args, const ToolEnvironment& environment) {
+  Run run(environment);
   if (args.empty()) {
     run.err << kUsage;
     return run.finish(2);
