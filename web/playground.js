@@ -13,6 +13,9 @@
   const encodeTable = new Map();
   for (let b = 255; b >= 0; --b) encodeTable.set(decoder.decode(new Uint8Array([b])), b);
   const decode = (bytes) => decoder.decode(bytes);
+  // t7tool's text (explain, lint) is UTF-8 here, as it is on a Linux terminal.
+  const toolDecoder = new TextDecoder('utf-8');
+  const decodeTool = (bytes) => toolDecoder.decode(bytes);
   function encode(text) {
     const out = new Uint8Array(text.length);
     let n = 0;
@@ -186,8 +189,8 @@
     $('console').textContent = decode(run.console);
     $('hex').textContent = run.hex ? decode(run.hex) : '';
     $('symbols').textContent = run.symbols ? decode(run.symbols) : '';
-    $('explain').textContent = decode(run.explain.bytes);
-    $('lint').textContent = decode(run.lint.bytes);
+    $('explain').textContent = decodeTool(run.explain.bytes);
+    $('lint').textContent = decodeTool(run.lint.bytes);
     const at = showListing(run.listing);
     showMemoryMap(run.symbols, at);
     while (urls.length) URL.revokeObjectURL(urls.pop());
@@ -271,6 +274,6 @@
     window.z7.ready = true;
   }
 
-  window.z7 = { ready: false, lastRun: null, assemble, runFiles, encode, decode, pickExample };
+  window.z7 = { ready: false, lastRun: null, assemble, runFiles, encode, decode, decodeTool, pickExample };
   start().catch((e) => { $('console').textContent = 'erro ao iniciar: ' + e; });
 })();

@@ -1,5 +1,6 @@
 // Walks a description the way the loader does, with the same text layer, and keeps what
-// the loader forgets: line numbers, all tokens of each instruction line, open blocks.
+// the loader forgets: line numbers, all tokens of each instruction line, open blocks, and
+// the flag lines long enough to be instruction lines.
 // Reads the description text; writes a DescriptionScan (with the loader's own InstrList).
 #include "tool/description_scan.hpp"
 
@@ -43,8 +44,13 @@ DescriptionScan scan_description(const std::string& text) {
   while (!scan.inst_found && next_line()) scan.inst_found = first_token_is(line, "$INST");
   if (scan.inst_found) {
     while (next_line() && !first_token_is(line, "$ENDINST")) {
-      ScannedInstruction instr{scan.line_count, tokens_of(line), false};
-      while (!instr.block_closed && next_line()) instr.block_closed = first_token_is(line, "$ENDFLAGS");
+      ScannedInstruction instr{scan.line_count, tokens_of(line), false, {}};
+      while (!instr.block_closed && next_line()) {
+        instr.block_closed = first_token_is(line, "$ENDFLAGS");
+        if (instr.block_closed) break;
+        std::vector<std::string> tokens = tokens_of(line);
+        if (tokens.size() >= kInstructionFields) instr.long_flag_lines.push_back({scan.line_count, std::move(tokens)});
+      }
       scan.instructions.push_back(std::move(instr));
       if (!scan.instructions.back().block_closed) break;
     }

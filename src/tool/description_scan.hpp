@@ -11,11 +11,21 @@
 
 namespace z7::tool {
 
+// A flag line with as many tokens as an instruction line has fields, or more.
+struct ScannedFlagLine {
+  std::int32_t line = 0;
+  std::vector<std::string> tokens;
+};
+
 struct ScannedInstruction {
   std::int32_t line = 0;            // line number of the instruction line, from 1
   std::vector<std::string> tokens;  // every token of the line, beyond the 19th too
   bool block_closed = false;        // an "$ENDFLAGS" line ended its block
+  std::vector<ScannedFlagLine> long_flag_lines;  // of its block, which the loader skips
 };
+
+// The fields of an instruction line.
+inline constexpr std::size_t kInstructionFields = 19;
 
 struct DescriptionScan {
   bool inst_found = false;

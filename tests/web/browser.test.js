@@ -208,11 +208,13 @@ test('an error shows its report; the memory map points at the listing; the sourc
   assert.strictEqual(run.status, 1);
   assertSameBytes(run.console, want.stdout, 'error console');
   assert.strictEqual(await page.textContent('#console'), want.stdout.toString('latin1'));
-  // Every error and trap, as t7tool lint prints them on this platform.
+  // Every error and trap, as t7tool lint prints them on this platform: in UTF-8, as is the
+  // explanation's error, which quotes the assembler's Windows-1252 message.
   const lint = nativeTool({ 'erro.ASM': Buffer.from(bad), 'z7.isa': fs.readFileSync(path.join(tree, 'examples/z7.isa')) },
     ['lint', 'z7.isa', 'erro.ASM']);
-  assert.match(lint.stdout.toString('latin1'), /erro\.ASM:2:9: erro \[101\]/);
-  assert.strictEqual(await page.textContent('#lint'), lint.stdout.toString('latin1'));
+  assert.match(lint.stdout.toString('utf8'), /erro\.ASM:2:9: erro \[101\]/);
+  assert.strictEqual(await page.textContent('#lint'), lint.stdout.toString('utf8'));
+  assert.strictEqual(await page.textContent('#explain'), 'erro.ASM:2: erro: Instrucao com formato inválido. (        LDL R1)\n');
 
   await page.reload();
   await page.waitForFunction(() => window.z7 && window.z7.ready);
