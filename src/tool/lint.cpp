@@ -102,7 +102,7 @@ class Linter {
   void form_notes(const Report& r, const std::vector<Token>& ts, const InstrDef& def, LintFinding& f);
   void unknown_mnemonic_notes(const Report& r, const std::vector<Token>& ts, const Token& about, LintFinding& f);
   std::vector<std::string> mnemonics_near(std::string_view written, bool close_only);
-  std::string with_token(std::int32_t line, const Token& t, std::string_view text) const;
+  std::string with_token(std::int32_t line, const Token& t, std::string_view text);
   void number_notes(const Token& about, LintFinding& f);
   void undeclared_label_notes(const Token& about, LintFinding& f);
   void db_without_label_notes(std::int32_t line, const std::vector<Token>& ts, LintFinding& f);
@@ -321,14 +321,20 @@ std::string Linter::source_text(std::int32_t line, const Token& t) const {
   return raw_[static_cast<std::size_t>(line - 1)].substr(t.offset, t.text.size());
 }
 
-// The line as read with token `t` written as `text`, without its blanks around.
-std::string Linter::with_token(std::int32_t line, const Token& t, std::string_view text) const {
+// The line as read with token `t` written as `text`, without its comment: its tokens in
+// the student's case, a blank after a label, an instruction or DB, ", " between operands.
+std::string Linter::with_token(std::int32_t line, const Token& t, std::string_view text) {
   const std::string& raw = raw_[static_cast<std::size_t>(line - 1)];
-  std::string out = joined({std::string_view(raw).substr(0, t.offset), text,
-                            std::string_view(raw).substr(std::min(raw.size(), t.offset + t.text.size()))});
-  const std::size_t first = out.find_first_not_of(" \t");
-  const std::size_t last = out.find_last_not_of(" \t");
-  return first == std::string::npos ? std::string() : out.substr(first, last - first + 1);
+  std::string out;
+  bool after_it = false;  // the token before is `t`, which becomes the line's instruction
+  for (const Token& k : tokens(line)) {
+    if (k.cls == TC_COMMENT) break;
+    const char separator = token_separator(k.cls, k.previous);
+    if (!out.empty()) out += separator == ',' && !after_it ? ", " : " ";
+    after_it = k.offset == t.offset;
+    out += after_it ? text : std::string_view(raw).substr(k.offset, k.text.size());
+  }
+  return out;
 }
 
 std::string Linter::description_line(const InstrDef& def) {
@@ -637,14 +643,13 @@ void Linter::undeclared_label_notes(const Token& about, LintFinding& f) {
 
 // A DB without its label: the label alone on the line before, or the form.
 void Linter::db_without_label_notes(std::int32_t line, const std::vector<Token>& ts, LintFinding& f) {
-  const std::string& raw = raw_[static_cast<std::size_t>(line - 1)];
   std::size_t db = 0;
   while (db < ts.size() && ts[db].cls != TC_DB) ++db;
   if (db == ts.size()) return;
-  std::size_t end = raw.size();
-  if (ts.back().cls == TC_COMMENT) end = ts.back().offset;
-  std::string db_text = raw.substr(ts[db].offset, end - ts[db].offset);
-  while (!db_text.empty() && (db_text.back() == ' ' || db_text.back() == '\t')) db_text.pop_back();
+  std::string db_text = source_text(line, ts[db]);
+  for (std::size_t k = db + 1; k < ts.size() && ts[k].cls != TC_COMMENT; ++k) {
+    db_text += (k == db + 1 ? " " : ", ") + source_text(line, ts[k]);
+  }
   for (std::int32_t before = line - 1; before >= 1; --before) {
     std::vector<Token> previous = tokens(before);
     if (previous.empty() || previous[0].cls == TC_COMMENT) continue;
@@ -866,7 +871,7 @@ void Linter::constant_jump(std::int32_t line, const Token& t, const InstrDef& de
 void Linter::jump_out_of_image(std::int32_t line, const Token& t, const InstrDef& def, const SourceLine& here) {
   if (image_index_[static_cast<std::size_t>(line)] >= kImageWords) return;  // the jump itself is left out
   std::int32_t target = 0;
-  std::string about;
+  std::string about;  // the label it names, as "LONGE, "
   if (t.cls == TC_CONSTANT) {
     const int width = constant_width(template_of(def), 0);
     if (width <= 0) return;
@@ -876,7 +881,7 @@ void Linter::jump_out_of_image(std::int32_t line, const Token& t, const InstrDef
     const Symbol* s = run_.symbol_list.find_symbol(t.text.front() == '#' ? t.text.substr(1) : t.text);
     if (s == nullptr) return;
     target = hex_value(s->address);
-    about = " (" + std::string(s->name) + ")";
+    about = std::string(s->name) + ", ";
   }
   if (!code_at_address_) {
     code_at_address_.emplace();
@@ -888,18 +893,18 @@ void Linter::jump_out_of_image(std::int32_t line, const Token& t, const InstrDef
   if (found == code_at_address_->end()) {
     LintFinding& f =
         add(line, static_cast<std::int32_t>(t.offset) + 1, false, "salto-fora-da-imagem",
-            joined({def.Nome, " salta para o endereco ", address, about, ", onde nao ha linha de codigo"}));
+            joined({def.Nome, " salta para ", about, "o endereco ", address, ", onde nao ha linha de codigo"}));
     f.notes.push_back("o processador executaria ali o que houver na memoria");
     return;
   }
   if (found->second < kImageWords) return;
   const SourceLine& there = run_.code_lines[found->second];
   LintFinding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, false, "salto-fora-da-imagem",
-                       joined({def.Nome, " salta para a linha ", std::to_string(there.line_number), " (endereco ",
-                               address, ")", about, ", que a imagem .hex deixa de fora"}));
+                       joined({def.Nome, " salta para ", about, "a linha ", std::to_string(there.line_number),
+                               " (endereco ", address, "), que a imagem .hex deixa de fora"}));
   f.notes.push_back(
       joined({"a imagem guarda so as primeiras ", std::to_string(kImageWords), " linhas de codigo; a linha ",
-              std::to_string(there.line_number), " e a ", std::to_string(found->second + 1), "a"}));
+              std::to_string(there.line_number), " e a ", std::to_string(found->second + 1), "a linha de codigo"}));
 }
 
 // ldl-ldh-misturados: an LDH of a label reference after the LDL of the same register with

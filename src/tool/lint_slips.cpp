@@ -50,6 +50,11 @@ std::string replaced(std::string_view raw, std::size_t from, std::size_t to, std
   return joined({raw.substr(0, from), text, raw.substr(std::min(to, raw.size()))});
 }
 
+std::string trimmed(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  return text;
+}
+
 bool parses(std::string_view constant) {
   TextOut scratch;
   Reporter rep(scratch);
@@ -71,16 +76,20 @@ std::optional<Slip> slip_of(const std::vector<SourceToken>& tokens, std::size_t 
   s.token = i;
   s.from = t.offset;
   s.to = end;
-  // A comment in another language's way: the rest of the line is read as operands.
+  // A comment in another language's way: the rest of the line is read as operands, up to
+  // a comment of its own.
   const bool marker = t.text.substr(0, 2) == "//" || t.text.substr(0, 2) == "--";
-  if (marker || (t.text == "#" && i + 1 < tokens.size())) {
+  const bool more = i + 1 < tokens.size() && tokens[i + 1].cls != TC_COMMENT;
+  if (marker || (t.text == "#" && more)) {
     const std::size_t after = t.offset + (marker ? 2 : 1);
-    std::string comment = ";" + std::string(raw.substr(after));
-    while (!comment.empty() && (comment.back() == ' ' || comment.back() == '\t')) comment.pop_back();
+    std::size_t own = raw.size();
+    for (std::size_t k = i + 1; k < tokens.size(); ++k) {
+      if (tokens[k].cls == TC_COMMENT) own = tokens[k].offset;
+    }
     s.kind = SlipKind::CommentMarker;
     s.to = raw.size();
-    s.replacement = comment;
-    s.help = "um comentario comeca com ;: " + comment;
+    s.replacement = joined({";", raw.substr(after)});
+    s.help = "um comentario comeca com ;: " + trimmed(joined({";", raw.substr(after, own - after)}));
     return s;
   }
   if (std::size_t semicolon = t.text.find(kCommentStart); semicolon != std::string_view::npos && semicolon > 0) {
