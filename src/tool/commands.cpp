@@ -32,7 +32,8 @@ constexpr const char* kUsage =
     "  grammar DESCRICAO --format textmate|vim [--nome NOME] [-o SAIDA]\n"
     "                                  grava o realce de sintaxe para editores\n"
     "  vectors DESCRICAO [-o PASTA]    grava vetores de teste do decodificador de cada instrucao\n"
-    "  lint DESCRICAO FONTE [--json] [--breve] [--cor QUANDO] [--ignora AVISO[,AVISO...]]\n"
+    "  lint DESCRICAO FONTE [--json] [--breve] [--uma-linha] [--cor QUANDO]\n"
+    "       [--ignora AVISO[,AVISO...]]\n"
     "                                  aponta todos os erros do fonte e as armadilhas\n"
     "\"t7tool COMANDO --help\" mostra a ajuda de um comando, \"t7tool --version\" a versao.\n"
     "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado.\n";
@@ -111,7 +112,7 @@ constexpr const char* kVectorsHelp =
     "Saida: 0 sucesso, 1 erro nos arquivos ou nenhuma instrucao a testar, 2 uso errado.\n";
 
 constexpr const char* kLintUsage =
-    "uso: t7tool lint DESCRICAO FONTE [--json] [--breve] [--cor QUANDO] [--ignora AVISO[,AVISO...]]\n";
+    "uso: t7tool lint DESCRICAO FONTE [--json] [--breve] [--uma-linha] [--cor QUANDO] [--ignora AVISO[,AVISO...]]\n";
 constexpr const char* kLintHelp =
     "Monta o fonte com os passos do z7ari, sem gravar arquivo, e aponta de uma vez todos os\n"
     "erros (e nao so o primeiro) e as armadilhas que montam sem aviso. Uma linha por achado:\n"
@@ -126,6 +127,8 @@ constexpr const char* kLintHelp =
     "nela; \"; lint: ignora-arquivo NOME\" o cala no arquivo inteiro. A ultima linha conta os\n"
     "achados: N erro(s), M aviso(s).\n"
     "  --breve            sem a linha do fonte e o ^\n"
+    "  --uma-linha        cada achado numa linha so, as notas e ajudas depois de \" | \"\n"
+    "                     (para o problem matcher de um editor), sem a linha do fonte\n"
     "  --json             um objeto JSON por achado e linha, sem a contagem\n"
     "  --cor QUANDO       sempre, nunca ou auto (o padrao: com cores quando a saida e um\n"
     "                     terminal e NO_COLOR nao esta definida)\n"
@@ -151,6 +154,7 @@ constexpr Option kVectorsOptions[] = {kOutputOption};
 constexpr Option kLintOptions[] = {
     {.name = "--json"},
     {.name = "--breve"},
+    {.name = "--uma-linha"},
     {.name = "--cor", .takes_value = true, .choices = kLintColourNames, .unknown_choice = "cor desconhecida"},
     {.name = "--ignora", .takes_value = true},
 };

@@ -1116,6 +1116,7 @@ int run_lint(Run& run, const Args& args) {
   LintFormat format;
   format.json = args.has("--json");
   format.brief = args.has("--breve");
+  format.one_line = args.has("--uma-linha");
   const std::string colour = args.value("--cor").value_or("auto");
   format.colour =
       !format.json &&

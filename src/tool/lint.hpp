@@ -43,7 +43,8 @@ LintFinding file_finding(const std::string& file, bool opened);
 struct LintFormat {
   bool json = false;
   bool brief = false;
-  bool colour = false;  // the text form with the colours of a terminal
+  bool colour = false;    // the text form with the colours of a terminal
+  bool one_line = false;  // each finding on one line, its notes and ajuda after " | "
 };
 
 // The values of --cor: always, never, or when standard output is a terminal and NO_COLOR
@@ -57,7 +58,8 @@ std::string format_lint(const std::vector<LintFinding>& findings, LintFormat for
 // The aviso names, in the order of the guide.
 extern const std::vector<std::string> kLintWarnings;
 
-// t7tool lint DESCRIPTION SOURCE [--json] [--breve] [--cor QUANDO] [--ignora ID[,ID...]]:
+// t7tool lint DESCRIPTION SOURCE [--json] [--breve] [--uma-linha] [--cor QUANDO]
+// [--ignora ID[,ID...]]:
 // the findings on standard output; status 1 when one is an erro.
 int run_lint(Run& run, const Args& args);
 

@@ -74,14 +74,19 @@ std::string format_lint(const std::vector<LintFinding>& findings, LintFormat for
     }
     const std::string kind =
         f.error ? painted(c, kErrorColour, "erro") + " [" + f.code : painted(c, kWarningColour, "aviso") + " [" + f.id;
-    out += printed_text(f.file + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " + kind +
-                        "]: " + f.message) +
-           "\n";
-    for (const std::string& note : f.notes)
-      out += "    " + painted(c, kNoteColour, "nota:") + " " + printed_text(note) + "\n";
-    for (const std::string& help : f.help)
-      out += "    " + painted(c, kHelpColour, "ajuda:") + " " + printed_text(help) + "\n";
-    if (format.brief || !f.echo) continue;
+    // The file's name is printed as given, so that an editor finds the file.
+    out += f.file + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " + kind + "]: " +
+           printed_text(f.message);
+    // An editor's problem matcher reads a finding from one line: the notes go on it.
+    const std::string before = format.one_line ? " | " : "\n    ";
+    for (const std::string& note : f.notes) {
+      out += before + painted(c, kNoteColour, "nota:") + " " + printed_text(note);
+    }
+    for (const std::string& help : f.help) {
+      out += before + painted(c, kHelpColour, "ajuda:") + " " + printed_text(help);
+    }
+    out += "\n";
+    if (format.brief || format.one_line || !f.echo) continue;
     out += "    " + printed_line(f.source_line) + "\n    " + caret_padding(f.source_line, f.column - 1) +
            painted(c, kCaretColour, "^") + "\n";
   }

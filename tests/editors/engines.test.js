@@ -77,7 +77,7 @@ const HIDING_TABLE = [
 ];
 
 const SETS = [
-  { name: 'bundled', table: BUNDLED_TABLE, textmate: path.join(tree, 'editors/vscode/syntaxes/z7.tmLanguage.json'), vim: path.join(tree, 'editors/vim/z7.vim') },
+  { name: 'bundled', table: BUNDLED_TABLE, textmate: path.join(tree, 'editors/vscode/syntaxes/z7.tmLanguage.json'), vim: path.join(tree, 'editors/vim/pack/z7/start/z7/syntax/z7.vim') },
   { name: 'generated', table: HIDING_TABLE, isa: path.join(tree, 'tests/editors/hiding.isa') },
 ];
 

@@ -162,6 +162,37 @@ TEST(Grammar, CommandLine) {
   EXPECT_EQ(run.err, t7test::tool_lines("sem-arquivo.isa: erro: nao foi possivel abrir o arquivo\n"));
 }
 
+// --nome names the language: the TextMate grammar's name and scopes, the Vim items and
+// syntax name (a "-" becomes "_" in an item), so that a teacher's grammar stands beside
+// the bundled one. Any other name is a usage error.
+TEST(Grammar, NomeNamesTheLanguage) {
+  const std::string isa = t7test::project_file("examples/z7.isa");
+  t7test::ProgramRun textmate = t7test::run_t7tool({"grammar", isa, "--format", "textmate", "--nome", "meu-set2"});
+  EXPECT_EQ(textmate.status, 0);
+  for (const char* text : {"\"name\": \"meu-set2\"", "\"scopeName\": \"source.meu-set2\"",
+                           "\"keyword.other.mnemonic.meu-set2\"", "syntaxes/meu-set2.tmLanguage.json"}) {
+    EXPECT_NE(textmate.out.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(textmate.out.find(".z7\""), std::string::npos);
+  t7test::ProgramRun vim = t7test::run_t7tool({"grammar", isa, "--format", "vim", "--nome", "meu-set2"});
+  EXPECT_EQ(vim.status, 0);
+  for (const char* text : {"syntax match meu_set2Mnemonic ", "highlight default link meu_set2Comment Comment",
+                           "let b:current_syntax = \"meu-set2\"", "syntax/meu-set2.vim"}) {
+    EXPECT_NE(vim.out.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(vim.out.find("z7Mnemonic"), std::string::npos);
+  // Without --nome, or with z7, the bundled names.
+  EXPECT_EQ(t7test::run_t7tool({"grammar", isa, "--format", "vim", "--nome", "z7"}).out,
+            t7test::run_t7tool({"grammar", isa, "--format", "vim"}).out);
+  for (const char* bad : {"", "Meu", "9x", "-x", "meu.set", "meu set", "m\xC3\xAAu"}) {
+    SCOPED_TRACE(bad);
+    t7test::ProgramRun run = t7test::run_t7tool({"grammar", isa, "--format", "vim", "--nome", bad});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.find("t7tool grammar: --nome: nome invalido: "), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 // The grammar that editors/vscode ships is the one the bundled set gives, byte for byte,
 // and so is the Vim file beside it.
 class GrammarFiles : public z7test::TempDirTest {};
@@ -172,7 +203,7 @@ TEST_F(GrammarFiles, CommittedGrammarsAreWhatTheBundledSetGives) {
     const char* committed;
   };
   for (const Case& c :
-       {Case{"textmate", "editors/vscode/syntaxes/z7.tmLanguage.json"}, Case{"vim", "editors/vim/z7.vim"}}) {
+       {Case{"textmate", "editors/vscode/syntaxes/z7.tmLanguage.json"}, Case{"vim", "editors/vim/pack/z7/start/z7/syntax/z7.vim"}}) {
     t7test::ProgramRun run = t7test::run_t7tool(
         {"grammar", t7test::project_file("examples/z7.isa"), "--format", c.format, "-o", "out.grammar"});
     EXPECT_EQ(run.status, 0) << run.err;
