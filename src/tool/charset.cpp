@@ -60,6 +60,10 @@ void append_windows1252(std::string& out, unsigned char c) {
 }
 
 std::string mixed_to_utf8(std::string_view text) {
+  // Most texts are plain ASCII.
+  bool ascii = true;
+  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -120,8 +120,10 @@ class Linter {
   void label_value(std::int32_t line, const Token& t, std::string_view name, const LabelInfo& info, const Symbol& s);
   void absolute_jump(std::int32_t line, const Token& t, const InstrDef& def, const Symbol& s);
   void constant_jump(std::int32_t line, const Token& t, const InstrDef& def, const SourceLine& here);
-  void jump_out_of_image(std::int32_t line, const Token& t, const InstrDef& def, const SourceLine& here);
-  void mixed_halves(std::int32_t line, const std::vector<Token>& ts, const InstrDef& def);
+  void jump_out_of_image(std::int32_t line, const Token& t, const InstrDef& def, const SourceLine& here,
+                         const Symbol* label);
+  void mixed_halves(std::int32_t line, const std::vector<Token>& ts, RefRule rule);
+  RefRule rule_of(const InstrDef& def);
 
   LintFinding& add(std::int32_t line, std::int32_t column, bool error, std::string code_or_id, std::string message);
 
@@ -134,19 +136,27 @@ class Linter {
   std::vector<std::string> raw_;              // each line as read
   std::vector<std::string> upper_;            // the same, upper-cased
   std::vector<const SourceLine*> code_line_;  // by line number: its code line, if any
-  std::vector<std::size_t> image_index_;      // by line number: its place among the code lines
+  std::vector<bool> in_image_;                // by line number: one of the first 128 code lines
   std::unordered_map<std::string_view, LabelInfo> labels_;
   std::unordered_set<std::int32_t> error_lines_;
   std::unordered_set<std::int32_t> first_pass_error_lines_;  // where pass 1 left a line unread
   std::unordered_set<std::int32_t> undeclared_lines_;        // where a name is not declared
   std::unordered_map<std::string_view, LineStartName> line_start_names_;
   std::optional<NearNames> near_labels_;
+  std::unordered_map<std::string, std::string> near_label_notes_;  // by name: its note, or ""
   std::optional<NearNames> near_mnemonics_;
   std::vector<std::string> sorted_mnemonics_;
   std::optional<std::unordered_map<std::int32_t, std::vector<std::string>>> checker_;
   std::unordered_map<const InstrDef*, std::int32_t> description_lines_;
   std::unordered_map<const InstrDef*, CodeTemplate> templates_;
-  std::optional<std::unordered_map<std::int32_t, std::size_t>> code_at_address_;  // the first code line there
+  std::vector<std::int32_t> code_at_address_;  // by address: the first code line there, -1 for none
+  // The reference rule of the instructions met, in a small table addressed by the record's
+  // address (the records do not move): asked for every line with an instruction.
+  struct RuleEntry {
+    const InstrDef* def = nullptr;
+    RefRule rule = RefRule::Word;
+  };
+  std::array<RuleEntry, 64> rules_{};
   // The last LDL of each register with a label reference, since its last LDH: line, operand.
   std::array<std::pair<std::int32_t, std::string_view>, 16> last_ldl_{};
   TextOut scratch_console_;
@@ -171,12 +181,12 @@ Linter::Linter(const std::string& description_name, const std::string& descripti
   read_lines(source);
   run_passes(instr_list_, SourceInput::text(source), run_, rep);
   code_line_.assign(raw_.size() + 2, nullptr);
-  image_index_.assign(raw_.size() + 2, SIZE_MAX);
+  in_image_.assign(raw_.size() + 2, false);
   std::size_t k = 0;
   for (const SourceLine& l : run_.code_lines) {
     if (l.line_number > 0 && static_cast<std::size_t>(l.line_number) < code_line_.size()) {
       code_line_[static_cast<std::size_t>(l.line_number)] = &l;
-      image_index_[static_cast<std::size_t>(l.line_number)] = k;
+      in_image_[static_cast<std::size_t>(l.line_number)] = k < kImageWords;
     }
     ++k;
   }
@@ -623,7 +633,8 @@ void Linter::number_notes(const Token& about, LintFinding& f) {
   }
 }
 
-// A name no line declares: the declared labels near it.
+// A name no line declares: the declared labels near it (the same name, used again, is
+// looked up once).
 void Linter::undeclared_label_notes(const Token& about, LintFinding& f) {
   if (!near_labels_) {
     near_labels_.emplace();
@@ -632,13 +643,17 @@ void Linter::undeclared_label_notes(const Token& about, LintFinding& f) {
     }
   }
   std::string_view name = about.text.front() == '#' ? about.text.substr(1) : about.text;
-  std::string list;
-  for (const std::string& n : near_labels_->nearest(name)) {
-    auto info = labels_.find(n);
-    list += (list.empty() ? "" : ", ") + n +
-            (info == labels_.end() ? std::string() : " (linha " + std::to_string(info->second.line) + ")");
+  auto [known, added] = near_label_notes_.try_emplace(std::string(name));
+  if (added) {
+    std::string list;
+    for (const std::string& n : near_labels_->nearest(name)) {
+      auto info = labels_.find(n);
+      list += (list.empty() ? "" : ", ") + n +
+              (info == labels_.end() ? std::string() : " (linha " + std::to_string(info->second.line) + ")");
+    }
+    if (!list.empty()) known->second = "nomes declarados parecidos: " + list;
   }
-  if (!list.empty()) f.notes.push_back("nomes declarados parecidos: " + list);
+  if (!known->second.empty()) f.notes.push_back(known->second);
 }
 
 // A DB without its label: the label alone on the line before, or the form.
@@ -801,7 +816,8 @@ void Linter::operand_warnings(std::int32_t line) {
   }
   const bool has_error = error_lines_.count(line) != 0;
   const SourceLine* here = code_line_[static_cast<std::size_t>(line)];
-  const bool jump = !has_error && def != nullptr && here != nullptr && is_relative_jump(def->Nome);
+  const RefRule rule = def == nullptr ? RefRule::Word : rule_of(*def);
+  const bool jump = !has_error && here != nullptr && rule == RefRule::Displacement;
   bool jump_told = false;  // a relative jump's target is looked at once, its first operand
   for (const Token& t : ts) {
     if (t.cls == TC_LABEL_DEF) {
@@ -810,11 +826,14 @@ void Linter::operand_warnings(std::int32_t line) {
     }
     if (has_error) continue;
     if (t.cls == TC_CONSTANT) {
-      const bool read_as_number = t.text.size() > 1 && t.text.front() == '#' && labels_.count(t.text.substr(1)) != 0;
       name_read_as_number(line, t);
-      if (jump && !jump_told && !read_as_number) constant_jump(line, t, *def, *here);
-      if (jump && !jump_told) jump_out_of_image(line, t, *def, *here);
-      jump_told = jump_told || jump;
+      if (jump && !jump_told) {
+        // A label's name read as a number is that aviso's, not this one's.
+        const bool read_as_number = t.text.size() > 1 && t.text.front() == '#' && labels_.count(t.text.substr(1)) != 0;
+        if (!read_as_number) constant_jump(line, t, *def, *here);
+        jump_out_of_image(line, t, *def, *here, nullptr);
+        jump_told = true;
+      }
       continue;
     }
     if (t.cls != TC_NAME || (def == nullptr && !db_line)) continue;
@@ -823,17 +842,26 @@ void Linter::operand_warnings(std::int32_t line) {
     auto label = labels_.find(name);
     const Symbol* s = run_.symbol_list.find_symbol(name);
     if (label == labels_.end() || s == nullptr) continue;
-    if (jump && !jump_told) jump_out_of_image(line, t, *def, *here);
+    if (jump && !jump_told) jump_out_of_image(line, t, *def, *here, s);
     jump_told = jump_told || jump;
     if (!address_form) {
-      if ((def == nullptr || !is_relative_jump(def->Nome)) && !label->second.given) {
+      if (rule != RefRule::Displacement && !label->second.given) {
         label_value(line, t, name, label->second, *s);
       }
-    } else if (def != nullptr) {
+    } else if (def != nullptr && rule == RefRule::Word) {
       absolute_jump(line, t, *def, *s);
     }
   }
-  if (!has_error && def != nullptr) mixed_halves(line, ts, *def);
+  if (!has_error && (rule == RefRule::LowByte || rule == RefRule::HighByte)) mixed_halves(line, ts, rule);
+}
+
+RefRule Linter::rule_of(const InstrDef& def) {
+  RuleEntry& e = rules_[(reinterpret_cast<std::uintptr_t>(&def) / sizeof(InstrDef)) % rules_.size()];
+  if (e.def != &def) {
+    e.def = &def;
+    e.rule = reference_rule(def.Nome);
+  }
+  return e.rule;
 }
 
 // constante-em-salto: a relative jump whose operand is a constant, which is the
@@ -868,8 +896,9 @@ void Linter::constant_jump(std::int32_t line, const Token& t, const InstrDef& de
 
 // salto-fora-da-imagem: a relative jump of the image whose target is a code line that the
 // image leaves out, or an address that holds no code line.
-void Linter::jump_out_of_image(std::int32_t line, const Token& t, const InstrDef& def, const SourceLine& here) {
-  if (image_index_[static_cast<std::size_t>(line)] >= kImageWords) return;  // the jump itself is left out
+void Linter::jump_out_of_image(std::int32_t line, const Token& t, const InstrDef& def, const SourceLine& here,
+                               const Symbol* label) {
+  if (!in_image_[static_cast<std::size_t>(line)]) return;  // the jump itself is left out
   std::int32_t target = 0;
   std::string about;  // the label it names, as "LONGE, "
   if (t.cls == TC_CONSTANT) {
@@ -877,42 +906,44 @@ void Linter::jump_out_of_image(std::int32_t line, const Token& t, const InstrDef
     if (width <= 0) return;
     const std::int64_t d = field_displacement(parse_constant(t.text, scratch_, line).value_or(0), width);
     target = jump_target(hex_value(here.address), d);
+  } else if (label != nullptr) {
+    target = hex_value(label->address);
   } else {
-    const Symbol* s = run_.symbol_list.find_symbol(t.text.front() == '#' ? t.text.substr(1) : t.text);
-    if (s == nullptr) return;
-    target = hex_value(s->address);
-    about = std::string(s->name) + ", ";
+    return;
   }
-  if (!code_at_address_) {
-    code_at_address_.emplace();
-    std::size_t k = 0;
-    for (const SourceLine& l : run_.code_lines) code_at_address_->try_emplace(hex_value(l.address), k++);
+  if (code_at_address_.empty()) {
+    code_at_address_.assign(0x10000, -1);
+    std::int32_t k = 0;
+    for (const SourceLine& l : run_.code_lines) {
+      std::int32_t& first = code_at_address_[static_cast<std::size_t>(hex_value(l.address) & 0xFFFF)];
+      if (first < 0) first = k;
+      ++k;
+    }
   }
+  const std::int32_t there_index = code_at_address_[static_cast<std::size_t>(target & 0xFFFF)];
+  if (there_index >= 0 && static_cast<std::size_t>(there_index) < kImageWords) return;
+  if (label != nullptr) about = std::string(label->name) + ", ";
   const std::string address = hex_text(target, 4);
-  auto found = code_at_address_->find(target);
-  if (found == code_at_address_->end()) {
+  if (there_index < 0) {
     LintFinding& f =
         add(line, static_cast<std::int32_t>(t.offset) + 1, false, "salto-fora-da-imagem",
             joined({def.Nome, " salta para ", about, "o endereco ", address, ", onde nao ha linha de codigo"}));
     f.notes.push_back("o processador executaria ali o que houver na memoria");
     return;
   }
-  if (found->second < kImageWords) return;
-  const SourceLine& there = run_.code_lines[found->second];
+  const SourceLine& there = run_.code_lines[static_cast<std::size_t>(there_index)];
   LintFinding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, false, "salto-fora-da-imagem",
                        joined({def.Nome, " salta para ", about, "a linha ", std::to_string(there.line_number),
                                " (endereco ", address, "), que a imagem .hex deixa de fora"}));
   f.notes.push_back(
       joined({"a imagem guarda so as primeiras ", std::to_string(kImageWords), " linhas de codigo; a linha ",
-              std::to_string(there.line_number), " e a ", std::to_string(found->second + 1), "a linha de codigo"}));
+              std::to_string(there.line_number), " e a ", std::to_string(there_index + 1), "a linha de codigo"}));
 }
 
 // ldl-ldh-misturados: an LDH of a label reference after the LDL of the same register with
 // another reference (another name, or the same name in the other form): the two halves
 // are of two different numbers. Kept per register from its LDL to its next LDH.
-void Linter::mixed_halves(std::int32_t line, const std::vector<Token>& ts, const InstrDef& def) {
-  const RefRule rule = reference_rule(def.Nome);
-  if (rule != RefRule::LowByte && rule != RefRule::HighByte) return;
+void Linter::mixed_halves(std::int32_t line, const std::vector<Token>& ts, RefRule rule) {
   int reg = -1;
   const Token* operand = nullptr;
   for (const Token& t : ts) {
@@ -984,7 +1015,6 @@ void Linter::label_value(std::int32_t line, const Token& t, std::string_view nam
 // salto-absoluto: "#NAME" into the 12-bit field of an instruction that takes a label's
 // address as it is, where a jump would want the distance.
 void Linter::absolute_jump(std::int32_t line, const Token& t, const InstrDef& def, const Symbol& s) {
-  if (reference_rule(def.Nome) != RefRule::Word) return;
   const std::array<const std::string*, 4> cod{&def.Cod1, &def.Cod2, &def.Cod3, &def.Cod4};
   bool twelve = false;
   for (std::size_t slot = 0; slot < cod.size(); ++slot) {
@@ -1042,9 +1072,10 @@ std::vector<LintFinding> Linter::run(const std::vector<std::string>& ignored) {
   warning_findings();
   std::unordered_set<std::string> in_file(ignored.begin(), ignored.end());
   std::unordered_map<std::int32_t, std::unordered_set<std::string>> on_line;
-  // Only a line whose upper-cased text names "LINT:" can hold a comment that silences.
+  // Only a line that names "LINT:" after a ";" can hold a comment that silences.
   for (std::size_t i = 0; i < upper_.size(); ++i) {
-    if (upper_[i].find("LINT:") == std::string::npos) continue;
+    const std::size_t comment = upper_[i].find(kCommentStart);
+    if (comment == std::string::npos || upper_[i].find("LINT:", comment) == std::string::npos) continue;
     const auto line = static_cast<std::int32_t>(i + 1);
     Ignored ids = ignored_ids(raw_[i], tokens(line));
     in_file.insert(ids.file.begin(), ids.file.end());
@@ -1060,12 +1091,20 @@ std::vector<LintFinding> Linter::run(const std::vector<std::string>& ignored) {
     if (f.echo) f.column = static_cast<std::int32_t>(characters_before(f.source_line, f.column - 1)) + 1;
     kept.push_back(std::move(f));
   }
-  std::stable_sort(kept.begin(), kept.end(), [](const LintFinding& a, const LintFinding& b) {
+  // Sorted by their places, which are small to move, rather than the findings themselves.
+  std::vector<std::size_t> order(kept.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&kept](std::size_t i, std::size_t j) {
+    const LintFinding& a = kept[i];
+    const LintFinding& b = kept[j];
     if (a.line != b.line) return a.line < b.line;
     if (a.column != b.column) return a.column < b.column;
     return a.error && !b.error;
   });
-  return kept;
+  std::vector<LintFinding> sorted;
+  sorted.reserve(kept.size());
+  for (std::size_t i : order) sorted.push_back(std::move(kept[i]));
+  return sorted;
 }
 
 }  // namespace
