@@ -50,7 +50,6 @@ bool looks_like_instruction(const std::vector<std::string>& tokens) {
 
 bool is_hex_digit_text(std::string_view text) { return text.size() == 1 && hex_digit_value(text[0]) >= 0; }
 
-
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // What a mnemonic hides in a source line, since the instruction test comes first; or, for
@@ -380,10 +379,10 @@ InstructionCheck Checker::check_instruction(std::size_t i) {
   // A forgotten $ENDFLAGS: the next instruction line is read as a flag line, and skipped.
   for (const ScannedFlagLine& flag : si.long_flag_lines) {
     if (!looks_like_instruction(flag.tokens)) continue;
-    c.findings.push_back(Finding{flag.line, Severity::Warning,
-                                 joined({"esta linha parece a instrucao ", flag.tokens[0], " dentro das flags de ",
-                                         def.Nome.empty() ? std::string_view("(sem nome)") : def.Nome,
-                                         ": falta $ENDFLAGS?"})});
+    c.findings.push_back(
+        Finding{flag.line, Severity::Warning,
+                joined({"esta linha parece a instrucao ", flag.tokens[0], " dentro das flags de ",
+                        def.Nome.empty() ? std::string_view("(sem nome)") : def.Nome, ": falta $ENDFLAGS?"})});
   }
   check_names(i, c);
   if (short_line) return c;

@@ -148,8 +148,8 @@ constexpr Option format_option(std::span<const std::string_view> names) {
 }
 
 constexpr Option kImageOptions[] = {format_option(kImageFormatNames), kOutputOption};
-constexpr Option kGrammarOptions[] = {format_option(kGrammarFormatNames), {.name = "--nome", .takes_value = true},
-                                      kOutputOption};
+constexpr Option kGrammarOptions[] = {
+    format_option(kGrammarFormatNames), {.name = "--nome", .takes_value = true}, kOutputOption};
 constexpr Option kVectorsOptions[] = {kOutputOption};
 constexpr Option kLintOptions[] = {
     {.name = "--json"},

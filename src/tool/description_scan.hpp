@@ -18,9 +18,9 @@ struct ScannedFlagLine {
 };
 
 struct ScannedInstruction {
-  std::int32_t line = 0;            // line number of the instruction line, from 1
-  std::vector<std::string> tokens;  // every token of the line, beyond the 19th too
-  bool block_closed = false;        // an "$ENDFLAGS" line ended its block
+  std::int32_t line = 0;                         // line number of the instruction line, from 1
+  std::vector<std::string> tokens;               // every token of the line, beyond the 19th too
+  bool block_closed = false;                     // an "$ENDFLAGS" line ended its block
   std::vector<ScannedFlagLine> long_flag_lines;  // of its block, which the loader skips
 };
 

@@ -479,16 +479,15 @@ int run_grammar(Run& run, const Args& args) {
   const std::string& input = args.inputs[0];
   const std::string language = args.value("--nome").value_or(std::string(kDefaultLanguage));
   if (!is_language_name(language)) {
-    return run.usage("--nome: nome invalido: " + language +
-                     " (uma letra minuscula, depois letras, digitos, _ ou -)");
+    return run.usage("--nome: nome invalido: " + language + " (uma letra minuscula, depois letras, digitos, _ ou -)");
   }
   const std::optional<std::string> output = args.value("-o");
   if (output && run.output_is_input(*output, input)) return 1;
   InstrList instr_list;
   if (!run.instruction_set(input, instr_list)) return 1;
   // The parser took only a format of kGrammarFormatNames.
-  return run.put_text(output, write_grammar(*grammar_format(*args.value("--format")), instr_list, base_name(input),
-                                           language));
+  return run.put_text(output,
+                      write_grammar(*grammar_format(*args.value("--format")), instr_list, base_name(input), language));
 }
 
 }  // namespace z7::tool

@@ -75,8 +75,8 @@ std::string format_lint(const std::vector<LintFinding>& findings, LintFormat for
     const std::string kind =
         f.error ? painted(c, kErrorColour, "erro") + " [" + f.code : painted(c, kWarningColour, "aviso") + " [" + f.id;
     // The file's name is printed as given, so that an editor finds the file.
-    out += f.file + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " + kind + "]: " +
-           printed_text(f.message);
+    out += f.file + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " + kind +
+           "]: " + printed_text(f.message);
     // An editor's problem matcher reads a finding from one line: the notes go on it.
     const std::string before = format.one_line ? " | " : "\n    ";
     for (const std::string& note : f.notes) {

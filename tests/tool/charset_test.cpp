@@ -15,9 +15,9 @@ namespace {
 TEST(Charset, LinesAreUtf8WhenTheyAreValidUtf8ElseWindows1252) {
   struct Case {
     std::string line;
-    std::string utf8;      // line_to_utf8
-    std::size_t bytes;     // characters_before(line, bytes)...
-    std::size_t columns;   // ...is this
+    std::string utf8;     // line_to_utf8
+    std::size_t bytes;    // characters_before(line, bytes)...
+    std::size_t columns;  // ...is this
   };
   // clang-format off
   const std::vector<Case> cases = {

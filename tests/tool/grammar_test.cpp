@@ -202,8 +202,8 @@ TEST_F(GrammarFiles, CommittedGrammarsAreWhatTheBundledSetGives) {
     const char* format;
     const char* committed;
   };
-  for (const Case& c :
-       {Case{"textmate", "editors/vscode/syntaxes/z7.tmLanguage.json"}, Case{"vim", "editors/vim/pack/z7/start/z7/syntax/z7.vim"}}) {
+  for (const Case& c : {Case{"textmate", "editors/vscode/syntaxes/z7.tmLanguage.json"},
+                        Case{"vim", "editors/vim/pack/z7/start/z7/syntax/z7.vim"}}) {
     t7test::ProgramRun run = t7test::run_t7tool(
         {"grammar", t7test::project_file("examples/z7.isa"), "--format", c.format, "-o", "out.grammar"});
     EXPECT_EQ(run.status, 0) << run.err;

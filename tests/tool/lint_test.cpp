@@ -337,18 +337,17 @@ TEST_F(LintCommand, TextFormWithNotesEchoAndCaretUnderATab) {
 TEST_F(LintCommand, AjudaAfterTheNotesAndColoursOnlyWhenAsked) {
   const std::string isa = t7test::project_file("examples/z7.isa");
   const std::string src = write("p.asm", "  ADDI R1, N\nN: DB #1\n");
-  const std::string plain =
-      src + ":1:12: erro [101]: Instrucao com formato invalido.\n" + "    nota: ADDI espera 1 registrador e 1 constante (" +
-      isa + ":60)\n" + "    ajuda: a forma e: ADDI Rn, #K, com K de -8 a 15; rotulo nao aceito\n" +
-      "      ADDI R1, N\n" + "               ^\n" + "1 erro(s), 0 aviso(s)\n";
+  const std::string plain = src + ":1:12: erro [101]: Instrucao com formato invalido.\n" +
+                            "    nota: ADDI espera 1 registrador e 1 constante (" + isa + ":60)\n" +
+                            "    ajuda: a forma e: ADDI Rn, #K, com K de -8 a 15; rotulo nao aceito\n" +
+                            "      ADDI R1, N\n" + "               ^\n" + "1 erro(s), 0 aviso(s)\n";
   for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--cor", "nunca"}, {"--cor", "auto"}}) {
     std::vector<std::string> args = {"lint", isa, src};
     args.insert(args.end(), extra.begin(), extra.end());
     EXPECT_EQ(t7test::run_t7tool(args).out, as_tool_writes(plain));
   }
   const std::string coloured = src + ":1:12: \x1b[1;31merro\x1b[0m [101]: Instrucao com formato invalido.\n" +
-                               "    \x1b[1;36mnota:\x1b[0m ADDI espera 1 registrador e 1 constante (" + isa +
-                               ":60)\n" +
+                               "    \x1b[1;36mnota:\x1b[0m ADDI espera 1 registrador e 1 constante (" + isa + ":60)\n" +
                                "    \x1b[1;34majuda:\x1b[0m a forma e: ADDI Rn, #K, com K de -8 a 15; rotulo nao "
                                "aceito\n" +
                                "      ADDI R1, N\n" + "               \x1b[1;32m^\x1b[0m\n" + "1 erro(s), 0 aviso(s)\n";
@@ -360,8 +359,8 @@ TEST_F(LintCommand, AjudaAfterTheNotesAndColoursOnlyWhenAsked) {
   EXPECT_EQ(t7test::run_t7tool({"lint", isa, src, "--cor", "sempre", "--json"}).out.find('\x1b'), std::string::npos);
   t7test::ProgramRun bad = t7test::run_t7tool({"lint", isa, src, "--cor", "talvez"});
   EXPECT_EQ(bad.status, 2);
-  EXPECT_EQ(bad.err.substr(0, 60), as_tool_writes("t7tool lint: cor desconhecida: talvez (sempre, nunca ou auto)\n")
-                                       .substr(0, 60));
+  EXPECT_EQ(bad.err.substr(0, 60),
+            as_tool_writes("t7tool lint: cor desconhecida: talvez (sempre, nunca ou auto)\n").substr(0, 60));
 }
 
 // On a terminal (script(1) gives the program one), auto paints, unless NO_COLOR is set to
@@ -398,11 +397,12 @@ TEST_F(LintCommand, IgnoraSilencesAvisosInTheWholeFile) {
     return found;
   };
   EXPECT_EQ(ids({}), (std::vector<std::string>{"rotulo-registrador", "valor-de-rotulo", "constante-em-salto"}));
-  EXPECT_EQ(ids({"--ignora", "valor-de-rotulo"}), (std::vector<std::string>{"rotulo-registrador", "constante-em-salto"}));
+  EXPECT_EQ(ids({"--ignora", "valor-de-rotulo"}),
+            (std::vector<std::string>{"rotulo-registrador", "constante-em-salto"}));
   EXPECT_EQ(ids({"--ignora", "valor-de-rotulo,rotulo-registrador", "--ignora", "constante-em-salto"}),
             std::vector<std::string>{});
-  const std::string silenced = write("q.asm", "; lint: ignora-arquivo valor-de-rotulo constante-em-salto\n" +
-                                                  z7test::read_bytes(src).value_or(""));
+  const std::string silenced = write(
+      "q.asm", "; lint: ignora-arquivo valor-de-rotulo constante-em-salto\n" + z7test::read_bytes(src).value_or(""));
   t7test::ProgramRun run = t7test::run_t7tool({"lint", isa, silenced, "--breve"});
   EXPECT_EQ(run.out.substr(silenced.size(), 36), ":2:1: aviso [rotulo-registrador]: o ");
   EXPECT_NE(run.out.find("0 erro(s), 1 aviso(s)"), std::string::npos);
@@ -455,8 +455,8 @@ TEST_F(LintCommand, JsonOneObjectALineWithBytesReadAsUtf8OrWindows1252) {
                                     "\"notes\": [], \"help\": []}\n"));
   // The ajuda lines are the "help" list.
   const std::string slip = write("q.asm", "  LDL R1, 10\n");
-  EXPECT_NE(t7test::run_t7tool({"lint", isa, slip, "--json"}).out.find(
-                "\"notes\": [], \"help\": [\"uma constante leva #: #10\"]}"),
+  EXPECT_NE(t7test::run_t7tool({"lint", isa, slip, "--json"})
+                .out.find("\"notes\": [], \"help\": [\"uma constante leva #: #10\"]}"),
             std::string::npos);
 }
 
@@ -468,11 +468,10 @@ TEST_F(LintCommand, FilesThatDoNotOpenOrReadAndBadUsage) {
   EXPECT_EQ(run.out, as_tool_writes(
                          missing + ":1:1: erro [abertura]: nao foi possivel abrir o arquivo\n1 erro(s), 0 aviso(s)\n"));
   t7test::ProgramRun json = t7test::run_t7tool({"lint", missing, missing, "--json"});
-  EXPECT_EQ(json.out,
-            as_tool_writes("{\"file\": \"" + missing +
-                           "\", \"line\": 1, \"column\": 1, \"severity\": \"erro\", \"code\": \"abertura\", "
-                           "\"id\": null, \"message\": \"nao foi possivel abrir o arquivo\", \"notes\": [], "
-                           "\"help\": []}\n"));
+  EXPECT_EQ(json.out, as_tool_writes("{\"file\": \"" + missing +
+                                     "\", \"line\": 1, \"column\": 1, \"severity\": \"erro\", \"code\": \"abertura\", "
+                                     "\"id\": null, \"message\": \"nao foi possivel abrir o arquivo\", \"notes\": [], "
+                                     "\"help\": []}\n"));
   // A file that opens and does not read (/proc/self/mem gives EIO) is told apart.
   t7test::ProgramRun unread = t7test::run_t7tool({"lint", isa, "/proc/self/mem"});
   EXPECT_EQ(unread.status, 1);
