@@ -547,7 +547,7 @@ void Linter::form_notes(const Report& r, const std::vector<Token>& ts, const Ins
   for (const std::string& near : mnemonics_near(mnemonic->text, true)) {
     std::string line = with_token(r.line, *mnemonic, near);
     if (!first_pass_accepts(line)) continue;
-    f.help.push_back("ou talvez " + near + ": " + line);
+    f.help.push_back(joined({"ou talvez ", near, ": ", line}));
     break;
   }
 }
@@ -673,7 +673,7 @@ void Linter::db_without_label_notes(std::int32_t line, const std::vector<Token>&
     const std::string label = source_text(before, previous[0]);
     f.notes.push_back("o rotulo " + label + " esta sozinho na linha " + std::to_string(before) +
                       ": ali ele nao da nome a este DB");
-    f.help.push_back("o rotulo e o DB ficam na mesma linha: " + label + " " + db_text);
+    f.help.push_back(joined({"o rotulo e o DB ficam na mesma linha: ", label, " ", db_text}));
     return;
   }
   f.help.push_back("um DB leva um rotulo na mesma linha: NOME: " + db_text);

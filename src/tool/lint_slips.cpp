@@ -62,6 +62,16 @@ bool parses(std::string_view constant) {
   return parse_constant(constant, rep, Place()).has_value() && rep.reports().empty();
 }
 
+// A constant written in another way: `mended` is how it is written, `rule` the rule the
+// token breaks; after .ORG the ajuda names the directive too.
+Slip constant_slip(Slip s, SlipKind kind, const SourceToken& t, std::string mended, std::string_view rule) {
+  s.kind = kind;
+  s.help = t.previous == TC_ORG ? joined({"o endereco de .ORG e uma constante, e ", rule, ": .ORG ", mended})
+                                : joined({rule, ": ", mended});
+  s.replacement = std::move(mended);
+  return s;
+}
+
 }  // namespace
 
 std::optional<Slip> slip_of(const std::vector<SourceToken>& tokens, std::size_t i, std::string_view raw) {
@@ -100,22 +110,11 @@ std::optional<Slip> slip_of(const std::vector<SourceToken>& tokens, std::size_t 
     return s;
   }
   if (std::optional<std::string_view> digits = foreign_hex(t.text)) {
-    const std::string mended = joined({"#", *digits, "H"});
-    s.kind = SlipKind::HexNotation;
-    s.replacement = mended;
-    s.help = (t.previous == TC_ORG ? "o endereco de .ORG e uma constante, e hexadecimal se escreve com # e H: .ORG "
-                                   : "hexadecimal se escreve com # antes e H no fim: ") +
-             mended;
-    return s;
+    return constant_slip(std::move(s), SlipKind::HexNotation, t, joined({"#", *digits, "H"}),
+                         "hexadecimal se escreve com # antes e H no fim");
   }
   if (t.cls == TC_NAME && t.text.front() != '#' && written_number(t.text) && parses(joined({"#", t.text}))) {
-    const std::string mended = joined({"#", written});
-    s.kind = SlipKind::MissingHash;
-    s.replacement = mended;
-    s.help = (t.previous == TC_ORG ? "o endereco de .ORG e uma constante, e uma constante leva #: .ORG "
-                                   : "uma constante leva #: ") +
-             mended;
-    return s;
+    return constant_slip(std::move(s), SlipKind::MissingHash, t, joined({"#", written}), "uma constante leva #");
   }
   if (t.cls == TC_NAME && register_past_range(t.text)) {
     s.kind = SlipKind::RegisterRange;

@@ -167,20 +167,28 @@ TEST(Grammar, CommandLine) {
 // the bundled one. Any other name is a usage error.
 TEST(Grammar, NomeNamesTheLanguage) {
   const std::string isa = t7test::project_file("examples/z7.isa");
-  t7test::ProgramRun textmate = t7test::run_t7tool({"grammar", isa, "--format", "textmate", "--nome", "meu-set2"});
-  EXPECT_EQ(textmate.status, 0);
-  for (const char* text : {"\"name\": \"meu-set2\"", "\"scopeName\": \"source.meu-set2\"",
-                           "\"keyword.other.mnemonic.meu-set2\"", "syntaxes/meu-set2.tmLanguage.json"}) {
-    EXPECT_NE(textmate.out.find(text), std::string::npos) << text;
+  struct Case {
+    const char* format;
+    std::vector<std::string> texts;  // each in the grammar
+    const char* bundled;             // a name of the bundled language, not in it
+  };
+  const std::vector<Case> cases = {
+      {"textmate",
+       {"\"name\": \"meu-set2\"", "\"scopeName\": \"source.meu-set2\"", "\"keyword.other.mnemonic.meu-set2\"",
+        "syntaxes/meu-set2.tmLanguage.json"},
+       ".z7\""},
+      {"vim",
+       {"syntax match meu_set2Mnemonic ", "highlight default link meu_set2Comment Comment",
+        "let b:current_syntax = \"meu-set2\"", "syntax/meu-set2.vim"},
+       "z7Mnemonic"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    t7test::ProgramRun run = t7test::run_t7tool({"grammar", isa, "--format", c.format, "--nome", "meu-set2"});
+    EXPECT_EQ(run.status, 0);
+    for (const std::string& text : c.texts) EXPECT_NE(run.out.find(text), std::string::npos) << text;
+    EXPECT_EQ(run.out.find(c.bundled), std::string::npos);
   }
-  EXPECT_EQ(textmate.out.find(".z7\""), std::string::npos);
-  t7test::ProgramRun vim = t7test::run_t7tool({"grammar", isa, "--format", "vim", "--nome", "meu-set2"});
-  EXPECT_EQ(vim.status, 0);
-  for (const char* text : {"syntax match meu_set2Mnemonic ", "highlight default link meu_set2Comment Comment",
-                           "let b:current_syntax = \"meu-set2\"", "syntax/meu-set2.vim"}) {
-    EXPECT_NE(vim.out.find(text), std::string::npos) << text;
-  }
-  EXPECT_EQ(vim.out.find("z7Mnemonic"), std::string::npos);
   // Without --nome, or with z7, the bundled names.
   EXPECT_EQ(t7test::run_t7tool({"grammar", isa, "--format", "vim", "--nome", "z7"}).out,
             t7test::run_t7tool({"grammar", isa, "--format", "vim"}).out);

@@ -423,8 +423,9 @@ TEST_F(LintCommand, ColumnsCountCharactersOfUtf8AndWindows1252Lines) {
   for (const std::string& line : {shown, std::string("A\xC7\xC3O:   LDL  R1, NADA")}) {
     const std::string src = write("p.asm", line + "\n");
     t7test::ProgramRun run = t7test::run_t7tool({"lint", isa, src});
-    EXPECT_EQ(run.out, as_tool_writes(src + ":1:18: erro [112]: Label nao declarado. (NADA)\n    " + shown + "\n" +
-                                      std::string(4 + 17, ' ') + "^\n1 erro(s), 0 aviso(s)\n"));
+    const std::string caret(4 + 17, ' ');
+    EXPECT_EQ(run.out, as_tool_writes(joined({src, ":1:18: erro [112]: Label nao declarado. (NADA)\n    ", shown, "\n",
+                                              caret, "^\n1 erro(s), 0 aviso(s)\n"})));
     t7test::ProgramRun json = t7test::run_t7tool({"lint", isa, src, "--json"});
     EXPECT_NE(json.out.find("\"column\": 18,"), std::string::npos) << json.out;
   }
