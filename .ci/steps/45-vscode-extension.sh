@@ -15,14 +15,14 @@ need npm npm
 install_needed --no-install-recommends
 
 bash tests/js/install.sh "$build/js"
+vsce=$(cd "$build/js" && pwd)/node_modules/.bin/vsce
 version=$(node -p 'require("./editors/vscode/package.json").version')
 out=$PWD/build-vsix
 vsix=$out/z7-assembly-$version.vsix
 rm -rf "$out"
 mkdir -p "$out"
 cp -r editors/vscode "$out/z7-assembly"
-(cd "$out/z7-assembly" && "$OLDPWD/$build/js/node_modules/.bin/vsce" package --no-dependencies \
-  --allow-missing-repository -o "$vsix")
+(cd "$out/z7-assembly" && "$vsce" package --no-dependencies --allow-missing-repository -o "$vsix")
 
 python3 - "$vsix" editors/vscode <<'PY'
 import json, pathlib, re, sys, zipfile
