@@ -82,6 +82,14 @@ bool write_file(const std::string& name, std::string_view bytes);
 // and file ID on Windows). False when either does not exist.
 bool same_file(const std::string& a, const std::string& b);
 
+// Whether `name` reaches an existing file or folder (a dangling link does not).
+bool file_exists(const std::string& name);
+
+// Whether the two names are one entry of one folder, existing or not: the same existing
+// file, or the same last part (case-blind on Windows) in folders that are the same file,
+// however each path spells them ("./", "..", a link to the folder).
+bool same_entry(const std::string& a, const std::string& b);
+
 // Makes sure the standard descriptors 0, 1 and 2 are open, opening the null device on
 // any that is closed, and ignores the signals of a file-size limit and of a pipe whose
 // reader has gone, so that such a write fails instead of ending the process. Returns

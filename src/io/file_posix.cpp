@@ -258,6 +258,19 @@ bool same_file(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool file_exists(const std::string& name) {
+  struct stat st {};
+  return name.find('\0') == std::string::npos && stat(name.c_str(), &st) == 0;
+}
+
+bool same_entry(const std::string& a, const std::string& b) {
+  if (same_file(a, b)) return true;
+  const std::string folder_a = folder_of(a);
+  const std::string folder_b = folder_of(b);
+  if (std::string_view(a).substr(folder_a.size()) != std::string_view(b).substr(folder_b.size())) return false;
+  return same_file(folder_a.empty() ? "." : folder_a, folder_b.empty() ? "." : folder_b);
+}
+
 bool prepare_standard_streams() {
   bool stdout_open = true;
   for (int fd = 0; fd <= 2; ++fd) {

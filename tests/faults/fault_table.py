@@ -147,6 +147,9 @@ def check(row, kind, debug, work, result, stage, report, lost=False, touched=(),
     want_err = stderr
     if kind == "cli" and not debug and stage == "isa" and report is not None:
         want_err = report + b"\r\n" + stderr
+    # A report that cannot go into debug.inf (`lost` there) goes to its standard error.
+    if kind == "cli" and lost and report is not None:
+        want_err = report + b"\r\n" + stderr
     if kind == "cli" and err != want_err:
         problems.append(f"standard error {err!r}, expected {want_err!r}")
     # Standard output: the clean run's up to the failing stage's progress line, then the report.
@@ -359,7 +362,7 @@ def same_file_rows(base):
                         else:
                             os.symlink(target, link)
                         ins = inputs_of(work)
-                        # When debug.inf is the input, the report is not written anywhere.
+                        # When debug.inf is the input, the report is not written there.
                         lost = key == "inf"
                         yield (f"{OUT[key]} a {how} link to {target}", kind, debug, work, run(kind, debug, work),
                                "same", SAME + OUT[key].encode(), lost, (key,), ins)
