@@ -39,7 +39,7 @@ inline void* reserve = nullptr;
 // Keeps the reserve, first of all in main. False when even that cannot be had: the
 // program reports the exhaustion at once (program_out_of_memory).
 inline bool keep_memory_for_reports() {
-  constexpr std::size_t kReserve = 16 * 1024;
+  constexpr std::size_t kReserve = std::size_t{16} * 1024;
   program_memory::reserve = std::malloc(kReserve);
   if (program_memory::reserve == nullptr) return false;
   std::set_new_handler(program_memory::release_and_throw);

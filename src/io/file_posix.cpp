@@ -34,7 +34,7 @@ std::string folder_of(const std::string& name) {
 // How long a new file beside an output may lie unfinished before a later run takes it for
 // what a killed run left. A process id would prove nothing on a share that several
 // machines mount, so the owner and the age decide.
-constexpr time_t kStaleAfterSeconds = 60 * 60;
+constexpr time_t kStaleAfterSeconds = time_t{60} * 60;
 
 // Removes the runner's own files ".NAME.z7new" and ".NAME.z7new.*" from `folder` that were
 // last changed over an hour ago: what killed runs writing NAME left behind.
