@@ -216,33 +216,25 @@ TEST_F(FileFaults, TheOldFileStaysWholeUntilTheNewOneIsComplete) {
 // bytes at most, the new one over it) is written in place, by design: the same file, with
 // the new bytes and nothing beside it.
 TEST_F(FileFaults, ANameTooLongForTheNewFileIsWrittenInPlace) {
-  for (std::size_t length : {249u, 255u}) {
-    SCOPED_TRACE(length);
-    const std::string name(length, 'L');
+  // Whether writing the output `name` over an old file kept the old file (its inode).
+  const auto written_in_place = [&](const std::string& name) {
     write_bytes(name, "old");
     struct stat before {};
-    ASSERT_EQ(stat(name.c_str(), &before), 0);
+    struct stat after {};
+    EXPECT_EQ(stat(name.c_str(), &before), 0);
     OutputFile out(open_output(name));
     out.out() << "new\n";
     EXPECT_TRUE(out.close());
-    struct stat after {};
-    ASSERT_EQ(stat(name.c_str(), &after), 0);
-    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(stat(name.c_str(), &after), 0);
     EXPECT_EQ(read_bytes(name), bytes("new\r\n"));
     EXPECT_EQ(z7test::entries(dir()), std::set<std::string>{name});
     std::filesystem::remove(name);
-  }
-  // A name that still leaves room is replaced as any other.
-  const std::string name(248, 'S');  // "." and ".z7new" make 255
-  write_bytes(name, "old");
-  struct stat before {};
-  ASSERT_EQ(stat(name.c_str(), &before), 0);
-  OutputFile out(open_output(name));
-  out.out() << "new\n";
-  EXPECT_TRUE(out.close());
-  struct stat after {};
-  ASSERT_EQ(stat(name.c_str(), &after), 0);
-  EXPECT_NE(after.st_ino, before.st_ino);
+    return after.st_ino == before.st_ino;
+  };
+  EXPECT_TRUE(written_in_place(std::string(249, 'L')));
+  EXPECT_TRUE(written_in_place(std::string(255, 'L')));
+  // "." and ".z7new" make 255 bytes: still room, replaced as any other.
+  EXPECT_FALSE(written_in_place(std::string(248, 'S')));
 }
 
 TEST_F(FileFaults, SameFileByNameLinkOrHardLink) {
