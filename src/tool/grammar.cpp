@@ -359,7 +359,10 @@ std::string vim_syntax(const std::vector<TokenRule>& rules, std::string_view des
   const Boundaries b = boundaries(GrammarFormat::Vim);
   std::string out;
   out += joined({"\" Vim syntax file for ", language, " assembly sources\n"});
-  out += "\" Written by t7tool grammar from " + std::string(description_name) + ".\n";
+  // The name comes from outside: as a JSON string it holds no line end nor any other
+  // control byte, so it stays inside this comment line whatever it is. The language's
+  // name is of letters, digits, "_" and "-" alone.
+  out += "\" Written by t7tool grammar from " + json_string(description_name) + ".\n";
   if (language != kDefaultLanguage) {
     out += joined({"\" Save it as syntax/", language, ".vim of a Vim package (pack/", language, "/start/", language,
                    "/),\n\" with ftdetect/", language, ".vim beside it setting filetype=", language, ".\n"});

@@ -1,7 +1,12 @@
 // Writes a JSON string from bytes that are UTF-8 or Windows-1252: a valid UTF-8 sequence
 // is kept, any other byte above 0x7F is read as Windows-1252 and written as UTF-8
-// (mixed_to_utf8); quotes, backslashes and the control bytes below 0x20 are escaped.
+// (mixed_to_utf8); quotes, backslashes and every control character (below U+0020, U+007F,
+// and U+0080 to U+009F, which five bytes of Windows-1252 keep) are escaped, so that the
+// string holds no control byte at all and can stand inside a comment line of another
+// language.
 #include "tool/json.hpp"
+
+#include <cstdint>
 
 #include "tool/charset.hpp"
 
@@ -9,18 +14,25 @@ namespace z7::tool {
 
 std::string json_string(std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
+  const std::string text = mixed_to_utf8(s);
   std::string out = "\"";
-  for (char ch : mixed_to_utf8(s)) {
-    const auto c = static_cast<unsigned char>(ch);
+  const auto escaped = [&out](std::uint32_t cp) {
+    out += "\\u00";
+    out += kHex[cp >> 4];
+    out += kHex[cp & 15];
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
     if (c == '"' || c == '\\') {
       out += '\\';
-      out += ch;
-    } else if (c < 0x20) {
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      out += text[i];
+    } else if (c < 0x20 || c == 0x7F) {
+      escaped(c);
+    } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+      // C2 80 to C2 9F: U+0080 to U+009F (the text is valid UTF-8, so C2 leads).
+      escaped(static_cast<unsigned char>(text[++i]));
     } else {
-      out += ch;
+      out += text[i];
     }
   }
   return out + "\"";

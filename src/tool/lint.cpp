@@ -601,7 +601,8 @@ std::vector<std::string> Linter::mnemonics_near(std::string_view written, bool c
     const std::size_t d = std::max<std::size_t>(1, edit_distance(written, n, 2));
     if (!close_only || d <= 1) ranked.emplace_back(d == 1 ? 1 : 2, n);
   }
-  for (std::size_t k = written.size(); k-- > 2;) {
+  // A prefix counts when it holds at least half the letters of the longer name, and two.
+  for (std::size_t k = written.size() - 1; k >= 2 && 2 * k >= written.size(); --k) {
     if (const InstrDef* d = instr_list_.find_instr(written.substr(0, k));
         d != nullptr && is_reachable(instr_list_, *d)) {
       ranked.emplace_back(3, d->Nome);
@@ -611,7 +612,7 @@ std::vector<std::string> Linter::mnemonics_near(std::string_view written, bool c
     auto it = std::lower_bound(sorted_mnemonics_.begin(), sorted_mnemonics_.end(), written);
     for (std::size_t taken = 0;
          it != sorted_mnemonics_.end() && taken < 8 && it->compare(0, written.size(), written) == 0; ++it, ++taken) {
-      if (*it != written) ranked.emplace_back(3, *it);
+      if (*it != written && 2 * written.size() >= it->size()) ranked.emplace_back(3, *it);
     }
   }
   std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
