@@ -1,0 +1,443 @@
+// The playground: runs the assembler's core (z7.wasm, the same sources as the console
+// program) on the source and description of the page's editors, in the module's
+// in-memory file system, after each pause in typing and on Ctrl+Enter; shows what the
+// runs leave in tabs, lint's findings on their lines and the memory map. Every byte stays
+// in the browser.
+import { Core, decode, encode, baseName } from './core.js';
+import { sourceEditor, descriptionEditor, findingNode } from './editor.js';
+import { memoryModel, drawMemory } from './memory.js';
+import { encodeShare, decodeShare } from './share.js';
+
+const $ = (id) => document.getElementById(id);
+const STORE = 'z7.playground.';
+const IMAGE_FORMATS = [['logisim', '.logisim'], ['mif', '.mif'], ['coe', '.coe'], ['readmemh', '.mem'], ['bin', '.bin']];
+const EXAMPLES = [
+  ['exemplos/soma.asm', 'soma.asm: somar duas palavras'],
+  ['exemplos/contagem.asm', 'contagem.asm: um laço que conta'],
+  ['exemplos/org.asm', 'org.asm: .ORG e a imagem HEX'],
+  ['examples/tabela.asm', 'tabela.asm'],
+  ['examples/maximo.asm', 'maximo.asm'],
+  ['examples/multiplica.asm', 'multiplica.asm'],
+];
+const PAUSE_MS = 400;
+
+let core = null;
+let source = null;
+let description = null;
+let bundledDescription = '';
+let descriptionName = 'z7.isa';
+let loadedDescription = null;  // the text the core holds, and what it says of it
+let help = new Map();
+let timer = 0;
+const urls = [];
+
+// --- tabs ---------------------------------------------------------------------------
+const tabs = () => [...document.querySelectorAll('#tabs [role="tab"]')];
+function openTab(id) {
+  for (const t of tabs()) {
+    const on = t.id === id;
+    t.setAttribute('aria-selected', on ? 'true' : 'false');
+    t.tabIndex = on ? 0 : -1;
+    $(t.getAttribute('aria-controls')).hidden = !on;
+  }
+}
+function setupTabs() {
+  for (const t of tabs()) t.addEventListener('click', () => openTab(t.id));
+  $('tabs').addEventListener('keydown', (e) => {
+    const list = tabs();
+    const i = list.indexOf(document.activeElement);
+    const step = { ArrowRight: 1, ArrowLeft: -1, Home: -i, End: list.length - 1 - i }[e.key];
+    if (i < 0 || step === undefined) return;
+    e.preventDefault();
+    const next = list[(i + step + list.length) % list.length];
+    openTab(next.id);
+    next.focus();
+  });
+  openTab('tab-console');
+}
+
+// --- the editors' questions -----------------------------------------------------------
+function ensureDescription(text) {
+  if (loadedDescription && loadedDescription.text === text) return loadedDescription;
+  const instructions = core.setDescription(encode(text));
+  help = new Map();
+  for (const def of instructions) if (def.reachable && !help.has(def.name)) help.set(def.name, def);
+  loadedDescription = { text, instructions, check: core.check() };
+  return loadedDescription;
+}
+
+function tokensOf(doc) {
+  if (!core) return [];
+  ensureDescription(description.getText());
+  const a = core.tokens(encode(doc.toString()));
+  const tokens = [];
+  for (let i = 0; i < a.length; i += 5) {
+    const line = doc.line(a[i] + 1);
+    const from = line.from + a[i + 1];
+    tokens.push({ from, to: from + a[i + 2], cls: a[i + 3], value: a[i + 4] });
+  }
+  return tokens;
+}
+
+// --- showing a run --------------------------------------------------------------------
+function download(label, fileName, bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  urls.push(url);
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = fileName;
+  a.textContent = label;
+  $('downloads').appendChild(a);
+}
+
+// The console with its banner (the leading lines of "#") folded into one line that opens;
+// the element's text stays the console's text.
+function showConsole(text) {
+  const box = $('console');
+  box.textContent = '';
+  const lines = text.split(/(?<=\n)/);
+  let n = 0;
+  while (n < lines.length && lines[n].startsWith('#')) ++n;
+  if (n > 1) {
+    const d = document.createElement('details');
+    d.className = 'banner';
+    const s = document.createElement('summary');
+    s.textContent = lines[0];
+    s.setAttribute('aria-label', 'Faixa do montador (' + n + ' linhas)');
+    d.appendChild(s);
+    d.appendChild(document.createTextNode(lines.slice(1, n).join('')));
+    box.appendChild(d);
+  } else {
+    n = 0;
+  }
+  box.appendChild(document.createTextNode(lines.slice(n).join('')));
+}
+
+// A listing with one element per line, so that the map can mark a line.
+function showListing(box, bytes) {
+  box.textContent = '';
+  const lines = bytes ? decode(bytes).split('\r\n') : [];
+  if (lines.length && lines[lines.length - 1] === '') lines.pop();
+  return lines.map((line, i) => {
+    const span = document.createElement('span');
+    span.className = 'listing-line';
+    span.dataset.line = String(i + 1);
+    span.textContent = line + '\n';
+    box.appendChild(span);
+    return { span, address: line.split('\t')[0] };
+  });
+}
+
+// Marks the listing line of a map cell in both listings, scrolling each box only when the
+// line is out of its sight: no line moves within its box.
+function markListing(cell) {
+  for (const old of document.querySelectorAll('.listing-line.hit')) old.classList.remove('hit');
+  const run = window.z7.lastRun;
+  if (!run || !cell.item) return;
+  for (const lines of [run.listingLines, run.memoryListingLines]) {
+    let hit = null;
+    if (cell.item.kind === 'code') {
+      hit = lines[cell.item.index] || null;
+    } else {
+      const address = cell.item.address.toString(16).toUpperCase().padStart(4, '0');
+      hit = lines.slice(run.codeCount).find((l) => l.address === address) || null;
+    }
+    if (!hit) continue;
+    hit.span.classList.add('hit');
+    const box = hit.span.parentElement;
+    const top = hit.span.offsetTop - box.offsetTop;
+    if (top < box.scrollTop || top + hit.span.offsetHeight > box.scrollTop + box.clientHeight) {
+      box.scrollTop = Math.max(0, top - box.clientHeight / 2);
+    }
+  }
+}
+
+function findingTitle(f) {
+  return f.severity === 'erro' ? `erro [${f.code}]: ${f.message}` : `aviso [${f.id}]: ${f.message}`;
+}
+
+function showFindings(findings) {
+  const list = $('findings');
+  list.textContent = '';
+  findings.forEach((f, i) => {
+    const li = document.createElement('li');
+    li.className = f.severity === 'erro' ? 'erro' : 'aviso';
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.className = 'finding';
+    b.id = 'finding-' + i;
+    b.textContent = `${f.line}:${f.column}`;
+    b.setAttribute('aria-label', `Ir para a linha ${f.line}, coluna ${f.column}`);
+    b.addEventListener('click', () => source.goTo(f.line, f.column));
+    li.appendChild(b);
+    li.appendChild(findingNode(f, 'div'));
+    list.appendChild(li);
+  });
+  const errors = findings.filter((f) => f.severity === 'erro').length;
+  const warnings = findings.length - errors;
+  $('summary').textContent = findings.length === 0 ? 'Nenhum erro, nenhum aviso.'
+    : `${errors} ${errors === 1 ? 'erro' : 'erros'}, ${warnings} ${warnings === 1 ? 'aviso' : 'avisos'}`;
+  $('summary').className = errors ? 'erro' : warnings ? 'aviso' : 'ok';
+}
+
+function showDescriptionFindings(findings) {
+  const list = $('description-findings');
+  list.textContent = '';
+  for (const f of findings) {
+    const li = document.createElement('li');
+    li.className = f.severity;
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.className = 'finding';
+    b.textContent = String(f.line);
+    b.setAttribute('aria-label', `Ir para a linha ${f.line} da descrição`);
+    b.addEventListener('click', () => description.goTo(f.line));
+    li.appendChild(b);
+    li.appendChild(document.createTextNode(`${f.severity}: ${f.text}`));
+    list.appendChild(li);
+  }
+  const errors = findings.filter((f) => f.severity === 'erro').length;
+  $('description-summary').textContent = findings.length ? `: ${errors} erro(s), ${findings.length - errors} aviso(s) do t7tool check` : '';
+}
+
+function goToFinding(f) {
+  source.goTo(f.line, f.column);
+}
+
+function show(run) {
+  showConsole(decode(run.console));
+  $('lint').textContent = decode(run.lint.bytes);
+  $('hex').textContent = run.hex ? decode(run.hex) : '';
+  $('symbols').textContent = run.symbols ? decode(run.symbols) : '';
+  $('explain').textContent = decode(run.explain.bytes);
+  run.listingLines = showListing($('listing'), run.listing);
+  run.memoryListingLines = showListing($('memory-listing'), run.listing);
+  run.codeCount = run.layout.failed ? 0 : run.layout.code.length;
+  source.setFindings(run.findings.map((f) => ({ ...f, title: findingTitle(f) })));
+  showFindings(run.findings.map((f) => ({ ...f, title: findingTitle(f) })));
+  description.setFindings(run.check.map((f) => ({ line: f.line, severity: f.severity, title: `${f.severity}: ${f.text}` })));
+  showDescriptionFindings(run.check);
+  run.memory = memoryModel(run.layout.failed ? { code: [], data: [], symbols: [] } : run.layout, run.hex ? decode(run.hex) : '', run.findings);
+  drawMemory(run.memory, {
+    image: $('memory-image'), addresses: $('memory-addresses'), issues: $('memory-issues'), onPick: markListing, onFinding: goToFinding,
+  });
+
+  while (urls.length) URL.revokeObjectURL(urls.pop());
+  $('downloads').textContent = '';
+  const base = baseName(run.sourceName);
+  download('console', base + '-console.txt', run.console);
+  if (run.hex) download(base + '.hex', base + '.hex', run.hex);
+  if (run.listing) download(base + '.txt', base + '.txt', run.listing);
+  if (run.symbols) download(base + '.sym', base + '.sym', run.symbols);
+  if (run.debugInf) download('debug.inf', 'debug.inf', run.debugInf);
+  for (const [format, suffix] of IMAGE_FORMATS) {
+    const image = run.images[format];
+    if (image && image.status === 0) download('imagem ' + format, base + suffix, image.bytes);
+  }
+  // The tab with the error opens by itself: the console holds the report.
+  if (run.status !== 0) openTab('tab-console');
+  if (run.check.some((f) => f.severity === 'erro')) $('description-box').open = true;
+}
+
+// --- assembling -----------------------------------------------------------------------
+function assemble() {
+  clearTimeout(timer);
+  const started = performance.now();
+  const sourceName = $('source-name').value || 'programa.ASM';
+  const descriptionText = description.getText();
+  const sourceBytes = encode(source.getText());
+  const files = { [sourceName]: sourceBytes, [descriptionName]: encode(descriptionText) };
+  const base = baseName(sourceName);
+  const d = ensureDescription(descriptionText);
+  const consoleRun = core.runFiles(files, [], [sourceName, '-l', '-', descriptionName], () => {
+    const explain = core.tool('z7_explain', [descriptionName, sourceName]);
+    const lint = core.tool('z7_lint', [descriptionName, sourceName]);
+    const images = {};
+    if (core.module.FS.analyzePath(base + '.hex').exists) {
+      for (const [format] of IMAGE_FORMATS) images[format] = core.tool('z7_image', [format, base + '.hex']);
+    }
+    return { explain, lint, images };
+  });
+  const debug = core.runFiles(files, [], [sourceName, '-l', '-D', descriptionName]);
+  const run = {
+    sourceName,
+    descriptionName,
+    status: consoleRun.status,
+    console: consoleRun.stdout,
+    hex: consoleRun.files[base + '.hex'] || null,
+    listing: consoleRun.files[base + '.txt'] || null,
+    symbols: debug.files[base + '.sym'] || null,
+    debugInf: debug.files['debug.inf'] || null,
+    explain: consoleRun.extra.explain,
+    lint: consoleRun.extra.lint,
+    images: consoleRun.extra.images,
+    findings: core.lint(descriptionName, sourceName, sourceBytes),
+    check: d.check,
+    layout: core.layout(sourceBytes),
+    ms: 0,
+  };
+  show(run);
+  run.ms = performance.now() - started;
+  window.z7.lastRun = run;
+  return run;
+}
+
+function schedule() {
+  clearTimeout(timer);
+  timer = setTimeout(assemble, PAUSE_MS);
+}
+
+// --- keeping and sharing --------------------------------------------------------------
+function saveState() {
+  localStorage.setItem(STORE + 'source', source.getText());
+  localStorage.setItem(STORE + 'sourceName', $('source-name').value);
+  const text = description.getText();
+  if (text === bundledDescription) {
+    localStorage.removeItem(STORE + 'description');
+    localStorage.removeItem(STORE + 'descriptionName');
+  } else {
+    localStorage.setItem(STORE + 'description', text);
+    localStorage.setItem(STORE + 'descriptionName', descriptionName);
+  }
+}
+
+function setDescription(text, name) {
+  description.setText(text);
+  descriptionName = name;
+  $('description-name').textContent = name;
+}
+
+async function shareLink() {
+  const program = { source: source.getText(), name: $('source-name').value };
+  const text = description.getText();
+  if (text !== bundledDescription) {
+    program.description = text;
+    program.descriptionName = descriptionName;
+  }
+  const hash = await encodeShare(program);
+  const url = location.href.split('#')[0] + hash;
+  history.replaceState(null, '', hash);
+  $('share-box').hidden = false;
+  $('share-link').value = url;
+  $('share-link').select();
+  try {
+    await navigator.clipboard.writeText(url);
+    $('share-status').textContent = 'Link copiado.';
+  } catch {
+    $('share-status').textContent = 'Copie o link do campo acima (Ctrl+C).';
+  }
+  return url;
+}
+
+async function fetchBytes(path) {
+  const response = await fetch(path);
+  if (!response.ok) throw new Error(path + ': ' + response.status);
+  return new Uint8Array(await response.arrayBuffer());
+}
+
+async function readFile(input) {
+  const file = input.files[0];
+  return file ? { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) } : null;
+}
+
+// `name` is a file of examples/ (the test's hook) or a path of the list.
+async function pickExample(name) {
+  const path = name.includes('/') ? name : 'examples/' + name;
+  source.setText(decode(await fetchBytes(path)));
+  $('source-name').value = path.slice(path.lastIndexOf('/') + 1);
+  saveState();
+}
+
+function setSource(text, name) {
+  source.setText(text);
+  if (name !== undefined) $('source-name').value = name;
+  saveState();
+}
+
+async function start() {
+  const module = await createZ7();
+  core = new Core(module);
+  setupTabs();
+  bundledDescription = decode(await fetchBytes('examples/z7.isa'));
+  description = descriptionEditor($('description-editor'), { onChange: () => { saveState(); schedule(); } });
+  source = sourceEditor($('source-editor'), {
+    tokensOf,
+    help: () => help,
+    run: () => assemble(),
+    onChange: () => { saveState(); schedule(); },
+  });
+
+  const select = $('example');
+  select.appendChild(new Option('(escolha)', ''));
+  for (const [path, label] of EXAMPLES) select.appendChild(new Option(label, path.slice(path.lastIndexOf('/') + 1)));
+  select.addEventListener('change', async () => {
+    const entry = EXAMPLES.find(([p]) => p.endsWith('/' + select.value));
+    if (entry) {
+      await pickExample(entry[0]);
+      assemble();
+    }
+  });
+
+  $('description-reset').addEventListener('click', () => { setDescription(bundledDescription, 'z7.isa'); saveState(); assemble(); });
+  $('description-file').addEventListener('change', async () => {
+    const f = await readFile($('description-file'));
+    if (!f) return;
+    setDescription(decode(f.bytes), f.name);
+    saveState();
+    assemble();
+  });
+  $('source-file').addEventListener('change', async () => {
+    const f = await readFile($('source-file'));
+    if (!f) return;
+    setSource(decode(f.bytes), f.name);
+    assemble();
+  });
+  for (const radio of document.querySelectorAll('input[name="memory-view"]')) {
+    radio.addEventListener('change', () => {
+      const image = radio.value === 'image' ? radio.checked : !radio.checked;
+      $('memory-image').hidden = !image;
+      $('memory-note-image').hidden = !image;
+      $('memory-addresses').hidden = image;
+      $('memory-note-addresses').hidden = image;
+    });
+  }
+
+  // A shared link wins over what the browser kept; then what it kept; then an example.
+  const shared = await decodeShare(location.hash);
+  const kept = localStorage.getItem(STORE + 'source');
+  setDescription(bundledDescription, 'z7.isa');
+  if (shared) {
+    if (shared.description !== undefined) setDescription(shared.description, shared.descriptionName || 'descricao.isa');
+    setSource(shared.source, shared.name || 'programa.ASM');
+  } else if (kept !== null) {
+    const keptDescription = localStorage.getItem(STORE + 'description');
+    if (keptDescription !== null) setDescription(keptDescription, localStorage.getItem(STORE + 'descriptionName') || 'descricao.isa');
+    setSource(kept, localStorage.getItem(STORE + 'sourceName') || 'programa.ASM');
+  } else {
+    await pickExample('tabela.asm');
+    $('source-name').value = 'programa.ASM';
+    saveState();
+  }
+  $('source-name').addEventListener('input', () => { saveState(); schedule(); });
+  $('assemble').addEventListener('click', assemble);
+  $('share').addEventListener('click', shareLink);
+  source.refresh();
+  assemble();
+  window.z7.ready = true;
+}
+
+window.z7 = {
+  ready: false,
+  lastRun: null,
+  assemble,
+  runFiles: (files, dirs, args, then) => core.runFiles(files, dirs, args, then),
+  encode,
+  decode,
+  pickExample,
+  setSource,
+  getSource: () => source.getText(),
+  shareLink,
+  openTab,
+  editors: () => ({ source, description }),
+};
+start().catch((e) => { $('console').textContent = 'erro ao iniciar: ' + e; });
