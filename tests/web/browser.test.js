@@ -3,11 +3,15 @@
 // assembled through the page, and for every console-mode golden case with four
 // arguments, run through the page's core, the bytes of the HEX image, the listing, the
 // symbol file and the console are the console program's for the same names. Also: an
-// error shows its report, the memory map points at the listing, the source survives a
-// reload, and nothing is fetched from elsewhere.
+// error shows its report and opens its tab; lint's findings sit on their lines and
+// columns with their notes on hover; the description's checker; help on hover; the two
+// views of the memory map and the listing line a cell marks; a shared link; the source
+// survives a reload; no horizontal scroll and no control covered at 400 and 1280 pixels;
+// axe-core finds nothing serious; nothing is fetched from elsewhere. Screenshots of each
+// state go to Z7_SCREENSHOTS when it names a folder.
 //
 // Environment: Z7_JS_MODULES (tests/js/install.sh), Z7_SITE (the folder web/build.sh
-// made), Z7ARI (the console program), Z7_SOURCE_DIR (the tree).
+// made), Z7ARI (the console program), T7TOOL, Z7_SOURCE_DIR (the tree), Z7_SCREENSHOTS.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -158,39 +162,350 @@ test('the console-mode golden cases with four arguments give the console program
   assert.ok(count >= 40, `only ${count} cases`);
 });
 
-test('an error shows its report; the memory map points at the listing; the source survives a reload', async () => {
+const isa = () => fs.readFileSync(path.join(tree, 'examples/z7.isa'));
+
+// Saves a screenshot of the page for a person to look at, when Z7_SCREENSHOTS names a folder.
+const shots = process.env.Z7_SCREENSHOTS || '';
+async function shoot(page, name) {
+  if (!shots) return;
+  fs.mkdirSync(shots, { recursive: true });
+  await page.screenshot({ path: path.join(shots, `${name}.png`), fullPage: true });
+}
+
+// Puts a program into the editor and assembles it at once, as Ctrl+Enter does.
+async function assembleSource(page, text, name) {
+  await page.evaluate(([t, n]) => window.z7.setSource(t, n), [text, name]);
+  await page.click('#assemble');
+}
+
+// The page's coordinates of line `line`, column `column` (from 1) of the source editor.
+async function sourceCoords(page, line, column) {
+  return page.evaluate(([l, c]) => {
+    const { view } = window.z7.editors().source;
+    const at = view.state.doc.line(l).from + c - 1;
+    view.dispatch({ effects: [] });
+    const r = view.coordsAtPos(at);
+    return { x: r.left + 3, y: (r.top + r.bottom) / 2 };
+  }, [line, column]);
+}
+
+test('an error shows its report and opens its tab; the source and its name survive a reload', async () => {
   const { page } = await harness.openPage(browser, server.url);
   const bad = '        .CODE\n        LDL R1\n        .ENDCODE\n';
-  await page.fill('#source', bad);
+  await page.click('#tab-hex');
+  await page.evaluate((t) => window.z7.setSource(t), bad);
   await page.fill('#source-name', 'erro.ASM');
   await page.click('#assemble');
   const run = await lastRun(page);
-  const want = nativeRun({ 'erro.ASM': Buffer.from(bad), 'z7.isa': fs.readFileSync(path.join(tree, 'examples/z7.isa')) }, [], ['erro.ASM', '-l', '-', 'z7.isa']);
+  const want = nativeRun({ 'erro.ASM': Buffer.from(bad), 'z7.isa': isa() }, [], ['erro.ASM', '-l', '-', 'z7.isa']);
   assert.strictEqual(run.status, 1);
   assertSameBytes(run.console, want.stdout, 'error console');
   assert.strictEqual(await page.textContent('#console'), want.stdout.toString('latin1'));
+  assert.strictEqual(await page.getAttribute('#tab-console', 'aria-selected'), 'true');
+  assert.ok(await page.isVisible('#console'));
+  // The banner is one line that opens.
+  assert.strictEqual(await page.evaluate(() => document.querySelector('#console details.banner').open), false);
   // Every error and trap, as t7tool lint prints them on this platform.
-  const lint = nativeLint({ 'erro.ASM': Buffer.from(bad), 'z7.isa': fs.readFileSync(path.join(tree, 'examples/z7.isa')) },
-    ['lint', 'z7.isa', 'erro.ASM']);
+  const lint = nativeLint({ 'erro.ASM': Buffer.from(bad), 'z7.isa': isa() }, ['lint', 'z7.isa', 'erro.ASM']);
   assert.match(lint.stdout.toString('latin1'), /erro\.ASM:2:9: erro \[101\]/);
   assert.strictEqual(await page.textContent('#lint'), lint.stdout.toString('latin1'));
+  await shoot(page, '1280-erro');
 
   await page.reload();
   await page.waitForFunction(() => window.z7 && window.z7.ready);
-  assert.strictEqual(await page.inputValue('#source'), bad);
+  assert.strictEqual(await page.evaluate(() => window.z7.getSource()), bad);
   assert.strictEqual(await page.inputValue('#source-name'), 'erro.ASM');
 
   await page.selectOption('#example', 'tabela.asm');
   await page.waitForFunction(() => document.getElementById('source-name').value === 'tabela.asm');
   await page.click('#assemble');
-  assert.strictEqual(await page.locator('#memory-map .cell').count(), 128);
-  assert.strictEqual(await page.locator('#memory-map .cell.code').count(), 14);
-  assert.strictEqual(await page.locator('#memory-map .cell.data').count(), 5);
-  await page.click('#memory-map .cell[data-address="000E"]');
-  assert.strictEqual(await page.textContent('#listing .hit'), '000E\t0004\tCOUNT\n');
   const links = await page.$$eval('#downloads a', (as) => as.map((a) => a.download));
   assert.deepStrictEqual(links, ['tabela-console.txt', 'tabela.hex', 'tabela.txt', 'tabela.sym', 'debug.inf',
     'tabela.logisim', 'tabela.mif', 'tabela.coe', 'tabela.mem', 'tabela.bin']);
+});
+
+test('lint\'s findings sit on their lines and columns, with their notes and ajuda on hover, and a click on the list moves the cursor there', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  const text = '        .CODE\nINICIO: LDL  R1, TABELA\n        ADDI R1, #20\n        HLT\n        .ENDCODE\nTABELA: DB\n';
+  const want = nativeLint({ 'dois.asm': Buffer.from(text), 'z7.isa': isa() }, ['lint', 'z7.isa', 'dois.asm', '--json'])
+    .stdout.toString('utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
+  assert.deepStrictEqual(want.map((f) => [f.line, f.column, f.severity]), [[2, 18, 'aviso'], [3, 18, 'erro']]);
+  await assembleSource(page, text, 'dois.asm');
+
+  // The editor's diagnostics: the token under each finding, its severity.
+  const shown = await page.evaluate(() => {
+    const { view } = window.z7.editors().source;
+    const marks = [...view.dom.querySelectorAll('.cm-lintRange')];
+    return marks.map((m) => {
+      const from = view.posAtDOM(m, 0);
+      const line = view.state.doc.lineAt(from);
+      return { line: line.number, column: from - line.from + 1, text: m.textContent, error: m.classList.contains('cm-lintRange-error') };
+    });
+  });
+  assert.deepStrictEqual(shown, [
+    { line: 2, column: 18, text: 'TABELA', error: false },
+    { line: 3, column: 18, text: '#20', error: true },
+  ]);
+  assert.strictEqual(await page.locator('.cm-gutter-lint .cm-lint-marker-error').count(), 1);
+  assert.strictEqual(await page.locator('.cm-gutter-lint .cm-lint-marker-warning').count(), 1);
+
+  // Hover: the message, every note and every ajuda of the finding.
+  for (const f of want) {
+    const at = await sourceCoords(page, f.line, f.column);
+    await page.mouse.move(at.x, at.y);
+    const tip = page.locator('.cm-tooltip-lint .z7-finding');
+    await tip.first().waitFor();
+    const tipText = await tip.first().textContent();
+    assert.ok(tipText.includes(f.message), tipText);
+    for (const n of f.notes) assert.ok(tipText.includes('nota: ' + n), `${tipText} lacks ${n}`);
+    for (const h of f.help || []) assert.ok(tipText.includes('ajuda: ' + h), `${tipText} lacks ${h}`);
+    if (f.severity === 'erro') await shoot(page, '1280-achado-hover');
+    await page.mouse.move(1, 1);
+    await tip.first().waitFor({ state: 'detached' });
+  }
+
+  // The list under the editor, in lint's order; a click puts the cursor at the finding.
+  assert.strictEqual(await page.locator('#findings li').count(), 2);
+  assert.strictEqual(await page.textContent('#summary'), '1 erro, 1 aviso');
+  await page.click('#findings li:nth-child(2) button.finding');
+  const cursor = await page.evaluate(() => {
+    const { view } = window.z7.editors().source;
+    const head = view.state.selection.main.head;
+    const line = view.state.doc.lineAt(head);
+    return [line.number, head - line.from + 1, view.hasFocus];
+  });
+  assert.deepStrictEqual(cursor, [3, 18, true]);
+});
+
+test('hover on a mnemonic gives its form, ranges and code word; the source is coloured from the core\'s classes; completion offers the mnemonics', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  await assembleSource(page, '        .CODE\nLACO:   ADDI R1, #3   ; soma\n        JMPD LACO\n        .ENDCODE\n', 'ajuda.asm');
+  const classes = await page.$$eval('#source-editor .cm-line:nth-child(2) span', (ss) => ss.map((s) => [s.className, s.textContent]));
+  assert.deepStrictEqual(classes, [['z7-rotulo', 'LACO:'], ['z7-instrucao', 'ADDI'], ['z7-registrador', 'R1'],
+    ['z7-constante', '#3'], ['z7-comentario', '; soma']]);
+  const at = await sourceCoords(page, 2, 9);
+  await page.mouse.move(at.x, at.y);
+  const help = page.locator('.cm-tooltip-hover .z7-help');
+  await help.first().waitFor();
+  const text = await help.first().textContent();
+  assert.match(text, /ADDI/);
+  assert.match(text, /4 bits: de -8 a 15/);
+  assert.match(text, /Código: 4..0/);
+  assert.match(text, /linha \d+ da descrição/);
+  await shoot(page, '1280-ajuda-mnemonico');
+  await page.mouse.move(1, 1);
+
+  // Completion: typing the start of a mnemonic offers the description's names.
+  await page.evaluate(() => {
+    const { view } = window.z7.editors().source;
+    view.focus();
+    const end = view.state.doc.line(3).to;
+    view.dispatch({ selection: { anchor: end } });
+  });
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('        JZ');
+  const options = page.locator('.cm-tooltip-autocomplete li');
+  await options.first().waitFor();
+  const labels = await options.allTextContents();
+  assert.ok(labels.some((l) => l.startsWith('JZD')), labels.join('|'));
+});
+
+test('the description has its own editor, with t7tool check\'s findings on their lines', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  const bad = 'x\n$INST\nFOO - 1 0 0 1 1 1 -1 0 0 OP A B C OP A B Q\n$ENDFLAGS\n$ENDINST\n';
+  const want = nativeLint({ 'bad.isa': Buffer.from(bad) }, ['check', 'bad.isa']).stdout.toString('latin1');
+  assert.match(want, /^bad\.isa:3: erro: /);
+  await page.evaluate((t) => window.z7.editors().description.setText(t), bad);
+  await page.click('#assemble');
+  assert.ok(await page.evaluate(() => document.getElementById('description-box').open));
+  const items = await page.$$eval('#description-findings li', (ls) => ls.map((l) => l.textContent));
+  assert.deepStrictEqual(items, ['3' + want.replace(/^bad\.isa:3: /, '').trimEnd()]);
+  const marked = await page.evaluate(() => {
+    const { view } = window.z7.editors().description;
+    return [...view.dom.querySelectorAll('.cm-lintRange-error')].map((m) => view.state.doc.lineAt(view.posAtDOM(m, 0)).number);
+  });
+  assert.deepStrictEqual(marked, [3]);
+  await shoot(page, '1280-descricao');
+});
+
+test('the memory map: the image in its order against the addresses, cells that disagree point at the finding, a click marks the listing line and moves no other', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  await page.selectOption('#example', 'tabela.asm');
+  await page.waitForFunction(() => document.getElementById('source-name').value === 'tabela.asm');
+  await page.click('#assemble');
+  await page.click('#tab-memory');
+  assert.strictEqual(await page.locator('#memory-image .cell').count(), 128);
+  assert.strictEqual(await page.locator('#memory-image .cell.code').count(), 14);
+  assert.strictEqual(await page.locator('#memory-image .cell.data').count(), 0);
+  assert.strictEqual(await page.locator('#memory-addresses .cell.code').count(), 14);
+  assert.strictEqual(await page.locator('#memory-addresses .cell.data').count(), 5);
+  await page.check('input[name="memory-view"][value="addresses"]');
+  await page.click('#memory-addresses .cell[data-address="000E"]');
+  assert.strictEqual(await page.textContent('#memory-listing .hit'), '000E\t0004\tCOUNT\n');
+  assert.strictEqual(await page.textContent('#listing .hit'), '000E\t0004\tCOUNT\n');
+
+  // A .ORG in the code: word 0003 of the image is the HLT at 0010.
+  const org = '        .CODE\nINICIO: LDL  R1, #7\n        OUT  R1, #1\n        JMPD FIM\n        .ORG #10H\nFIM:    HLT\n        .ENDCODE\n';
+  await assembleSource(page, org, 'org.asm');
+  await page.click('#tab-memory');
+  await page.check('input[name="memory-view"][value="image"]');
+  const imageCells = await page.$$eval('#memory-image .cell', (cs) => cs.slice(0, 5).map((c) => [c.dataset.slot, c.textContent, c.className]));
+  assert.deepStrictEqual(imageCells, [
+    ['0000', '2107', 'cell code'], ['0001', 'F101', 'cell code'], ['0002', '600D', 'cell code'],
+    ['0003', '0FFF', 'cell code issue'], ['0004', '0000', 'cell free'],
+  ]);
+  assert.match(await page.getAttribute('#memory-image .cell[data-slot="0003"]', 'title'), /linha 6, cujo endereço é 0010/);
+  const addressCells = await page.$$eval('#memory-addresses .cell', (cs) => cs.map((c) => [c.dataset.address, c.textContent, c.className]));
+  assert.deepStrictEqual(addressCells, [
+    ['0000', '2107', 'cell code'], ['0001', 'F101', 'cell code'], ['0002', '600D', 'cell code'], ['0010', '0FFF', 'cell code issue'],
+  ]);
+  assert.match(await page.textContent('#memory-addresses .fold'), /13 palavras livres \(0003 a 000F\)/);
+  await shoot(page, '1280-memoria-imagem');
+  await page.check('input[name="memory-view"][value="addresses"]');
+  await shoot(page, '1280-memoria-enderecos');
+
+  // The link of a disagreement goes to lint's finding.
+  const link = page.locator('#memory-issues button.link').first();
+  assert.match(await link.textContent(), /fora-de-posicao, linha 6/);
+  await link.click();
+  const cursorLine = await page.evaluate(() => {
+    const { view } = window.z7.editors().source;
+    return view.state.doc.lineAt(view.state.selection.main.head).number;
+  });
+  assert.strictEqual(cursorLine, 6);
+
+  // A click leaves every other listing line where it was.
+  await page.click('#tab-memory');
+  // Each line's place within the listing's box, whatever the box's own scroll.
+  const places = () => page.$$eval('#memory-listing .listing-line', (ls) => ls.map((l) => {
+    const box = l.parentElement.getBoundingClientRect();
+    const r = l.getBoundingClientRect();
+    return [r.top - box.top + l.parentElement.scrollTop, r.left - box.left, r.height, r.width];
+  }));
+  const width = () => page.$eval('#memory-listing', (b) => b.scrollWidth);
+  const before = await places();
+  const widthBefore = await width();
+  await page.click('#memory-addresses .cell[data-address="0010"]');
+  assert.strictEqual(await page.textContent('#memory-listing .hit'), '0010\t0FFF\tHLT\n');
+  assert.deepStrictEqual(await places(), before);
+  assert.strictEqual(await width(), widthBefore);
+  await page.check('input[name="memory-view"][value="image"]');
+  await page.click('#memory-image .cell[data-slot="0001"]');
+  assert.strictEqual(await page.textContent('#memory-listing .hit'), '0001\tF101\tOUT R1,#1\n');
+  assert.deepStrictEqual(await places(), before);
+});
+
+test('a shared link opened in a fresh page gives the same source, its name and a description of its own', async () => {
+  const { page } = await harness.openPage(browser, server.url);
+  const text = '; compartilhado: ação\n        .CODE\n        HLT\n        .ENDCODE\n';
+  const own = isa().toString('latin1').replace('NOP   -', 'NOP   NADA');
+  await page.evaluate((t) => window.z7.editors().description.setText(t), own);
+  await page.evaluate(([t, n]) => window.z7.setSource(t, n), [text, 'compartilhado.asm']);
+  const url = await page.evaluate(() => window.z7.shareLink());
+  assert.ok(url.startsWith(server.url + '#'), url);
+  assert.strictEqual(await page.inputValue('#share-link'), url);
+
+  const fresh = await browser.newContext();
+  const other = await fresh.newPage();
+  await other.goto(url);
+  await other.waitForFunction(() => window.z7 && window.z7.ready);
+  assert.strictEqual(await other.evaluate(() => window.z7.getSource()), text);
+  assert.strictEqual(await other.inputValue('#source-name'), 'compartilhado.asm');
+  assert.strictEqual(await other.evaluate(() => window.z7.editors().description.getText()), own);
+  await fresh.close();
+  // A link that does not read back leaves the page as it would open without it.
+  const third = await browser.newContext();
+  const bad = await third.newPage();
+  await bad.goto(server.url + '#p=nada-disto');
+  await bad.waitForFunction(() => window.z7 && window.z7.ready);
+  assert.strictEqual(await bad.evaluate(() => window.z7.getSource()), fs.readFileSync(path.join(tree, 'examples/tabela.asm'), 'latin1'));
+  await third.close();
+});
+
+// Every visible control is the element found at its own centre once scrolled to.
+async function coveredControls(page) {
+  return page.evaluate(async () => {
+    const out = [];
+    const controls = [...document.querySelectorAll('button, select, input, a[href], summary, [role="tab"], [tabindex="0"]')];
+    for (const c of controls) {
+      if (!c.checkVisibility()) continue;
+      c.scrollIntoView({ block: 'center', inline: 'center' });
+      const r = c.getBoundingClientRect();
+      if (r.width === 0 || r.height === 0) continue;
+      const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+      if (!hit || !(hit === c || c.contains(hit) || hit.contains(c) && hit.tagName === 'LABEL')) {
+        out.push(`${c.tagName}#${c.id || ''}.${c.className || ''} under ${hit ? hit.tagName + '.' + hit.className : 'nothing'}`);
+      }
+    }
+    window.scrollTo(0, 0);
+    return out;
+  });
+}
+
+test('at 400 and 1280 pixels: no horizontal scroll, no control covered, every tab reachable; axe-core finds nothing serious', async () => {
+  const axe = fs.readFileSync(path.join(modules, 'axe-core/axe.min.js'), 'utf8');
+  for (const [width, height] of [[400, 860], [1280, 900]]) {
+    for (const scheme of ['light', 'dark']) {
+      const { page } = await harness.openPage(browser, server.url, { viewport: { width, height }, colorScheme: scheme });
+      await page.selectOption('#example', 'multiplica.asm');
+      await page.waitForFunction(() => document.getElementById('source-name').value === 'multiplica.asm');
+      await page.click('#assemble');
+      for (const tab of ['console', 'listing', 'explain', 'hex', 'symbols', 'memory', 'run']) {
+        await page.click(`#tab-${tab}`);
+        const [scroll, client] = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
+        assert.ok(scroll <= client, `${width} px, ${tab}: scrollWidth ${scroll} > clientWidth ${client}`);
+        assert.deepStrictEqual(await coveredControls(page), [], `${width} px, ${tab}`);
+        if (scheme === 'light' || tab === 'memory') await shoot(page, `${width}-${scheme === 'dark' ? 'escuro-' : ''}${tab}`);
+      }
+      await page.click('#tab-memory');
+      await page.evaluate(() => { document.getElementById('description-box').open = true; });
+      await page.addScriptTag({ content: axe });
+      const violations = await page.evaluate(async () => {
+        const r = await window.axe.run(document, { resultTypes: ['violations'] });
+        return r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+          .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`);
+      });
+      assert.deepStrictEqual(violations, [], `${width} px, ${scheme}`);
+      await page.close();
+    }
+  }
+});
+
+test('the keyboard reaches the editor, the tabs and the map; Ctrl+Enter assembles, and so does a pause in typing', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  await page.evaluate(() => window.z7.setSource('        .CODE\n        HLT\n        .ENDCODE\n', 'teclado.asm'));
+  const before = await page.evaluate(() => window.z7.lastRun);
+  await page.evaluate(() => window.z7.editors().source.view.focus());
+  await page.keyboard.press('Control+Enter');
+  const after = await page.evaluate(() => window.z7.lastRun.sourceName);
+  assert.strictEqual(after, 'teclado.asm');
+  assert.ok(before === null || before !== after);
+  // A pause in typing.
+  await page.keyboard.press('Control+End');
+  await page.keyboard.type('; fim\n');
+  await page.waitForFunction(() => window.z7.lastRun && window.z7.getSource().endsWith('; fim\n') &&
+    window.z7.lastRun.listing !== null, null, { timeout: 5000 });
+  // Tab leaves the editor (it is not trapped there) and reaches the tab list; the arrows move along it.
+  const order = [];
+  await page.focus('#assemble');
+  for (let i = 0; i < 60 && order.length < 1; ++i) {
+    await page.keyboard.press('Tab');
+    const id = await page.evaluate(() => document.activeElement.id || document.activeElement.className);
+    if (id === 'tab-console') order.push(id);
+  }
+  assert.deepStrictEqual(order, ['tab-console']);
+  await page.keyboard.press('ArrowRight');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'tab-listing');
+  assert.ok(await page.isVisible('#listing'));
+  await page.keyboard.press('End');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'tab-run');
+  await page.click('#tab-memory');
+  await page.focus('#memory-image .cell[tabindex="0"]');
+  await page.keyboard.press('ArrowRight');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.dataset.slot), '0001');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('Enter');
+  assert.strictEqual(await page.textContent('#memory-listing .hit'), '0000\t0FFF\tHLT\n');
 });
 
 test('the page and its module stay under 1 MB', () => {

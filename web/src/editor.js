@@ -166,7 +166,7 @@ function baseExtensions(label, onChange) {
   return [
     lineNumbers(), highlightActiveLineGutter(), highlightActiveLine(), drawSelection(), history(), lintGutter(),
     keymap.of([...defaultKeymap, ...historyKeymap]), theme,
-    EditorView.contentAttributes.of({ 'aria-label': label, spellcheck: 'false', autocorrect: 'off', autocapitalize: 'off' }),
+    EditorView.contentAttributes.of({ 'aria-label': label, tabindex: '0', spellcheck: 'false', autocorrect: 'off', autocapitalize: 'off' }),
     EditorView.updateListener.of((u) => { if (u.docChanged) onChange(u); }),
   ];
 }

@@ -29,6 +29,7 @@ let descriptionName = 'z7.isa';
 let loadedDescription = null;  // the text the core holds, and what it says of it
 let help = new Map();
 let timer = 0;
+let booting = true;  // the editors are being filled from what was kept: nothing to save yet
 const urls = [];
 
 // --- tabs ---------------------------------------------------------------------------
@@ -289,6 +290,7 @@ function schedule() {
 
 // --- keeping and sharing --------------------------------------------------------------
 function saveState() {
+  if (booting) return;
   localStorage.setItem(STORE + 'source', source.getText());
   localStorage.setItem(STORE + 'sourceName', $('source-name').value);
   const text = description.getText();
@@ -349,8 +351,8 @@ async function pickExample(name) {
 }
 
 function setSource(text, name) {
-  source.setText(text);
   if (name !== undefined) $('source-name').value = name;
+  source.setText(text);
   saveState();
 }
 
@@ -416,8 +418,9 @@ async function start() {
   } else {
     await pickExample('tabela.asm');
     $('source-name').value = 'programa.ASM';
-    saveState();
   }
+  booting = false;
+  saveState();
   $('source-name').addEventListener('input', () => { saveState(); schedule(); });
   $('assemble').addEventListener('click', assemble);
   $('share').addEventListener('click', shareLink);

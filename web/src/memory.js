@@ -118,6 +118,8 @@ function rovingFocus(container) {
   const cells = () => [...container.querySelectorAll('button.cell')];
   const first = cells()[0];
   if (first) first.tabIndex = 0;
+  if (container.dataset.roving) return;
+  container.dataset.roving = '1';
   container.addEventListener('keydown', (e) => {
     const list = cells();
     const i = list.indexOf(document.activeElement);
