@@ -222,6 +222,11 @@ test('an error shows its report and opens its tab; the source and its name survi
   const links = await page.$$eval('#downloads a', (as) => as.map((a) => a.download));
   assert.deepStrictEqual(links, ['tabela-console.txt', 'tabela.hex', 'tabela.txt', 'tabela.sym', 'debug.inf',
     'tabela.logisim', 'tabela.mif', 'tabela.coe', 'tabela.mem', 'tabela.bin']);
+  // A link saves the bytes of its file.
+  const [saved] = await Promise.all([page.waitForEvent('download'), page.click('#downloads a[download="tabela.hex"]')]);
+  const native = nativeRun({ 'tabela.asm': fs.readFileSync(path.join(tree, 'examples/tabela.asm')), 'z7.isa': isa() }, [],
+    ['tabela.asm', '-l', '-', 'z7.isa']);
+  assertSameBytes(fs.readFileSync(await saved.path()), native.files['tabela.hex'], 'saved tabela.hex');
 });
 
 test('lint\'s findings sit on their lines and columns, with their notes and ajuda on hover, and a click on the list moves the cursor there', async () => {
@@ -454,8 +459,8 @@ test('at 400 and 1280 pixels: no horizontal scroll, no control covered, every ta
         await page.click(`#tab-${tab}`);
         const [scroll, client] = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
         assert.ok(scroll <= client, `${width} px, ${tab}: scrollWidth ${scroll} > clientWidth ${client}`);
-        assert.deepStrictEqual(await coveredControls(page), [], `${width} px, ${tab}`);
         if (scheme === 'light' || tab === 'memory') await shoot(page, `${width}-${scheme === 'dark' ? 'escuro-' : ''}${tab}`);
+        assert.deepStrictEqual(await coveredControls(page), [], `${width} px, ${tab}`);
       }
       await page.click('#tab-memory');
       await page.evaluate(() => { document.getElementById('description-box').open = true; });

@@ -81,13 +81,18 @@ function tokensOf(doc) {
 }
 
 // --- showing a run --------------------------------------------------------------------
+// A link that saves `bytes` as `fileName`. Its blob's address is made when the link is
+// followed, not on each pause: making ten of them took most of a pause's time.
 function download(label, fileName, bytes) {
-  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-  urls.push(url);
   const a = document.createElement('a');
-  a.href = url;
+  a.href = '#';
   a.download = fileName;
   a.textContent = label;
+  a.addEventListener('click', () => {
+    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    urls.push(url);
+    a.href = url;
+  });
   $('downloads').appendChild(a);
 }
 
@@ -205,23 +210,27 @@ function goToFinding(f) {
   source.goTo(f.line, f.column);
 }
 
-function show(run) {
+function show(run, lap) {
   showConsole(decode(run.console));
   $('lint').textContent = decode(run.lint.bytes);
   $('hex').textContent = run.hex ? decode(run.hex) : '';
   $('symbols').textContent = run.symbols ? decode(run.symbols) : '';
   $('explain').textContent = decode(run.explain.bytes);
+  lap('texts');
   run.listingLines = showListing($('listing'), run.listing);
   run.memoryListingLines = showListing($('memory-listing'), run.listing);
   run.codeCount = run.layout.failed ? 0 : run.layout.code.length;
+  lap('listings');
   source.setFindings(run.findings.map((f) => ({ ...f, title: findingTitle(f) })));
   showFindings(run.findings.map((f) => ({ ...f, title: findingTitle(f) })));
   description.setFindings(run.check.map((f) => ({ line: f.line, severity: f.severity, title: `${f.severity}: ${f.text}` })));
   showDescriptionFindings(run.check);
+  lap('findings');
   run.memory = memoryModel(run.layout.failed ? { code: [], data: [], symbols: [] } : run.layout, run.hex ? decode(run.hex) : '', run.findings);
   drawMemory(run.memory, {
     image: $('memory-image'), addresses: $('memory-addresses'), issues: $('memory-issues'), onPick: markListing, onFinding: goToFinding,
   });
+  lap('map');
 
   while (urls.length) URL.revokeObjectURL(urls.pop());
   $('downloads').textContent = '';
@@ -238,18 +247,28 @@ function show(run) {
   // The tab with the error opens by itself: the console holds the report.
   if (run.status !== 0) openTab('tab-console');
   if (run.check.some((f) => f.severity === 'erro')) $('description-box').open = true;
+  lap('downloads');
 }
 
 // --- assembling -----------------------------------------------------------------------
 function assemble() {
   clearTimeout(timer);
   const started = performance.now();
+  // Where the time goes, for web/bench.js: milliseconds of each step.
+  const parts = {};
+  let at = started;
+  const lap = (name) => {
+    const now = performance.now();
+    parts[name] = now - at;
+    at = now;
+  };
   const sourceName = $('source-name').value || 'programa.ASM';
   const descriptionText = description.getText();
   const sourceBytes = encode(source.getText());
   const files = { [sourceName]: sourceBytes, [descriptionName]: encode(descriptionText) };
   const base = baseName(sourceName);
   const d = ensureDescription(descriptionText);
+  lap('description');
   const consoleRun = core.runFiles(files, [], [sourceName, '-l', '-', descriptionName], () => {
     const explain = core.tool('z7_explain', [descriptionName, sourceName]);
     const lint = core.tool('z7_lint', [descriptionName, sourceName]);
@@ -259,7 +278,9 @@ function assemble() {
     }
     return { explain, lint, images };
   });
+  lap('console run, explain, lint, images');
   const debug = core.runFiles(files, [], [sourceName, '-l', '-D', descriptionName]);
+  lap('debug run');
   const run = {
     sourceName,
     descriptionName,
@@ -276,8 +297,10 @@ function assemble() {
     check: d.check,
     layout: core.layout(sourceBytes),
     ms: 0,
+    parts,
   };
-  show(run);
+  lap('lint --json, layout');
+  show(run, lap);
   run.ms = performance.now() - started;
   window.z7.lastRun = run;
   return run;
