@@ -11,7 +11,7 @@ out=$(realpath -m "${1:-build-web/site}")
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DZ7_TESTS=OFF -DZ7_JNI=OFF -DZ7_WERROR=ON \
   -DZ7_WEB_OUT="$out" >/dev/null
-cmake --build build-web --target z7web
+cmake --build build-web --target z7site
 bash tests/js/install.sh build-web/npm web >/dev/null
 # One script for the page: every module of web/src/ and what it imports, minified.
 NODE_PATH="$PWD/build-web/npm/node_modules" build-web/npm/node_modules/.bin/esbuild web/src/main.js --bundle --minify --format=iife --target=es2020 \

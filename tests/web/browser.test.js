@@ -417,6 +417,10 @@ test('a shared link opened in a fresh page gives the same source, its name and a
   assert.strictEqual(await other.evaluate(() => window.z7.getSource()), text);
   assert.strictEqual(await other.inputValue('#source-name'), 'compartilhado.asm');
   assert.strictEqual(await other.evaluate(() => window.z7.editors().description.getText()), own);
+  // The name a link gives is a file name: no folder of it reaches the run.
+  await other.evaluate(() => { document.getElementById('source-name').value = '../fora/outro.asm'; });
+  await other.click('#assemble');
+  assert.strictEqual(await other.evaluate(() => window.z7.lastRun.sourceName), 'outro.asm');
   await fresh.close();
   // A link that does not read back leaves the page as it would open without it.
   const third = await browser.newContext();
@@ -511,6 +515,21 @@ test('the keyboard reaches the editor, the tabs and the map; Ctrl+Enter assemble
   await page.keyboard.press('ArrowLeft');
   await page.keyboard.press('Enter');
   assert.strictEqual(await page.textContent('#memory-listing .hit'), '0000\t0FFF\tHLT\n');
+});
+
+test('any text assembles as the console program reads its bytes: characters outside Windows-1252, NUL, a long line, a long source', async () => {
+  const { page } = await harness.openPage(browser, server.url);
+  const long = '        .CODE\n' + '        ADD R1, R2\n'.repeat(3000) + '        HLT ; ' + 'x'.repeat(5000) + '\n        .ENDCODE\n';
+  for (const [name, text] of [['estranho.asm', '; ação 😀 \u0000 fim\n        .CODE\nÇ:      HLT\n        .ENDCODE\n'], ['longo.asm', long]]) {
+    await assembleSource(page, text, name);
+    const run = await lastRun(page);
+    const bytes = Buffer.from(await page.evaluate((t) => Array.from(window.z7.encode(t)), text));
+    assert.strictEqual(bytes.includes(Buffer.from('?')), name === 'estranho.asm');
+    const want = nativeRun({ [name]: bytes, 'z7.isa': isa() }, [], [name, '-l', '-', 'z7.isa']);
+    assert.strictEqual(run.status, want.status, name);
+    assertSameBytes(run.console, want.stdout, `${name}: console`);
+    if (want.files[name.replace('.asm', '.hex')]) assertSameBytes(run.hex, want.files[name.replace('.asm', '.hex')], `${name}: HEX`);
+  }
 });
 
 test('the page and its module stay under 1 MB', () => {

@@ -175,6 +175,14 @@ function baseExtensions(label, onChange) {
 // description's instructions by mnemonic, `run` assembles at once (Ctrl+Enter).
 export function sourceEditor(parent, { tokensOf, help, run, onChange }) {
   const refresh = (view) => view.dispatch({ effects: setTokens.of(tokensOf(view.state.doc)) });
+  // A long source is read again after a short pause rather than on every keystroke; its
+  // colours move with the edits meanwhile.
+  let pending = 0;
+  const refreshSoon = (view) => {
+    clearTimeout(pending);
+    if (view.state.doc.length < 100000) refresh(view);
+    else pending = setTimeout(() => refresh(view), 150);
+  };
   const hover = hoverTooltip((view, pos) => {
     const t = tokenAt(view.state, pos);
     if (!t) return null;
@@ -201,7 +209,7 @@ export function sourceEditor(parent, { tokensOf, help, run, onChange }) {
         keymap.of([{ key: 'Mod-Enter', run: () => { run(); return true; } }]),
         breakField, breakGutter, currentField, tokenField, highlight, hover,
         autocompletion({ override: [complete], activateOnTyping: true }),
-        baseExtensions('Fonte', (u) => { refresh(u.view); onChange(u); }),
+        baseExtensions('Fonte', (u) => { refreshSoon(u.view); onChange(u); }),
       ],
     }),
   });

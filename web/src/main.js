@@ -251,6 +251,13 @@ function show(run, lap) {
 }
 
 // --- assembling -----------------------------------------------------------------------
+// The name a run gives a file of its folder: the last part of `name`, so that a name from
+// a link or a field never reaches another folder of the module's file system.
+function fileName(name, fallback) {
+  const base = String(name || '').split(/[/\\]/).pop();
+  return base && base !== '.' && base !== '..' ? base : fallback;
+}
+
 function assemble() {
   clearTimeout(timer);
   const started = performance.now();
@@ -262,7 +269,7 @@ function assemble() {
     parts[name] = now - at;
     at = now;
   };
-  const sourceName = $('source-name').value || 'programa.ASM';
+  const sourceName = fileName($('source-name').value, 'programa.ASM');
   const descriptionText = description.getText();
   const sourceBytes = encode(source.getText());
   const files = { [sourceName]: sourceBytes, [descriptionName]: encode(descriptionText) };
@@ -314,6 +321,16 @@ function schedule() {
 // --- keeping and sharing --------------------------------------------------------------
 function saveState() {
   if (booting) return;
+  try {
+    keep();
+    $('keep-status').textContent = '';
+  } catch {
+    // A full or refused storage: the editor keeps the text, and the page says it is not kept.
+    $('keep-status').textContent = 'O navegador não guardou o programa (armazenamento cheio ou recusado): use Copiar link ou baixe o fonte.';
+  }
+}
+
+function keep() {
   localStorage.setItem(STORE + 'source', source.getText());
   localStorage.setItem(STORE + 'sourceName', $('source-name').value);
   const text = description.getText();
@@ -328,7 +345,7 @@ function saveState() {
 
 function setDescription(text, name) {
   description.setText(text);
-  descriptionName = name;
+  descriptionName = fileName(name, 'descricao.isa');
   $('description-name').textContent = name;
 }
 
