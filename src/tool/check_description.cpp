@@ -13,8 +13,8 @@
 
 #include "core/numbers.hpp"
 #include "core/text.hpp"
-#include "passes/passes.hpp"
 #include "passes/code_template.hpp"
+#include "passes/passes.hpp"
 #include "tool/description_scan.hpp"
 
 namespace z7::tool {

@@ -10,8 +10,8 @@
 #include "core/numbers.hpp"
 #include "core/text.hpp"
 #include "diag/errors.hpp"
-#include "tool/assemble_text.hpp"
 #include "passes/code_template.hpp"
+#include "tool/assemble_text.hpp"
 
 namespace z7::tool {
 
