@@ -245,8 +245,9 @@ EMSCRIPTEN_KEEPALIVE int z7_layout(const char* data, int size) {
     }
     return out + "]";
   };
-  g_answer = "{\"failed\": " + std::string(rep.failed() ? "true" : "false") + ", \"code\": " + lines(run.code_lines, true) +
-             ", \"data\": " + lines(run.data_lines, false) + ", \"symbols\": [";
+  g_answer = "{\"failed\": " + std::string(rep.failed() ? "true" : "false") +
+             ", \"code\": " + lines(run.code_lines, true) + ", \"data\": " + lines(run.data_lines, false) +
+             ", \"symbols\": [";
   bool first = true;
   for (const z7::Symbol& s : run.symbol_list) {
     if (!first) g_answer += ",\n";
