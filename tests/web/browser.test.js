@@ -295,7 +295,7 @@ test('hover on a mnemonic gives its form, ranges and code word; the source is co
   const text = await help.first().textContent();
   assert.match(text, /ADDI/);
   assert.match(text, /4 bits: de -8 a 15/);
-  assert.match(text, /Código: 4..0/);
+  assert.match(text, /Código: 4 r1 0 k1 — dígito 1 = 4; dígito 2 = 1º registrador; dígito 3 = 0; dígito 4 = 1ª constante, bits 3-0/);
   assert.match(text, /linha \d+ da descrição/);
   await shoot(page, '1280-ajuda-mnemonico');
   await page.mouse.move(1, 1);
@@ -492,8 +492,7 @@ test('the keyboard reaches the editor, the tabs and the map; Ctrl+Enter assemble
   // A pause in typing.
   await page.keyboard.press('Control+End');
   await page.keyboard.type('; fim\n');
-  await page.waitForFunction(() => window.z7.lastRun && window.z7.getSource().endsWith('; fim\n') &&
-    window.z7.lastRun.listing !== null, null, { timeout: 5000 });
+  await page.waitForFunction(() => window.z7.decode(window.z7.lastRun.sourceBytes).endsWith('; fim\n'), null, { timeout: 5000 });
   // Tab leaves the editor (it is not trapped there) and reaches the tab list; the arrows move along it.
   const order = [];
   await page.focus('#assemble');
@@ -515,6 +514,134 @@ test('the keyboard reaches the editor, the tabs and the map; Ctrl+Enter assemble
   await page.keyboard.press('ArrowLeft');
   await page.keyboard.press('Enter');
   assert.strictEqual(await page.textContent('#memory-listing .hit'), '0000\t0FFF\tHLT\n');
+});
+
+// The simulator's report of the Executar tab: status line and the outputs' log.
+async function runTab(page, what) {
+  await page.click('#tab-run');
+  await page.click(`#run-${what}`);
+  return { status: await page.textContent('#run-status'), outputs: await page.$$eval('#run-outputs li', (ls) => ls.map((l) => l.textContent)) };
+}
+
+const registers = (page) => page.$$eval('#run-registers tr', (rs) => Object.fromEntries(rs.map((r) => [r.cells[0].textContent, r.cells[1].textContent])));
+
+test('Executar runs the three examples to their port outputs, at their addresses and as the board loads the image', async (t) => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  if (!await page.evaluate(() => window.z7.hasSimulator())) return t.skip('the module has no simulator');
+  const want = {
+    'tabela.asm': ['passo 30: porta 1 ← 0032 (50)'],
+    'maximo.asm': ['passo 57: porta 1 ← FFFB (65531, -5)', 'passo 58: porta 2 ← 0002 (2)'],
+    'multiplica.asm': ['passo 42: porta 2 ← 0834 (2100)'],
+  };
+  for (const [name, outputs] of Object.entries(want)) {
+    await page.selectOption('#example', name);
+    await page.waitForFunction((n) => document.getElementById('source-name').value === n, name);
+    await page.click('#assemble');
+    const r = await runTab(page, 'go');
+    assert.match(r.status, /parou em HLT/, name);
+    assert.deepStrictEqual(r.outputs, outputs, name);
+    await shoot(page, `1280-executar-${name.slice(0, -4)}`);
+  }
+  // multiplica.asm's product in PROD and what the call left on the stack, in the map too.
+  const memory = await page.$$eval('#run-memory tr', (rs) => rs.map((r) => [...r.cells].map((c) => c.textContent).join(' ')));
+  assert.deepStrictEqual(memory, ['0016 0000 → 0834', 'FFFE 0000 → 0007', 'FFFF 0000 → 000F']);
+  await page.click('#tab-memory');
+  await page.check('input[name="memory-view"][value="addresses"]');
+  assert.strictEqual(await page.textContent('#memory-addresses .cell[data-address="FFFF"]'), '000F');
+  assert.strictEqual(await page.textContent('#memory-addresses .cell[data-address="0016"]'), '0834');
+
+  // A .ORG in the code: at their addresses the jump lands on the HLT; as the board loads
+  // the image, word 0010 is 0000 (NOP) and the run goes on to the step limit.
+  await assembleSource(page, '        .CODE\n        LDL  R1, #7\n        OUT  R1, #1\n        JMPD FIM\n        .ORG #10H\nFIM:    HLT\n        .ENDCODE\n', 'org.asm');
+  await page.click('#tab-run');
+  await page.fill('#run-limit', '100');
+  assert.match((await runTab(page, 'go')).status, /^4 passos; parou em HLT/);
+  await page.check('#run-image');
+  const board = await runTab(page, 'go');
+  assert.match(board.status, /^100 passos; parou no limite de passos/);
+  assert.deepStrictEqual(board.outputs, ['passo 2: porta 1 ← 0007 (7)']);
+});
+
+test('Passo and Voltar um passo over multiplica.asm\'s call and return; a breakpoint; IN takes its inputs', async (t) => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  if (!await page.evaluate(() => window.z7.hasSimulator())) return t.skip('the module has no simulator');
+  await page.selectOption('#example', 'multiplica.asm');
+  await page.waitForFunction(() => document.getElementById('source-name').value === 'multiplica.asm');
+  await page.click('#assemble');
+  await page.click('#tab-run');
+  await page.click('#run-reset');
+  const currentLine = () => page.evaluate(() => {
+    const { view } = window.z7.editors().source;
+    const el = document.querySelector('#source-editor .z7-current');
+    return el ? view.state.doc.lineAt(view.posAtDOM(el)).number : null;
+  });
+  // Step to the JSRD (source line 20, address 000E), over it into MULT (line 7) and its PUSH.
+  const pcs = [];
+  for (let i = 0; i < 11; ++i) {
+    await page.click('#run-step');
+    pcs.push((await registers(page)).PC);
+  }
+  assert.deepStrictEqual(pcs, ['000A', '000B', '000C', '000D', '000E', '0001', '0002', '0003', '0004', '0005', '0006']);
+  assert.strictEqual((await registers(page)).SP, 'FFFE');
+  assert.strictEqual(await currentLine(), 12);
+  // Back over the PUSH and the call: PC returns to the JSRD and SP to 0000.
+  for (let i = 0; i < 6; ++i) await page.click('#run-back');
+  const back = await registers(page);
+  assert.deepStrictEqual([back.PC, back.SP], ['000E', '0000']);
+  assert.match(await page.textContent('#run-status'), /^5 passos/);
+  assert.strictEqual(await currentLine(), 20);
+  // The last step's changes are marked: the JSRD's step back put PC and SP back.
+  await page.click('#run-step');
+  assert.deepStrictEqual(await page.$$eval('#run-registers tr.changed th', (ths) => ths.map((t) => t.textContent)), ['SP']);
+  // The return: step to the RET (line 15) and over it.
+  await page.fill('#run-limit', '1000');
+  for (let i = 0; i < 200; ++i) {
+    await page.click('#run-step');
+    if ((await registers(page)).PC === '000F') break;
+  }
+  const after = await registers(page);
+  assert.deepStrictEqual([after.PC, after.SP, after.R3], ['000F', '0000', '0834']);
+  await page.click('#run-back');
+  assert.deepStrictEqual([(await registers(page)).PC, (await registers(page)).SP], ['0009', 'FFFF']);
+  await shoot(page, '1280-executar-passo');
+
+  // A breakpoint on the OUT (line 24) from the gutter: Executar stops there, before it.
+  await page.click('#run-reset');
+  await page.evaluate(() => window.z7.editors().source.goTo(24, 1));
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const mark = await page.evaluate(() => {
+    const { view } = window.z7.editors().source;
+    const g = view.dom.querySelector('.z7-break-gutter').getBoundingClientRect();
+    const line = view.coordsAtPos(view.state.doc.line(24).from);
+    return { x: g.left + g.width / 2, y: (line.top + line.bottom) / 2 };
+  });
+  await page.mouse.click(mark.x, mark.y);
+  assert.deepStrictEqual(await page.evaluate(() => [...window.z7.editors().source.breakpoints()]), [24]);
+  const stopped = await runTab(page, 'go');
+  assert.match(stopped.status, /parou no ponto de parada/);
+  assert.strictEqual((await registers(page)).PC, '0012');
+  assert.deepStrictEqual(stopped.outputs, []);
+  // F9 in the editor takes it away and puts it back.
+  await page.evaluate(() => window.z7.editors().source.goTo(24, 1));
+  await page.keyboard.press('F9');
+  assert.deepStrictEqual(await page.evaluate(() => [...window.z7.editors().source.breakpoints()]), []);
+  await page.click('#run-break');
+  assert.deepStrictEqual(await page.evaluate(() => [...window.z7.editors().source.breakpoints()]), [24]);
+  const rest = await runTab(page, 'go');
+  assert.match(rest.status, /parou em HLT/);
+  assert.deepStrictEqual(rest.outputs, ['passo 42: porta 2 ← 0834 (2100)']);
+
+  // IN: its words from the inputs field; without them the run stops at the IN.
+  const echo = '        .CODE\nLACO:   IN   R1, #3\n        OUT  R1, #1\n        JMPD LACO\n        .ENDCODE\n';
+  await assembleSource(page, echo, 'eco.asm');
+  await page.click('#tab-run');
+  await page.fill('#run-inputs', '3: 5, -2, 0FFH');
+  const ins = await runTab(page, 'go');
+  assert.match(ins.status, /parou: IN sem entrada na porta 3/);
+  assert.deepStrictEqual(ins.outputs, ['passo 2: porta 1 ← 0005 (5)', 'passo 5: porta 1 ← FFFE (65534, -2)', 'passo 8: porta 1 ← 00FF (255)']);
+  await page.fill('#run-inputs', '3: 70000');
+  await page.click('#run-reset');
+  assert.match(await page.textContent('#run-inputs-problems'), /"70000" não é uma palavra/);
 });
 
 test('any text assembles as the console program reads its bytes: characters outside Windows-1252, NUL, a long line, a long source', async () => {

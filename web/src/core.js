@@ -142,6 +142,13 @@ export class Core {
     return utf8.decode(this.answer()).split('\n').filter(Boolean).map((line) => JSON.parse(line));
   }
 
+  // What the last call of wasm_sim.cpp answered, as text.
+  simAnswer() {
+    const m = this.module;
+    const ptr = m._z7_sim_answer_data();
+    return decode(m.HEAPU8.slice(ptr, ptr + m._z7_sim_answer_size()));
+  }
+
   // Where the passes put each code line, DB line and symbol.
   layout(bytes) {
     this.withBytes(bytes, (p, n) => this.module._z7_layout(p, n));

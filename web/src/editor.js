@@ -206,7 +206,10 @@ export function sourceEditor(parent, { tokensOf, help, run, onChange }) {
     state: EditorState.create({
       doc: '',
       extensions: [
-        keymap.of([{ key: 'Mod-Enter', run: () => { run(); return true; } }]),
+        keymap.of([
+          { key: 'Mod-Enter', run: () => { run(); return true; } },
+          { key: 'F9', run: (v) => { v.dispatch({ effects: toggleBreak.of(v.state.doc.lineAt(v.state.selection.main.head).from) }); return true; } },
+        ]),
         breakField, breakGutter, currentField, tokenField, highlight, hover,
         autocompletion({ override: [complete], activateOnTyping: true }),
         baseExtensions('Fonte', (u) => { refreshSoon(u.view); onChange(u); }),
@@ -239,6 +242,7 @@ export function sourceEditor(parent, { tokensOf, help, run, onChange }) {
     toggleBreakpoint(line) {
       view.dispatch({ effects: toggleBreak.of(view.state.doc.line(line).from) });
     },
+    cursorLine: () => view.state.doc.lineAt(view.state.selection.main.head).number,
     setCurrentLine(line) {
       const effects = [setCurrent.of(line)];
       if (line) effects.push(EditorView.scrollIntoView(view.state.doc.line(Math.min(line, view.state.doc.lines)).from, { y: 'nearest' }));

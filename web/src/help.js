@@ -45,7 +45,11 @@ export function describeInstruction(def) {
   box.appendChild(el('div', null, `${plural(def.registers, 'registrador', 'registradores')}, ` +
     `${plural(def.constants, 'constante', 'constantes')}; ${plural(def.words, 'palavra', 'palavras')}, ` +
     `${plural(def.clock, 'ciclo', 'ciclos')}`));
-  box.appendChild(el('div', null, 'Código: ' + (def.code || '(um campo não tem dígito: erro 119)') + ' — ' + digitsText(def)));
+  // The word digit by digit: a literal digit as written, r1 for the first register, k1 for
+  // the first constant.
+  const pattern = def.digits.map((d) => (!d ? '?' : d.kind === 'literal' ? d.text : d.kind === 'registrador' ? `r${d.operand + 1}`
+    : d.kind === 'constante' ? `k${d.operand + 1}` : d.text)).join(' ');
+  box.appendChild(el('div', null, 'Código: ' + (def.code ? pattern : '(um campo não tem dígito: erro 119)') + ' — ' + digitsText(def)));
   for (const note of def.notes) box.appendChild(el('div', 'z7-help-note', note.trim()));
   box.appendChild(el('div', 'z7-help-where', `Definida na linha ${def.line} da descrição.`));
   return box;

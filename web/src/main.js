@@ -5,7 +5,8 @@
 // in the browser.
 import { Core, decode, encode, baseName } from './core.js';
 import { sourceEditor, descriptionEditor, findingNode } from './editor.js';
-import { memoryModel, drawMemory } from './memory.js';
+import { memoryModel, drawMemory, imageWords, IMAGE_WORDS } from './memory.js';
+import { Runner } from './run.js';
 import { encodeShare, decodeShare } from './share.js';
 
 const $ = (id) => document.getElementById(id);
@@ -28,6 +29,7 @@ let bundledDescription = '';
 let descriptionName = 'z7.isa';
 let loadedDescription = null;  // the text the core holds, and what it says of it
 let help = new Map();
+let runner = null;
 let timer = 0;
 let booting = true;  // the editors are being filled from what was kept: nothing to save yet
 const urls = [];
@@ -210,7 +212,35 @@ function goToFinding(f) {
   source.goTo(f.line, f.column);
 }
 
+// The map of a run, with the words the simulator wrote since its reset.
+function drawMap(run, written) {
+  run.memory = memoryModel(run.layout.failed ? { code: [], data: [], symbols: [] } : run.layout, run.hex ? decode(run.hex) : '',
+    run.findings, written);
+  drawMemory(run.memory, {
+    image: $('memory-image'), addresses: $('memory-addresses'), issues: $('memory-issues'), onPick: markListing, onFinding: goToFinding,
+  });
+}
+
+// What the simulator loads: the last run's program, at its addresses or as its image.
+function runProgram() {
+  const run = window.z7.lastRun;
+  if (!run) return { ok: false };
+  if (!run.program) {
+    const code = run.layout.failed ? [] : run.layout.code;
+    run.program = {
+      ok: run.status === 0 && !run.layout.failed,
+      description: encode(run.descriptionText),
+      source: run.sourceBytes,
+      layout: run.layout,
+      imageWords: imageWords(run.hex ? decode(run.hex) : ''),
+      imageLines: Array.from({ length: IMAGE_WORDS }, (_, k) => (code[k] ? code[k].line : 0)),
+    };
+  }
+  return run.program;
+}
+
 function show(run, lap) {
+  source.setCurrentLine(null);  // the simulator's line belongs to the program before this one
   showConsole(decode(run.console));
   $('lint').textContent = decode(run.lint.bytes);
   $('hex').textContent = run.hex ? decode(run.hex) : '';
@@ -226,10 +256,7 @@ function show(run, lap) {
   description.setFindings(run.check.map((f) => ({ line: f.line, severity: f.severity, title: `${f.severity}: ${f.text}` })));
   showDescriptionFindings(run.check);
   lap('findings');
-  run.memory = memoryModel(run.layout.failed ? { code: [], data: [], symbols: [] } : run.layout, run.hex ? decode(run.hex) : '', run.findings);
-  drawMemory(run.memory, {
-    image: $('memory-image'), addresses: $('memory-addresses'), issues: $('memory-issues'), onPick: markListing, onFinding: goToFinding,
-  });
+  drawMap(run, []);
   lap('map');
 
   while (urls.length) URL.revokeObjectURL(urls.pop());
@@ -303,6 +330,8 @@ function assemble() {
     findings: core.lint(descriptionName, sourceName, sourceBytes),
     check: d.check,
     layout: core.layout(sourceBytes),
+    descriptionText,
+    sourceBytes,
     ms: 0,
     parts,
   };
@@ -409,6 +438,17 @@ async function start() {
     onChange: () => { saveState(); schedule(); },
   });
 
+  runner = new Runner(core, $, runProgram, source, (state) => drawMap(window.z7.lastRun, state.changed));
+  // A module built without the simulator leaves the tab saying so.
+  const simulator = typeof module._z7_sim_load === 'function';
+  for (const [id, what] of [['run-go', 'run'], ['run-step', 'step'], ['run-back', 'back'], ['run-reset', 'reset']]) {
+    $(id).addEventListener('click', () => runner.act(what));
+    $(id).disabled = !simulator;
+  }
+  if (!simulator) $('run-status').textContent = 'Esta versão da página não tem o simulador.';
+  $('run-image').addEventListener('change', () => runner.act('reset'));
+  $('run-break').addEventListener('click', () => source.toggleBreakpoint(source.cursorLine()));
+
   const select = $('example');
   select.appendChild(new Option('(escolha)', ''));
   for (const [path, label] of EXAMPLES) select.appendChild(new Option(label, path.slice(path.lastIndexOf('/') + 1)));
@@ -482,5 +522,7 @@ window.z7 = {
   shareLink,
   openTab,
   editors: () => ({ source, description }),
+  simulate: (what) => runner.act(what),
+  hasSimulator: () => typeof core.module._z7_sim_load === 'function',
 };
 start().catch((e) => { $('console').textContent = 'erro ao iniciar: ' + e; });

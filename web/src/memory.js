@@ -54,8 +54,11 @@ export function programWords(layout) {
   return { code, data };
 }
 
-// The map's model: the cells of both views, each with what it disagrees about.
-export function memoryModel(layout, hexText, findings) {
+// The map's model: the cells of both views, each with what it disagrees about. `written`
+// holds the words a run of the simulator changed ({address, after}, four hex digits each):
+// in the addresses view they show their new value, where the program has no word too
+// (the stack near FFFF).
+export function memoryModel(layout, hexText, findings, written = []) {
   const { code, data } = programWords(layout);
   const image = imageWords(hexText || '');
   const finding = (id) => findings.find((f) => f.id === id) || null;
@@ -75,10 +78,19 @@ export function memoryModel(layout, hexText, findings) {
     if (!byAddress.has(w.address)) byAddress.set(w.address, []);
     byAddress.get(w.address).push(w);
   }
+  for (const w of written) {
+    const address = parseInt(w.address, 16);
+    const here = byAddress.get(address);
+    if (here) {
+      for (const h of here) h.now = w.after;
+    } else {
+      byAddress.set(address, [{ kind: 'written', address, word: w.after, line: 0, text: 'escrita pela execução' }]);
+    }
+  }
   const addressCells = [];
   for (const address of [...byAddress.keys()].sort((a, b) => a - b)) {
     for (const w of byAddress.get(address)) {
-      const cell = { view: 'addresses', address, word: w.word, kind: w.kind, item: w, issue: null };
+      const cell = { view: 'addresses', address, word: w.now || w.word, kind: w.kind, item: w, issue: null, written: w.now !== undefined };
       const others = byAddress.get(address).filter((o) => o !== w);
       if (w.kind === 'code' && w.index >= IMAGE_WORDS) {
         cell.issue = { finding: beyond, text: `a linha ${w.line} é a ${w.index + 1}ª linha de código: fica fora da imagem HEX` };
@@ -99,12 +111,13 @@ function cellButton(cell, onPick) {
   const b = document.createElement('button');
   b.type = 'button';
   b.tabIndex = -1;
-  b.className = 'cell ' + cell.kind + (cell.issue && !cell.issue.quiet ? ' issue' : '');
+  b.className = 'cell ' + cell.kind + (cell.issue && !cell.issue.quiet ? ' issue' : '') + (cell.written ? ' written' : '');
   b.textContent = cell.word;
   const at = cell.view === 'image' ? `palavra ${hex4(cell.slot)} da imagem` : `endereço ${hex4(cell.address)}`;
-  const what = cell.item
-    ? `${cell.kind === 'code' ? 'código' : 'dados'}, linha ${cell.item.line}${cell.item.text ? ': ' + cell.item.text : ''}`
-    : 'não usada (0000)';
+  const what = !cell.item ? 'não usada (0000)'
+    : cell.kind === 'written' ? 'escrita pela execução'
+      : `${cell.kind === 'code' ? 'código' : 'dados'}, linha ${cell.item.line}${cell.item.text ? ': ' + cell.item.text : ''}` +
+        (cell.written ? `; a execução escreveu ${cell.word} (era ${cell.item.word})` : '');
   b.title = `${at}: ${cell.word}, ${what}` + (cell.issue ? ` — ${cell.issue.text}` : '');
   b.setAttribute('aria-label', b.title);
   if (cell.view === 'image') b.dataset.slot = hex4(cell.slot);
