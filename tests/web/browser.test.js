@@ -417,6 +417,22 @@ test('a shared link opened in a fresh page gives the same source, its name and a
   assert.strictEqual(await other.evaluate(() => window.z7.getSource()), text);
   assert.strictEqual(await other.inputValue('#source-name'), 'compartilhado.asm');
   assert.strictEqual(await other.evaluate(() => window.z7.editors().description.getText()), own);
+  assert.strictEqual(await other.textContent('#description-name'), 'z7.isa');
+  // The link leaves the address: a reload keeps what was done after it.
+  assert.strictEqual(await other.evaluate(() => location.hash), '');
+  await other.evaluate(() => window.z7.setSource('; depois do link\n'));
+  await other.reload();
+  await other.waitForFunction(() => window.z7 && window.z7.ready);
+  assert.strictEqual(await other.evaluate(() => window.z7.getSource()), '; depois do link\n');
+  // Opening a link where another program was kept puts that one aside, and a button brings
+  // it back; a link pasted into the open page's address arrives too.
+  await other.goto(url);
+  await other.waitForFunction((t) => window.z7 && window.z7.ready && window.z7.getSource() === t, text);
+  assert.ok(await other.isVisible('#previous-restore'));
+  await other.click('#previous-restore');
+  assert.strictEqual(await other.evaluate(() => window.z7.getSource()), '; depois do link\n');
+  assert.strictEqual(await other.evaluate(() => window.z7.editors().description.getText()), own);
+  assert.ok(!(await other.isVisible('#previous-restore')));
   // The name a link gives is a file name: no folder of it reaches the run.
   await other.evaluate(() => { document.getElementById('source-name').value = '../fora/outro.asm'; });
   await other.click('#assemble');

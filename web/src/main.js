@@ -385,9 +385,7 @@ async function shareLink() {
     program.description = text;
     program.descriptionName = descriptionName;
   }
-  const hash = await encodeShare(program);
-  const url = location.href.split('#')[0] + hash;
-  history.replaceState(null, '', hash);
+  const url = location.href.split('#')[0] + (await encodeShare(program));
   $('share-box').hidden = false;
   $('share-link').value = url;
   $('share-link').select();
@@ -398,6 +396,43 @@ async function shareLink() {
     $('share-status').textContent = 'Copie o link do campo acima (Ctrl+C).';
   }
   return url;
+}
+
+// Puts a shared program into the editors. The program it replaces is put aside, with a
+// button that brings it back, and the link leaves the address, so that a reload keeps what
+// the student does next.
+function openShared(shared) {
+  const kept = localStorage.getItem(STORE + 'source');
+  if (kept !== null && kept !== shared.source) {
+    const previous = {};
+    for (const key of ['source', 'sourceName', 'description', 'descriptionName']) previous[key] = localStorage.getItem(STORE + key);
+    try {
+      localStorage.setItem(STORE + 'previous', JSON.stringify(previous));
+    } catch {
+      // No room: the page keeps going with the link's program, as it would without one kept.
+    }
+  }
+  setDescription(shared.description !== undefined ? shared.description : bundledDescription,
+    shared.description !== undefined ? shared.descriptionName || 'descricao.isa' : 'z7.isa');
+  setSource(shared.source, shared.name || 'programa.ASM');
+  history.replaceState(null, '', location.pathname + location.search);
+}
+
+// After a link replaced the kept program: a button that brings that program back.
+function offerPrevious(fromLink) {
+  const text = fromLink ? localStorage.getItem(STORE + 'previous') : null;
+  const box = $('previous-box');
+  box.hidden = text === null;
+  if (text === null) return;
+  $('previous-restore').onclick = () => {
+    const p = JSON.parse(text);
+    if (p.description !== null) setDescription(p.description, p.descriptionName || 'descricao.isa');
+    else setDescription(bundledDescription, 'z7.isa');
+    setSource(p.source, p.sourceName || 'programa.ASM');
+    localStorage.removeItem(STORE + 'previous');
+    box.hidden = true;
+    assemble();
+  };
 }
 
 async function fetchBytes(path) {
@@ -489,8 +524,7 @@ async function start() {
   const kept = localStorage.getItem(STORE + 'source');
   setDescription(bundledDescription, 'z7.isa');
   if (shared) {
-    if (shared.description !== undefined) setDescription(shared.description, shared.descriptionName || 'descricao.isa');
-    setSource(shared.source, shared.name || 'programa.ASM');
+    openShared(shared);
   } else if (kept !== null) {
     const keptDescription = localStorage.getItem(STORE + 'description');
     if (keptDescription !== null) setDescription(keptDescription, localStorage.getItem(STORE + 'descriptionName') || 'descricao.isa');
@@ -501,6 +535,18 @@ async function start() {
   }
   booting = false;
   saveState();
+  offerPrevious(shared !== null);
+  // A link pasted into the address of the open page arrives without a new load.
+  window.addEventListener('hashchange', async () => {
+    const next = await decodeShare(location.hash);
+    if (!next) return;
+    booting = true;
+    openShared(next);
+    booting = false;
+    saveState();
+    offerPrevious(true);
+    assemble();
+  });
   $('source-name').addEventListener('input', () => { saveState(); schedule(); });
   $('assemble').addEventListener('click', assemble);
   $('share').addEventListener('click', shareLink);

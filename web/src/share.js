@@ -44,13 +44,13 @@ function fromBase64Url(text) {
   return bytes;
 }
 
-// { source, name, description? } -> the "#" part.
+// { source, name, description?, descriptionName? } -> the "#" part.
 export async function encodeShare(program) {
   const json = new TextEncoder().encode(JSON.stringify(program));
   return PREFIX + toBase64Url(await through(new CompressionStream('deflate-raw'), json));
 }
 
-// The "#" part -> { source, name, description? }, or null when it holds no program or one
+// The "#" part -> { source, name, description?, descriptionName? }, or null when it holds no program or one
 // that does not read back.
 export async function decodeShare(hash) {
   if (!hash.startsWith(PREFIX) || hash.length > MAX_LINK) return null;
@@ -60,7 +60,8 @@ export async function decodeShare(hash) {
     const p = JSON.parse(json);
     if (typeof p !== 'object' || p === null || typeof p.source !== 'string' || typeof p.name !== 'string') return null;
     if (p.description !== undefined && typeof p.description !== 'string') return null;
-    return { source: p.source, name: p.name, description: p.description };
+    const descriptionName = typeof p.descriptionName === 'string' ? p.descriptionName : undefined;
+    return { source: p.source, name: p.name, description: p.description, descriptionName };
   } catch {
     return null;
   }
