@@ -7,7 +7,7 @@
 
 #include "core/numbers.hpp"
 #include "isa/load_instruction_set.hpp"
-#include "passes/passes.hpp"
+#include "passes/encoding.hpp"
 
 namespace z7 {
 

@@ -14,7 +14,7 @@
 #include "core/numbers.hpp"
 #include "core/text.hpp"
 #include "passes/code_template.hpp"
-#include "passes/passes.hpp"
+#include "passes/encoding.hpp"
 #include "tool/description_scan.hpp"
 
 namespace z7::tool {

@@ -11,8 +11,7 @@
 #include "diag/errors.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "passes/code_template.hpp"
-#include "passes/passes.hpp"
-#include "tool/assemble_text.hpp"
+#include "passes/encoding.hpp"
 
 namespace z7::tool {
 

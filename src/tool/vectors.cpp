@@ -17,7 +17,7 @@
 #include "io/textio.hpp"
 #include "output/writers.hpp"
 #include "passes/code_template.hpp"
-#include "passes/passes.hpp"
+#include "passes/encoding.hpp"
 #include "tool/description_scan.hpp"
 
 namespace z7::tool {

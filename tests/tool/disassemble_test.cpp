@@ -15,6 +15,7 @@
 #include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "passes/code_template.hpp"
+#include "passes/encoding.hpp"
 #include "tool/assemble_text.hpp"
 #include "tool/disassemble.hpp"
 #include "tool/read_hex.hpp"

@@ -21,6 +21,7 @@
 #include "isa/load_instruction_set.hpp"
 #include "output/writers.hpp"
 #include "passes/code_template.hpp"
+#include "passes/encoding.hpp"
 #include "passes/passes.hpp"
 #include "tool/commands.hpp"
 #include "tool/disassemble.hpp"
