@@ -15,6 +15,7 @@
 #include "diag/errors.hpp"
 #include "io/textio.hpp"
 #include "passes/code_template.hpp"
+#include "passes/encoding.hpp"
 #include "passes/passes.hpp"
 #include "tool/check_description.hpp"
 #include "tool/description_scan.hpp"
