@@ -1,8 +1,8 @@
 // What the playground's editors and memory map ask of the core (built with Emscripten
 // beside wasm_main.cpp): the class of every token of a source as pass 1 reads it, what the
-// description says of each instruction, t7tool check's and lint's findings, and where the
-// passes put each code line and data word. Reads the bytes the page hands over; each call
-// leaves its answer in one buffer.
+// description says of each instruction, t7tool check's findings, and where the passes put
+// each code line and data word. Reads the bytes the page hands over; each call leaves its
+// answer in one buffer, JSON in UTF-8 (t7tool's JSON strings) or numbers.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -17,9 +17,9 @@
 #include "passes/code_template.hpp"
 #include "passes/encoding.hpp"
 #include "passes/passes.hpp"
-#include "tool/check_description.hpp"
+#include "tool/check.hpp"
 #include "tool/description_scan.hpp"
-#include "tool/lint.hpp"
+#include "tool/json.hpp"
 
 namespace {
 
@@ -38,26 +38,7 @@ std::string bytes_of(const char* data, int size) {
 
 void put_int(std::vector<std::int32_t>& out, std::size_t value) { out.push_back(static_cast<std::int32_t>(value)); }
 
-// A JSON string of bytes as they are: the page decodes the whole answer as Windows-1252
-// before it parses it, so only quotes, backslashes and control bytes need escaping.
-void append_json(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (b < 0x20) {
-      out += "\\u00";
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-}
+void append_json(std::string& out, std::string_view text) { out += z7::tool::json_string(text); }
 
 // The lines of a text as the loader reads them (CR dropped, 0x1A ends the text).
 std::vector<std::string> lines_of(const std::string& text) {
@@ -179,8 +160,7 @@ EMSCRIPTEN_KEEPALIVE int z7_tokens(const char* data, int size) {
   return static_cast<int>(out.size() / 5);
 }
 
-// Every instruction of the description, in its order, as one JSON array (the bytes of
-// the description inside its strings).
+// Every instruction of the description, in its order, as one JSON array.
 EMSCRIPTEN_KEEPALIVE int z7_describe() {
   const std::vector<std::string> lines = lines_of(g_description.text);
   const z7::tool::DescriptionScan& scan = g_description.scan;
@@ -212,22 +192,9 @@ EMSCRIPTEN_KEEPALIVE int z7_check() {
   return z7::tool::has_error(findings) ? 1 : 0;
 }
 
-// t7tool lint --json of a source against the description: one JSON object a line, in
-// UTF-8. Returns 1 when a finding is an erro.
-EMSCRIPTEN_KEEPALIVE int z7_lint_json(const char* description_name, const char* source_name, const char* data,
-                                      int size) {
-  const std::vector<z7::tool::LintFinding> findings =
-      z7::tool::lint_program(description_name, g_description.text, source_name, bytes_of(data, size));
-  g_answer = z7::tool::format_lint(findings, z7::tool::LintFormat{true, false});
-  for (const z7::tool::LintFinding& f : findings) {
-    if (f.error) return 1;
-  }
-  return 0;
-}
-
 // The passes run on a source: its code lines and DB lines with their source lines and
 // addresses, and the symbol list (labels and memory words) in its order, as one JSON
-// object; the bytes of the source inside its strings. Returns 1 when a pass reported an
+// object. Returns 1 when a pass reported an
 // error (the lists are then as far as the passes got), else 0.
 EMSCRIPTEN_KEEPALIVE int z7_layout(const char* data, int size) {
   z7::TextOut quiet;

@@ -1,7 +1,8 @@
 // The simulator in the page (built with Emscripten beside wasm_main.cpp): one machine made
 // from the description and loaded with the program the passes make of a source, at its
 // addresses or as the HEX image holds it; stepped, run, reset and taken back by the page,
-// which reads the state as JSON. Reads the bytes the page hands over; writes one buffer.
+// which reads the state as JSON (UTF-8). Reads the bytes the page hands over; writes one
+// buffer.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "io/textio.hpp"
 #include "passes/passes.hpp"
 #include "sim/simulator.hpp"
+#include "tool/json.hpp"
 
 namespace {
 
@@ -27,20 +29,7 @@ std::string hex4(std::uint16_t w) {
 
 void append_word(std::string& out, std::uint16_t w) { out += "\"" + hex4(w) + "\""; }
 
-// Text of the machine's own making (effect problems, a load refused), as a JSON string:
-// the page decodes the answer as Windows-1252 before it parses it.
-void append_text(std::string& out, const std::string& text) {
-  out += '"';
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (static_cast<unsigned char>(c) < 0x20) {
-      out += ' ';
-      continue;
-    }
-    out += c;
-  }
-  out += '"';
-}
+void append_text(std::string& out, const std::string& text) { out += z7::tool::json_string(text); }
 
 void append_registers(std::string& out, const std::array<std::uint16_t, 16>& regs) {
   out += "[";

@@ -14,6 +14,7 @@ struct ToolRun {
   int status = 0;
   std::string out;
   std::string err;
+  bool unread_input = false;  // an input file did not open or did not read
 };
 
 // `args` are the command-line arguments after the program name. Files are read, and an

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tool/command_line.hpp"
+
 namespace z7::tool {
 
 struct LintFinding {
@@ -42,5 +44,9 @@ std::string format_lint(const std::vector<LintFinding>& findings, LintFormat for
 
 // The aviso names, in the order of the guide.
 extern const std::vector<std::string> kLintWarnings;
+
+// t7tool lint DESCRIPTION SOURCE [--json] [--breve]: the findings on standard output;
+// status 1 when one is an erro.
+int run_lint(Run& run, const Args& args);
 
 }  // namespace z7::tool

@@ -12,7 +12,7 @@
 #include "generated_sets.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "passes/code_template.hpp"
-#include "tool/check_description.hpp"
+#include "tool/check.hpp"
 #include "tool/description_scan.hpp"
 #include "tool_test.hpp"
 

@@ -62,13 +62,13 @@ function nativeRun(files, dirs, args) {
   return { status: r.status, stdout: r.stdout, files: filesOf(dir) };
 }
 
-// t7tool with those files in a fresh folder: its standard output.
-function nativeLint(files, args) {
+// t7tool with those files in a fresh folder: its exit status and both streams.
+function nativeTool(files, args) {
   const dir = path.join(work, `native${++runs}`);
   fs.mkdirSync(dir);
   for (const [rel, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, rel), bytes);
   const r = spawnSync(t7tool, args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
-  return { status: r.status, stdout: r.stdout };
+  return { status: r.status, stdout: r.stdout, stderr: r.stderr };
 }
 
 const toArrays = (files) => Object.fromEntries(Object.entries(files).map(([k, v]) => [k, Array.from(v)]));
@@ -189,6 +189,42 @@ async function sourceCoords(page, line, column) {
   }, [line, column]);
 }
 
+// The page's t7tool calls of its last run (explain, lint and the five images), as
+// plain arrays.
+async function lastToolRuns(page) {
+  return page.evaluate(() => {
+    const r = window.z7.lastRun;
+    const call = (c) => ({ status: c.status, bytes: Array.from(c.bytes) });
+    const images = Object.fromEntries(Object.entries(r.images).map(([f, c]) => [f, call(c)]));
+    return { explain: call(r.explain), lint: call(r.lint), images };
+  });
+}
+
+test('the page\'s explanation, lint and memory images are t7tool\'s bytes and statuses', async () => {
+  const { page } = await harness.openPage(browser, server.url);
+  const bad = '        .CODE\n        LDL R1\n        JMPD NOWHERE\n        .ENDCODE\n';
+  for (const [name, source] of [['tabela.asm', fs.readFileSync(path.join(tree, 'examples/tabela.asm'))],
+    ['erro.ASM', Buffer.from(bad)]]) {
+    await assembleSource(page, source.toString('latin1'), name);
+    const got = await lastToolRuns(page);
+    const files = { [name]: source, 'z7.isa': isa() };
+    // explain's error goes to standard error; the page holds both streams in one buffer.
+    const explain = nativeTool(files, ['explain', 'z7.isa', name]);
+    assert.strictEqual(got.explain.status, explain.status, `${name}: explain status`);
+    assertSameBytes(got.explain.bytes, Buffer.concat([explain.stdout, explain.stderr]), `${name}: explain`);
+    const lint = nativeTool(files, ['lint', 'z7.isa', name]);
+    assert.strictEqual(got.lint.status, lint.status, `${name}: lint status`);
+    assertSameBytes(got.lint.bytes, lint.stdout, `${name}: lint`);
+    const hex = nativeRun(files, [], [name, '-l', '-', 'z7.isa']).files[`${name.slice(0, -4)}.hex`];
+    assert.deepStrictEqual(Object.keys(got.images), hex ? ['logisim', 'mif', 'coe', 'readmemh', 'bin'] : [], name);
+    for (const [format, call] of Object.entries(got.images)) {
+      const image = nativeTool({ 'p.hex': hex }, ['image', '--format', format, 'p.hex']);
+      assert.strictEqual(call.status, image.status, `${name}: ${format} status`);
+      assertSameBytes(call.bytes, image.stdout, `${name}: ${format}`);
+    }
+  }
+});
+
 test('an error shows its report and opens its tab; the source and its name survive a reload', async () => {
   const { page } = await harness.openPage(browser, server.url);
   const bad = '        .CODE\n        LDL R1\n        .ENDCODE\n';
@@ -206,7 +242,7 @@ test('an error shows its report and opens its tab; the source and its name survi
   // The banner is one line that opens.
   assert.strictEqual(await page.evaluate(() => document.querySelector('#console details.banner').open), false);
   // Every error and trap, as t7tool lint prints them on this platform.
-  const lint = nativeLint({ 'erro.ASM': Buffer.from(bad), 'z7.isa': isa() }, ['lint', 'z7.isa', 'erro.ASM']);
+  const lint = nativeTool({ 'erro.ASM': Buffer.from(bad), 'z7.isa': isa() }, ['lint', 'z7.isa', 'erro.ASM']);
   assert.match(lint.stdout.toString('latin1'), /erro\.ASM:2:9: erro \[101\]/);
   assert.strictEqual(await page.textContent('#lint'), lint.stdout.toString('latin1'));
   await shoot(page, '1280-erro');
@@ -232,7 +268,7 @@ test('an error shows its report and opens its tab; the source and its name survi
 test('lint\'s findings sit on their lines and columns, with their notes and ajuda on hover, and a click on the list moves the cursor there', async () => {
   const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
   const text = '        .CODE\nINICIO: LDL  R1, TABELA\n        ADDI R1, #20\n        HLT\n        .ENDCODE\nTABELA: DB\n';
-  const want = nativeLint({ 'dois.asm': Buffer.from(text), 'z7.isa': isa() }, ['lint', 'z7.isa', 'dois.asm', '--json'])
+  const want = nativeTool({ 'dois.asm': Buffer.from(text), 'z7.isa': isa() }, ['lint', 'z7.isa', 'dois.asm', '--json'])
     .stdout.toString('utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
   assert.deepStrictEqual(want.map((f) => [f.line, f.column, f.severity]), [[2, 18, 'aviso'], [3, 18, 'erro']]);
   await assembleSource(page, text, 'dois.asm');
@@ -318,7 +354,7 @@ test('hover on a mnemonic gives its form, ranges and code word; the source is co
 test('the description has its own editor, with t7tool check\'s findings on their lines', async () => {
   const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
   const bad = 'x\n$INST\nFOO - 1 0 0 1 1 1 -1 0 0 OP A B C OP A B Q\n$ENDFLAGS\n$ENDINST\n';
-  const want = nativeLint({ 'bad.isa': Buffer.from(bad) }, ['check', 'bad.isa']).stdout.toString('latin1');
+  const want = nativeTool({ 'bad.isa': Buffer.from(bad) }, ['check', 'bad.isa']).stdout.toString('latin1');
   assert.match(want, /^bad\.isa:3: erro: /);
   await page.evaluate((t) => window.z7.editors().description.setText(t), bad);
   await page.click('#assemble');

@@ -1,7 +1,7 @@
 // The page's side of the WebAssembly module: the assembler's byte text (Windows-1252) and
 // its inverse, runs of z7ari and t7tool in folders of the module's in-memory file system,
-// and the editors' questions (token classes, the description's instructions, check, lint
-// --json, where the passes put each word), whose answers come back as bytes.
+// and the editors' questions (token classes, the description's instructions, check, where
+// the passes put each word), whose answers come back as bytes.
 
 const decoder = new TextDecoder('windows-1252');
 const utf8 = new TextDecoder('utf-8');
@@ -119,13 +119,13 @@ export class Core {
   setDescription(bytes) {
     this.withBytes(bytes, (p, n) => this.module._z7_editor_description(p, n));
     this.module._z7_describe();
-    return JSON.parse(decode(this.answer()));
+    return JSON.parse(utf8.decode(this.answer()));
   }
 
   // t7tool check of that description: [{line, severity, text}].
   check() {
     this.module._z7_check();
-    return JSON.parse(decode(this.answer()));
+    return JSON.parse(utf8.decode(this.answer()));
   }
 
   // The tokens of a source: an Int32Array of (line, column, length, class, value).
@@ -135,24 +135,23 @@ export class Core {
     return new Int32Array(a.buffer, a.byteOffset, a.length / 4);
   }
 
-  // t7tool lint --json: its findings.
-  lint(descriptionName, sourceName, bytes) {
-    this.withBytes(bytes, (p, n) =>
-      this.module.ccall('z7_lint_json', 'number', ['string', 'string', 'number', 'number'], [descriptionName, sourceName, p, n]));
-    return utf8.decode(this.answer()).split('\n').filter(Boolean).map((line) => JSON.parse(line));
+  // t7tool lint --json on two files of the current folder: its findings.
+  lint(descriptionName, sourceName) {
+    const { bytes } = this.tool('z7_lint_json', [descriptionName, sourceName]);
+    return utf8.decode(bytes).split('\n').filter((line) => line.startsWith('{')).map((line) => JSON.parse(line));
   }
 
   // What the last call of wasm_sim.cpp answered, as text.
   simAnswer() {
     const m = this.module;
     const ptr = m._z7_sim_answer_data();
-    return decode(m.HEAPU8.slice(ptr, ptr + m._z7_sim_answer_size()));
+    return utf8.decode(m.HEAPU8.slice(ptr, ptr + m._z7_sim_answer_size()));
   }
 
   // Where the passes put each code line, DB line and symbol.
   layout(bytes) {
     this.withBytes(bytes, (p, n) => this.module._z7_layout(p, n));
-    return JSON.parse(decode(this.answer()));
+    return JSON.parse(utf8.decode(this.answer()));
   }
 }
 

@@ -306,13 +306,14 @@ function assemble() {
   const consoleRun = core.runFiles(files, [], [sourceName, '-l', '-', descriptionName], () => {
     const explain = core.tool('z7_explain', [descriptionName, sourceName]);
     const lint = core.tool('z7_lint', [descriptionName, sourceName]);
+    const findings = core.lint(descriptionName, sourceName);
     const images = {};
     if (core.module.FS.analyzePath(base + '.hex').exists) {
       for (const [format] of IMAGE_FORMATS) images[format] = core.tool('z7_image', [format, base + '.hex']);
     }
-    return { explain, lint, images };
+    return { explain, lint, findings, images };
   });
-  lap('console run, explain, lint, images');
+  lap('console run, explain, lint in both forms, images');
   const debug = core.runFiles(files, [], [sourceName, '-l', '-D', descriptionName]);
   lap('debug run');
   const run = {
@@ -327,7 +328,7 @@ function assemble() {
     explain: consoleRun.extra.explain,
     lint: consoleRun.extra.lint,
     images: consoleRun.extra.images,
-    findings: core.lint(descriptionName, sourceName, sourceBytes),
+    findings: consoleRun.extra.findings,
     check: d.check,
     layout: core.layout(sourceBytes),
     descriptionText,
@@ -335,7 +336,7 @@ function assemble() {
     ms: 0,
     parts,
   };
-  lap('lint --json, layout');
+  lap('layout');
   show(run, lap);
   run.ms = performance.now() - started;
   window.z7.lastRun = run;
