@@ -487,6 +487,8 @@ test('a shared link opened in a fresh page gives the same source, its name and a
 async function coveredControls(page) {
   return page.evaluate(async () => {
     const out = [];
+    // Scrolling each control into view moves the boxes that scroll; they are put back after.
+    const boxes = [...document.querySelectorAll('.cm-scroller, pre, #findings, .map')].map((b) => [b, b.scrollLeft, b.scrollTop]);
     const controls = [...document.querySelectorAll('button, select, input, a[href], summary, [role="tab"], [tabindex="0"]')];
     for (const c of controls) {
       if (!c.checkVisibility()) continue;
@@ -499,6 +501,10 @@ async function coveredControls(page) {
       }
     }
     window.scrollTo(0, 0);
+    for (const [b, left, top] of boxes) {
+      b.scrollLeft = left;
+      b.scrollTop = top;
+    }
     return out;
   });
 }
