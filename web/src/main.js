@@ -455,7 +455,9 @@ async function pickExample(name) {
   saveState();
 }
 
+// A source that is not an example picked from the list: the list shows none.
 function setSource(text, name) {
+  $('example').value = '';
   if (name !== undefined) $('source-name').value = name;
   source.setText(text);
   saveState();
