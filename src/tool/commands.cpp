@@ -121,7 +121,7 @@ constexpr const char* kLintHelp =
     "Saida: 0 sem erros (avisos podem haver), 1 com erros, 2 uso errado.\n";
 
 // The options of each command, beside its usage text.
-constexpr Option kOutputOption = {.name = "-o", .takes_value = true};
+constexpr Option kOutputOption = {.name = "-o", .takes_value = true, .names_file = true};
 
 // --format, required, with the names of the formats a command writes.
 constexpr Option format_option(std::span<const std::string_view> names) {
