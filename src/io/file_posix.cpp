@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#if defined(__linux__)
 #include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,8 +99,13 @@ bool link_may_be_followed(const char* folder, const struct stat& link) {
 
 // Whether the file carries what a new file would not get from the runner: an access ACL or
 // user attributes. The security labels (security.*) that a system gives every file do not
-// count. False on a file system without extended attributes.
+// count. False on a file system without extended attributes, and where the system has no
+// call to list them (the browser's in-memory files).
 bool has_own_attributes(const std::string& path) {
+#if !defined(__linux__)
+  (void)path;
+  return false;
+#else
   const ssize_t size = llistxattr(path.c_str(), nullptr, 0);
   if (size <= 0) return false;
   std::string names(static_cast<std::size_t>(size), '\0');
@@ -112,6 +119,7 @@ bool has_own_attributes(const std::string& path) {
     at = end + 1;
   }
   return false;
+#endif
 }
 
 // Opens `name` emptied, to be written in place. `follow` is false for a name that was no
