@@ -64,6 +64,12 @@ EMSCRIPTEN_KEEPALIVE int z7_lint(const char* description, const char* source) {
   return tool_call({"lint", "--", description, source});
 }
 
+// t7tool lint --json DESCRIPTION SOURCE: one JSON object a finding and a line, as the
+// editor shows them; status 1 when there is an erro.
+EMSCRIPTEN_KEEPALIVE int z7_lint_json(const char* description, const char* source) {
+  return tool_call({"lint", "--json", "--", description, source});
+}
+
 EMSCRIPTEN_KEEPALIVE const char* z7_output_data() { return g_output.data(); }
 EMSCRIPTEN_KEEPALIVE int z7_output_size() { return static_cast<int>(g_output.size()); }
 
