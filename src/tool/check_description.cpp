@@ -15,7 +15,7 @@
 #include "core/text.hpp"
 #include "passes/passes.hpp"
 #include "passes/code_template.hpp"
-#include "tool/description_scan.hpp"
+#include "isa/description_scan.hpp"
 
 namespace z7::tool {
 

@@ -20,6 +20,7 @@
 #include "tool/grammar.hpp"
 #include "tool/lint.hpp"
 #include "tool/read_hex.hpp"
+#include "tool/run.hpp"
 #include "tool/vectors.hpp"
 #include "tool/write_image.hpp"
 
@@ -39,6 +40,8 @@ constexpr const char* kUsage =
     "  vectors DESCRICAO [-o PASTA]    grava vetores de teste do decodificador de cada instrucao\n"
     "  lint DESCRICAO FONTE [--json] [--breve]\n"
     "                                  aponta todos os erros do fonte e as armadilhas\n"
+    "  run DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--imagem] [--traco] [--json]\n"
+    "                                  executa o programa com o efeito de cada instrucao\n"
     "\"t7tool COMANDO --help\" mostra a ajuda de um comando, \"t7tool --version\" a versao.\n"
     "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado.\n";
 
@@ -357,17 +360,6 @@ int run_vectors(Run& run, const std::vector<std::string>& args) {
   return 0;
 }
 
-// The bytes of a file that lint reads, or its finding when it does not open or read.
-std::optional<std::string> lint_input(const std::string& name, std::vector<LintFinding>& failures) {
-  if (!open_binary(name, "r")) {
-    failures.push_back(file_finding(name, false));
-    return std::nullopt;
-  }
-  std::optional<std::string> bytes = read_file(name);
-  if (!bytes) failures.push_back(file_finding(name, true));
-  return bytes;
-}
-
 int run_lint(Run& run, const std::vector<std::string>& args) {
   LintFormat format;
   std::vector<std::string> inputs;
@@ -385,8 +377,8 @@ int run_lint(Run& run, const std::vector<std::string>& args) {
   }
   if (inputs.size() != 2) return run.usage("lint", "sao precisos a descricao e o fonte", kLintUsage);
   std::vector<LintFinding> findings;
-  std::optional<std::string> description = lint_input(inputs[0], findings);
-  std::optional<std::string> source = description ? lint_input(inputs[1], findings) : std::nullopt;
+  std::optional<std::string> description = read_lint_input(inputs[0], findings);
+  std::optional<std::string> source = description ? read_lint_input(inputs[1], findings) : std::nullopt;
   if (description && source) findings = lint_program(inputs[0], *description, inputs[1], *source);
   run.out << format_lint(findings, format);
   for (const LintFinding& f : findings) {
@@ -394,6 +386,8 @@ int run_lint(Run& run, const std::vector<std::string>& args) {
   }
   return 0;
 }
+
+int run_run(Run& run, const std::vector<std::string>& args) { return run_command(args, run.out, run.err); }
 
 struct Command {
   const char* name;
@@ -410,6 +404,7 @@ constexpr Command kCommands[] = {
     {"grammar", run_grammar, kGrammarUsage, kGrammarHelp},
     {"vectors", run_vectors, kVectorsUsage, kVectorsHelp},
     {"lint", run_lint, kLintUsage, kLintHelp},
+    {"run", run_run, kRunUsage, kRunHelp},
 };
 
 }  // namespace

@@ -18,7 +18,7 @@
 #include "output/writers.hpp"
 #include "passes/passes.hpp"
 #include "tool/check_description.hpp"
-#include "tool/description_scan.hpp"
+#include "isa/description_scan.hpp"
 #include "tool/findings.hpp"
 #include "tool/near_names.hpp"
 
@@ -629,6 +629,8 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i) {
   return n;
 }
 
+}  // namespace
+
 std::string json_string(std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out = "\"";
@@ -665,11 +667,19 @@ std::string json_finding(const LintFinding& f) {
   return out + "]}";
 }
 
-}  // namespace
-
 std::vector<LintFinding> lint_program(const std::string& description_name, const std::string& description,
                                       const std::string& source_name, const std::string& source) {
   return Linter(description_name, description, source_name, source).run();
+}
+
+std::optional<std::string> read_lint_input(const std::string& name, std::vector<LintFinding>& failures) {
+  if (!open_binary(name, "r")) {
+    failures.push_back(file_finding(name, false));
+    return std::nullopt;
+  }
+  std::optional<std::string> bytes = read_file(name);
+  if (!bytes) failures.push_back(file_finding(name, true));
+  return bytes;
 }
 
 LintFinding file_finding(const std::string& file, bool opened) {

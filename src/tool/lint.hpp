@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace z7::tool {
@@ -30,6 +32,14 @@ std::vector<LintFinding> lint_program(const std::string& description_name, const
 
 // A file that cannot be opened ("abertura") or read ("leitura"), at FILE:1:1.
 LintFinding file_finding(const std::string& file, bool opened);
+
+// The bytes of a file that lint reads, or nothing after its finding went to `failures`.
+std::optional<std::string> read_lint_input(const std::string& name, std::vector<LintFinding>& failures);
+
+// A text as a JSON string (Windows-1252 bytes that are not UTF-8 read as Windows-1252),
+// and a finding as the JSON object of --json.
+std::string json_string(std::string_view s);
+std::string json_finding(const LintFinding& f);
 
 struct LintFormat {
   bool json = false;

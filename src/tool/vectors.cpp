@@ -18,7 +18,7 @@
 #include "output/writers.hpp"
 #include "passes/passes.hpp"
 #include "passes/code_template.hpp"
-#include "tool/description_scan.hpp"
+#include "isa/description_scan.hpp"
 
 namespace z7::tool {
 

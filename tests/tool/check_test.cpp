@@ -13,7 +13,7 @@
 #include "isa/load_instruction_set.hpp"
 #include "tool/check_description.hpp"
 #include "passes/code_template.hpp"
-#include "tool/description_scan.hpp"
+#include "isa/description_scan.hpp"
 #include "tool_test.hpp"
 
 namespace z7::tool {
