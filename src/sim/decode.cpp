@@ -223,8 +223,11 @@ std::optional<Op> jump_if_shape(Shape& s, std::size_t size) {
       !s.end()) {
     return std::nullopt;
   }
-  static constexpr std::array<Kind, 4> kJumps{Kind::JumpIfZ, Kind::JumpIfN, Kind::JumpIfC, Kind::JumpIfV};
-  return Op{kJumps[static_cast<std::size_t>(flag->arg & 3)], 0, 0, static_cast<std::uint8_t>(when ? 1 : 0), target, 0};
+  static constexpr std::array<Kind, 4> kJumpIf{Kind::JumpIfZ, Kind::JumpIfN, Kind::JumpIfC, Kind::JumpIfV};
+  static constexpr std::array<Kind, 4> kJumpUnless{Kind::JumpUnlessZ, Kind::JumpUnlessN, Kind::JumpUnlessC,
+                                                   Kind::JumpUnlessV};
+  const auto f = static_cast<std::size_t>(flag->arg & 3);
+  return Op{when ? kJumpIf[f] : kJumpUnless[f], 0, 0, 0, target, 0};
 }
 
 // The fused step of a folded program, if it has one of the shapes.
@@ -271,21 +274,12 @@ std::optional<Op> fuse(const std::vector<EffectOp>& f) {
 Op compile_at(Machine::Impl& m, std::uint16_t address) {
   const std::uint16_t word = m.mem[address];
   const std::int32_t t = m.template_of(word);
-  Op op;
-  op.k = word;
-  if (t < 0) {
-    op.kind = Kind::Invalid;
-    return op;
-  }
+  if (t < 0) return stop_op(Stop::Invalid);
   const auto index = static_cast<std::size_t>(t);
   const Effect& e = m.effects.effects[m.def_index[index]];
-  if (!e.stated || e.broken) {
-    op.kind = Kind::NoEffect;
-    return op;
-  }
+  if (!e.stated || e.broken) return stop_op(Stop::NoEffect);
   if (std::optional<Op> fused = fuse(folded(e.code, m.slot_readers[index], word, address))) return *fused;
-  op.kind = Kind::Generic;
-  return op;
+  return Op{Kind::Generic, 0, 0, 0, word, 0};
 }
 
 }  // namespace z7::sim

@@ -3,6 +3,7 @@
 // program, and counts the steps up to a limit or a stop. Reads and writes the machine's
 // state; an instruction that stops for input leaves it as it found it.
 #include <algorithm>
+#include <cstring>
 
 #include "sim/machine_state.hpp"
 #include "sim/values.hpp"
@@ -33,8 +34,7 @@ inline void alu(std::uint16_t* r, LazyFlags& f, const Op& op) {
   if constexpr (STORES) r[op.a] = v;
   if constexpr (FLAGS == kFlagsZN || FLAGS == kFlagsZNC) {
     f.value = v;
-    f.src[kFlagZ] = kSrcValue;
-    f.src[kFlagN] = kSrcValue;
+    set_sources<2>(f, kFromValue);
   }
   if constexpr (FLAGS == kFlagsZNC) {
     const unsigned out = OP == Code::Shl ? (x >> (16 - y)) & 1u : (x >> (y - 1)) & 1u;
@@ -43,7 +43,8 @@ inline void alu(std::uint16_t* r, LazyFlags& f, const Op& op) {
   if constexpr (FLAGS == kFlagsZNCV) {
     f.a = x;
     f.b = y;
-    f.src = OP == Code::Add ? kAllFromAdd : kAllFromSub;
+    f.value = v;
+    set_sources<4>(f, OP == Code::Add ? kFromAdd : kFromSub);
   }
 }
 
@@ -173,84 +174,94 @@ Stop execute(Machine::Impl& m, std::uint64_t max_steps, std::uint64_t& done) {
   Op* const ops = m.ops.data();
   std::uint16_t* const r = m.r.data();
   LazyFlags& f = m.flags;
-  std::uint16_t pc = m.pc;
+  // The step at PC, as a pointer into ops: moving on is one addition. After the last
+  // address comes ops[0x10000], which takes PC round to 0.
+  const Op* at = ops + m.pc;
   std::uint64_t left = max_steps;
   Stop stop = Stop::StepLimit;
   m.recording = Record;
+  auto pc = [&]() { return static_cast<std::uint16_t>(at - ops); };
 
   while (left != 0) {
-    const Op op = ops[pc];
+    const Op& op = *at;
     switch (op.kind) {
-      case Kind::Undecoded:
-        ops[pc] = m.breakpoints[pc] ? Op{Kind::Breakpoint, 0, 0, 0, 0, 0} : compile_at(m, pc);
+      case Kind::Wrap: at = ops + op.k; continue;
+      case Kind::Undecoded: {
+        const std::uint16_t address = pc();
+        ops[address] = m.breakpoints[address] ? stop_op(Stop::Breakpoint) : compile_at(m, address);
         continue;
-      case Kind::Breakpoint: stop = Stop::Breakpoint; goto stopped;
-      case Kind::Invalid: stop = Stop::Invalid; goto stopped;
-      case Kind::NoEffect: stop = Stop::NoEffect; goto stopped;
+      }
+      case Kind::Stops: stop = static_cast<Stop>(op.c); goto stopped;
       case Kind::Halt:
         --left;
         stop = Stop::Halt;
         goto stopped;
       case Kind::Generic: {
-        m.pc = pc;
+        m.pc = pc();
         const Stop s = run_generic(m, op.k, m.steps + (max_steps - left) + 1);
         if (s != Stop::None) {
           if (s == Stop::Halt) --left;
           stop = s;
           goto stopped;
         }
-        pc = m.pc;
+        at = ops + m.pc;
         break;
       }
-      case Kind::Nop: ++pc; break;
+      case Kind::Nop: ++at; break;
       case Kind::Mov:
         r[op.a] = r[op.b];
-        ++pc;
+        ++at;
         break;
       case Kind::LoadK:
         r[op.a] = op.k;
-        ++pc;
+        ++at;
         break;
       case Kind::MaskOr:
         r[op.a] = static_cast<std::uint16_t>((r[op.b] & op.k) | op.k2);
-        ++pc;
+        ++at;
         break;
       case Kind::Load:
         r[op.a] = mem[r[op.b]];
-        ++pc;
+        ++at;
         break;
       case Kind::Store:
         store_word<Record>(m, r[op.a], r[op.b]);
-        ++pc;
+        ++at;
         break;
-      case Kind::Jump: pc = op.k; break;
-      case Kind::JumpReg: pc = r[op.a]; break;
-      case Kind::JumpIfZ: pc = flag_of<kFlagZ>(f) == (op.c != 0) ? op.k : static_cast<std::uint16_t>(pc + 1); break;
-      case Kind::JumpIfN: pc = flag_of<kFlagN>(f) == (op.c != 0) ? op.k : static_cast<std::uint16_t>(pc + 1); break;
-      case Kind::JumpIfC: pc = flag_of<kFlagC>(f) == (op.c != 0) ? op.k : static_cast<std::uint16_t>(pc + 1); break;
-      case Kind::JumpIfV: pc = flag_of<kFlagV>(f) == (op.c != 0) ? op.k : static_cast<std::uint16_t>(pc + 1); break;
-      case Kind::Call:
+      case Kind::Jump: at = ops + op.k; break;
+      case Kind::JumpReg: at = ops + r[op.a]; break;
+      case Kind::JumpIfZ: at = flag_of<kFlagZ>(f) ? ops + op.k : at + 1; break;
+      case Kind::JumpIfN: at = flag_of<kFlagN>(f) ? ops + op.k : at + 1; break;
+      case Kind::JumpIfC: at = flag_of<kFlagC>(f) ? ops + op.k : at + 1; break;
+      case Kind::JumpIfV: at = flag_of<kFlagV>(f) ? ops + op.k : at + 1; break;
+      case Kind::JumpUnlessZ: at = flag_of<kFlagZ>(f) ? at + 1 : ops + op.k; break;
+      case Kind::JumpUnlessN: at = flag_of<kFlagN>(f) ? at + 1 : ops + op.k; break;
+      case Kind::JumpUnlessC: at = flag_of<kFlagC>(f) ? at + 1 : ops + op.k; break;
+      case Kind::JumpUnlessV: at = flag_of<kFlagV>(f) ? at + 1 : ops + op.k; break;
+      case Kind::Call: {
+        const std::uint16_t target = op.k2;
         --m.sp;
         store_word<Record>(m, m.sp, op.k);
-        pc = op.k2;
+        at = ops + target;
         break;
+      }
       case Kind::Ret:
-        pc = mem[m.sp];
+        at = ops + mem[m.sp];
         ++m.sp;
         break;
       case Kind::Push:
         --m.sp;
         store_word<Record>(m, m.sp, r[op.a]);
-        ++pc;
+        ++at;
         break;
       case Kind::Pop:
         r[op.a] = mem[m.sp];
         ++m.sp;
-        ++pc;
+        ++at;
         break;
       case Kind::Out:
         m.outputs.push_back(Output{m.steps + (max_steps - left) + 1, op.k, r[op.a]});
-        ++pc;
+        ++at;
         break;
       case Kind::In: {
         std::uint32_t& taken = m.taken[op.k];
@@ -261,21 +272,22 @@ Stop execute(Machine::Impl& m, std::uint64_t max_steps, std::uint64_t& done) {
           goto stopped;
         }
         r[op.a] = words[taken++];
-        ++pc;
+        ++at;
         break;
       }
-#define Z7_SIM_CASE(kind, operation, form, flags, stores)             \
-  case Kind::kind:                                                  \
-    alu<Code::operation, Form::form, flags, stores>(r, f, op);      \
-    ++pc;                                                           \
+#define Z7_SIM_CASE(kind, operation, form, flags, stores)        \
+  case Kind::kind:                                             \
+    alu<Code::operation, Form::form, flags, stores>(r, f, op); \
+    ++at;                                                      \
     break;
         Z7_SIM_ALU_KINDS(Z7_SIM_CASE)
 #undef Z7_SIM_CASE
+      default: __builtin_unreachable();  // every kind has its case
     }
     --left;
   }
 stopped:
-  m.pc = pc;
+  m.pc = pc();
   m.recording = false;
   done = max_steps - left;
   return stop;

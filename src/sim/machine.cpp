@@ -81,7 +81,7 @@ Machine::Impl::Impl(const std::string& description)
       slot_readers(slot_readers_of(decoder)),
       word_template(kMemoryWords, kNotLookedUp),
       mem(kMemoryWords, 0),
-      ops(kMemoryWords),
+      ops(fresh_ops()),
       loaded(kMemoryWords, 0),
       lines(kMemoryWords, 0),
       breakpoints(kMemoryWords, false) {}
@@ -145,7 +145,7 @@ void Machine::reset() {
   m.sp = 0;
   m.flags = LazyFlags{};
   m.mem = m.loaded;
-  std::fill(m.ops.begin(), m.ops.end(), Op{});
+  std::fill(m.ops.begin(), m.ops.end() - 1, Op{});
   m.steps = 0;
   m.outputs.clear();
   m.taken.fill(0);
@@ -224,7 +224,7 @@ Stop run_steps(Machine::Impl& m, std::uint64_t max_steps) {
     std::uint64_t done = 0;
     s = m.history_limit > 0 ? recorded_step(m) : steps_without_history(m, 1, done);
     // Whatever the step wrote, the breakpoint stays.
-    if (m.breakpoints[at]) m.ops[at] = Op{Kind::Breakpoint, 0, 0, 0, 0, 0};
+    if (m.breakpoints[at]) m.ops[at] = stop_op(Stop::Breakpoint);
     if (s != Stop::StepLimit) return s;
     --left;
   }

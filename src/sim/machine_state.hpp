@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -37,11 +39,39 @@ struct LazyFlags {
   std::array<std::uint8_t, 4> src{};  // per flag Z, N, C, V
 };
 
-inline constexpr std::array<std::uint8_t, 4> kAllFromAdd{kSrcAdd, kSrcAdd, kSrcAdd, kSrcAdd};
-inline constexpr std::array<std::uint8_t, 4> kAllFromSub{kSrcSub, kSrcSub, kSrcSub, kSrcSub};
+// The sources of the first N flags at once, as the bytes of a word from Z up: one store.
+template <std::size_t N>
+inline void set_sources(LazyFlags& f, std::uint32_t sources) {
+  static_assert(N == 2 || N == 4);
+  if constexpr (N == 2) {
+    const auto two = static_cast<std::uint16_t>(std::endian::native == std::endian::little ? sources : sources >> 16);
+    std::memcpy(f.src.data(), &two, 2);
+  } else {
+    std::memcpy(f.src.data(), &sources, 4);
+  }
+}
+constexpr std::uint32_t flag_sources(std::uint8_t z, std::uint8_t n, std::uint8_t c, std::uint8_t v) {
+  // The bytes in memory order whatever the byte order of the host.
+  return std::endian::native == std::endian::little
+             ? std::uint32_t{z} | std::uint32_t{n} << 8 | std::uint32_t{c} << 16 | std::uint32_t{v} << 24
+             : std::uint32_t{z} << 24 | std::uint32_t{n} << 16 | std::uint32_t{c} << 8 | std::uint32_t{v};
+}
+// Z and N of a value; a sum's flags: Z and N from its result, kept beside its operands, which C and V need.
+inline constexpr std::uint32_t kFromValue = flag_sources(kSrcValue, kSrcValue, 0, 0);
+inline constexpr std::uint32_t kFromAdd = flag_sources(kSrcValue, kSrcValue, kSrcAdd, kSrcAdd);
+inline constexpr std::uint32_t kFromSub = flag_sources(kSrcValue, kSrcValue, kSrcSub, kSrcSub);
 
 template <int F>
 inline bool flag_of(const LazyFlags& f) {
+  // Z and N come from a value nearly always, which is tested first.
+  if constexpr (F == kFlagZ) {
+    if (f.src[F] == kSrcValue) [[likely]]
+      return f.value == 0;
+  }
+  if constexpr (F == kFlagN) {
+    if (f.src[F] == kSrcValue) [[likely]]
+      return (f.value >> 15) != 0;
+  }
   switch (f.src[F]) {
     case kSrcOne: return true;
     case kSrcValue: return F == kFlagZ ? f.value == 0 : (f.value >> 15) != 0;
@@ -131,10 +161,9 @@ inline constexpr int kFlagsZNC = 3;
 
 enum class Kind : std::uint8_t {
   Undecoded,   // not decoded yet, or its word was written since
-  Breakpoint,  // stop before the instruction here
+  Wrap,        // one past the last address: PC goes round to 0
+  Stops,       // c: the Stop before the instruction here (Breakpoint, Invalid, NoEffect)
   Generic,     // k: the word; its effect's program runs
-  Invalid,     // no instruction decodes the word
-  NoEffect,    // the instruction has no effect stated
   Nop,
   Halt,
   Mov,        // R[a] = R[b]
@@ -144,10 +173,14 @@ enum class Kind : std::uint8_t {
   Store,      // M[R[a]] = R[b]
   Jump,       // PC = k
   JumpReg,    // PC = R[a]
-  JumpIfZ,    // if Z == c, PC = k
-  JumpIfN,    // if N == c, PC = k
-  JumpIfC,    // if C == c, PC = k
-  JumpIfV,    // if V == c, PC = k
+  JumpIfZ,    // if Z, PC = k
+  JumpIfN,
+  JumpIfC,
+  JumpIfV,
+  JumpUnlessZ,  // if !Z, PC = k
+  JumpUnlessN,
+  JumpUnlessC,
+  JumpUnlessV,
   Call,       // SP = SP - 1; M[SP] = k; PC = k2
   Ret,        // PC = M[SP]; SP = SP + 1
   Push,       // SP = SP - 1; M[SP] = R[a]
@@ -217,7 +250,7 @@ struct Machine::Impl {
   std::uint16_t sp = 0;
   LazyFlags flags;
   std::vector<std::uint16_t> mem;
-  std::vector<Op> ops;
+  std::vector<Op> ops;  // kMemoryWords + 1: see fresh_ops
   std::uint64_t steps = 0;
   std::vector<Output> outputs;
   std::array<std::vector<std::uint16_t>, kPorts> inputs;
@@ -251,6 +284,15 @@ struct Machine::Impl {
   // The template a word decodes to, looked up once per word.
   std::int32_t template_of(std::uint16_t word);
 };
+
+// The decoded steps of every address, and the one past the last that takes PC round.
+inline std::vector<Op> fresh_ops() {
+  std::vector<Op> ops(kMemoryWords + 1);
+  ops.back().kind = Kind::Wrap;  // k: 0, where PC goes
+  return ops;
+}
+
+inline Op stop_op(Stop why) { return Op{Kind::Stops, 0, 0, static_cast<std::uint8_t>(why), 0, 0}; }
 
 // The step of the word at `address` (decode.cpp).
 Op compile_at(Machine::Impl& m, std::uint16_t address);
