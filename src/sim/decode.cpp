@@ -278,6 +278,7 @@ Op compile_at(Machine::Impl& m, std::uint16_t address) {
   const auto index = static_cast<std::size_t>(t);
   const Effect& e = m.effects.effects[m.def_index[index]];
   if (!e.stated || e.broken) return stop_op(Stop::NoEffect);
+  if (!m.fused) return Op{Kind::Generic, 0, 0, 0, word, 0};
   if (std::optional<Op> fused = fuse(folded(e.code, m.slot_readers[index], word, address))) return *fused;
   return Op{Kind::Generic, 0, 0, 0, word, 0};
 }

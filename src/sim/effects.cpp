@@ -400,7 +400,8 @@ bool Compiler::operand() {
         emit(Code::Slot, s);
       } else {
         return fail(name + " (definido na linha " + std::to_string(d->line) + ") usa " + slot_text + ", que nao e slot de " +
-                    def_->Nome + " (" + def_->ord1 + " " + def_->ord2 + " " + def_->ord3 + " " + def_->ord4 + ")");
+                    def_->Nome + " (" + def_->Nome + " tem os slots " + def_->ord1 + " " + def_->ord2 + " " + def_->ord3 +
+                    " " + def_->ord4 + ")");
       }
     }
     if (too_big()) return fail("o efeito fica grande demais com " + name);
@@ -628,7 +629,10 @@ bool Compiler::simple_statement() {
   if (!at_statement_end()) return fail("esperava ; ou o fim da linha e veio " + peek().text);
 
   for (std::size_t i = start; i < code.size(); ++i) {
-    if (code[i].code == Code::Unknown) return fail("nome desconhecido: " + names[static_cast<std::size_t>(code[i].arg)]);
+    if (code[i].code == Code::Unknown) {
+      return fail("nome desconhecido: " + names[static_cast<std::size_t>(code[i].arg)] + " (" + def_->Nome +
+                  " tem os slots " + def_->ord1 + " " + def_->ord2 + " " + def_->ord3 + " " + def_->ord4 + ")");
+    }
     if (code[i].code == Code::OutRef) return fail("OUT[...] e uma saida: so recebe valor (OUT[P] = valor)");
   }
   if (new_local) {

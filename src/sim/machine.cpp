@@ -73,8 +73,9 @@ std::string_view data_label(std::string_view text) {
 
 }  // namespace
 
-Machine::Impl::Impl(const std::string& description)
-    : scan(scan_description(description)),
+Machine::Impl::Impl(const std::string& description, bool fused)
+    : fused(fused),
+      scan(scan_description(description)),
       effects(parse_effects(scan)),
       decoder(scan.instr_list),
       def_index(definition_indexes(scan.instr_list, decoder)),
@@ -86,7 +87,7 @@ Machine::Impl::Impl(const std::string& description)
       lines(kMemoryWords, 0),
       breakpoints(kMemoryWords, false) {}
 
-Machine::Machine(const std::string& description) : impl_(std::make_unique<Impl>(description)) {}
+Machine::Machine(const std::string& description, bool fused) : impl_(std::make_unique<Impl>(description, fused)) {}
 Machine::~Machine() = default;
 
 const std::vector<EffectProblem>& Machine::problems() const { return impl_->effects.problems; }

@@ -234,8 +234,9 @@ inline constexpr std::int32_t kOnlyData = -2;
 inline constexpr std::int32_t kNoInstruction = -1;
 
 struct Machine::Impl {
-  explicit Impl(const std::string& description);
+  Impl(const std::string& description, bool fused);
 
+  bool fused;  // effects of the shapes of Kind run as fused steps
   // The description.
   DescriptionScan scan;
   EffectSet effects;

@@ -95,7 +95,9 @@ struct StopDetail {
 class Machine {
  public:
   // Reads the description: its instructions as the loader reads them, and their effects.
-  explicit Machine(const std::string& description);
+  // With `fused` false every effect runs through its program, none as a fused step: the
+  // same machine, slower, which the tests hold the fused steps to.
+  explicit Machine(const std::string& description, bool fused = true);
   ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
