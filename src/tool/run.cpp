@@ -34,14 +34,15 @@ struct RunOptions {
   bool json = false;
 };
 
-// A word of --entrada: decimal from -32768 to 65535, or hexadecimal digits and a final H.
+// A word of --entrada: decimal from -32768 to 65535, or hexadecimal digits (either case)
+// and a final H.
 std::optional<std::uint16_t> input_word(std::string_view text) {
   if (text.size() >= 2 && (text.back() == 'H' || text.back() == 'h')) {
-    const std::string_view digits = text.substr(0, text.size() - 1);
-    if (!is_hex_text(digits)) return std::nullopt;
     std::uint32_t v = 0;
-    for (char c : digits) {
-      v = v * 16 + static_cast<std::uint32_t>(hex_digit_value(c));
+    for (char c : text.substr(0, text.size() - 1)) {
+      const int d = hex_digit_value(c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c);
+      if (d < 0) return std::nullopt;
+      v = v * 16 + static_cast<std::uint32_t>(d);
       if (v > 0xFFFF) return std::nullopt;
     }
     return static_cast<std::uint16_t>(v);
