@@ -32,11 +32,12 @@ namespace {
 
 // The program with the slots and PC as constants and every pure operation on constants
 // done. PC stays a read of the machine after a store into it. Jump targets follow the
-// operations they pointed at.
+// operations they pointed at. A constant keeps its exact value beside its word, so that a
+// carry(...) of constants reads what the program would.
 std::vector<EffectOp> folded(const std::vector<EffectOp>& code, const SlotReader& slots, std::uint16_t word,
                              std::uint16_t address) {
   std::vector<EffectOp> out;
-  std::vector<bool> constant;  // per value on the stack
+  std::vector<std::optional<Value>> known;  // per value on the stack: its value when constant
   std::vector<std::size_t> moved(code.size() + 1, 0);
   bool pc_stored = false;
   for (std::size_t i = 0; i < code.size(); ++i) {
@@ -45,19 +46,24 @@ std::vector<EffectOp> folded(const std::vector<EffectOp>& code, const SlotReader
     if (op.code == Code::Slot) op = EffectOp{Code::Const, slots.digit(word, op.arg)};
     if (op.code == Code::Pc && !pc_stored) op = EffectOp{Code::Const, address};
     if (op.code == Code::StorePc) pc_stored = true;
-    const int n = pops(op.code);
-    const bool all_constant = is_pure(op.code) && std::all_of(constant.end() - n, constant.end(), [](bool b) { return b; });
-    if (all_constant) {
-      const Value a = word_value(static_cast<std::uint16_t>(out[out.size() - static_cast<std::size_t>(n)].arg));
-      const Value b = n == 2 ? word_value(static_cast<std::uint16_t>(out.back().arg)) : Value{};
-      out.resize(out.size() - static_cast<std::size_t>(n));
-      constant.resize(constant.size() - static_cast<std::size_t>(n));
-      out.push_back(EffectOp{Code::Const, apply_pure(op.code, a, b).word()});
-      constant.push_back(true);
+    const auto n = static_cast<std::size_t>(pops(op.code));
+    const bool all_known = is_pure(op.code) && std::all_of(known.end() - static_cast<std::ptrdiff_t>(n), known.end(),
+                                                           [](const std::optional<Value>& v) { return v.has_value(); });
+    if (all_known) {
+      const Value a = *known[known.size() - n];
+      const Value b = n == 2 ? *known.back() : Value{};
+      const Value v = apply_pure(op.code, a, b);
+      out.resize(out.size() - n);
+      known.resize(known.size() - n);
+      out.push_back(EffectOp{Code::Const, v.word()});
+      known.emplace_back(v);
       continue;
     }
-    constant.resize(constant.size() - static_cast<std::size_t>(n));
-    for (int p = 0; p < pushes(op.code); ++p) constant.push_back(op.code == Code::Const);
+    known.resize(known.size() - n);
+    for (int p = 0; p < pushes(op.code); ++p) {
+      known.push_back(op.code == Code::Const ? std::optional<Value>(word_value(static_cast<std::uint16_t>(op.arg)))
+                                             : std::nullopt);
+    }
     out.push_back(op);
   }
   moved[code.size()] = out.size();

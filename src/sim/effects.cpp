@@ -285,6 +285,7 @@ class Compiler {
   std::vector<EffectOp> code;
   std::vector<std::string> locals;
   std::vector<std::string> names;  // Code::Name and Code::Unknown args
+  std::vector<std::string> machine_names;  // the names of the machine it reads or writes
 
  private:
   struct Pending {
@@ -365,6 +366,7 @@ bool Compiler::operand() {
   const std::string name = t.text;
   if (is_keyword(name)) return fail("esperava um valor e veio " + name);
   if (std::optional<Code> indexed = indexed_name(name); indexed && at_op("[", 1)) {
+    machine_names.push_back(name);
     pending_.push_back(Pending{Pending::Index, *indexed, 0, 0, 0});
     advance();
     advance();
@@ -377,6 +379,7 @@ bool Compiler::operand() {
     return true;
   }
   if (std::optional<EffectOp> m = machine_name(name)) {
+    machine_names.push_back(name);
     code.push_back(*m);
     slot_like_.push_back(false);
   } else if (int slot = def_ != nullptr ? find_slot(*def_, name) : -1; slot >= 0) {
@@ -917,13 +920,14 @@ EffectSet parse_effects(const DescriptionScan& scan) {
         e.locals = static_cast<std::int32_t>(c.locals.size());
         e.stack = stack_depth(e.code);
         e.reads_input = std::any_of(e.code.begin(), e.code.end(), [](const EffectOp& op) { return op.code == Code::In; });
-        // A slot named like a name of the machine cannot be read; worth a word only when the
-        // slot holds an operand.
+        // A slot named like a name of the machine cannot be read: worth a word when the slot
+        // holds an operand and the effect names the machine's one, perhaps meaning the slot.
         const CodeTemplate t = model_template(def);
         const std::array<const std::string*, 4> ord{&def.ord1, &def.ord2, &def.ord3, &def.ord4};
         for (int s = 0; s < 4; ++s) {
           const std::string& name = *ord[static_cast<std::size_t>(s)];
-          if ((machine_name(name) || indexed_name(name)) && slot_is_operand(t, s) && find_slot(def, name) == s) {
+          const bool named = std::find(c.machine_names.begin(), c.machine_names.end(), name) != c.machine_names.end();
+          if (named && slot_is_operand(t, s) && find_slot(def, name) == s) {
             problem(e.line, false,
                     "o slot " + name + " de " + def.Nome + " tem um nome da notacao: no efeito, " + name +
                         " nao e o slot; de outro nome ao slot em ord" + std::to_string(s + 1) + " e camp");
