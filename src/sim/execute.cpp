@@ -4,6 +4,7 @@
 // state; an instruction that stops for input leaves it as it found it.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "sim/machine_state.hpp"
 #include "sim/values.hpp"
@@ -66,7 +67,7 @@ Stop run_generic(Machine::Impl& m, std::uint16_t word, std::uint64_t step) {
   const SlotReader& slots = m.slot_readers[t];
   const std::uint16_t address = m.pc;
   std::vector<MemoryChange> written;  // with reads_input: to put back
-  Saved saved{};
+  std::optional<Saved> saved;
   if (e.reads_input) saved = Saved{m.r, m.sp, m.flags, m.outputs.size(), m.taken, m.writes.size()};
 
   if (m.stack.size() < static_cast<std::size_t>(e.stack)) m.stack.resize(static_cast<std::size_t>(e.stack));
@@ -92,16 +93,16 @@ Stop run_generic(Machine::Impl& m, std::uint16_t word, std::uint64_t step) {
         const int port = st[top - 1].word() & 0xF;
         const auto p = static_cast<std::size_t>(port);
         if (m.taken[p] >= m.inputs[p].size()) {
-          m.r = saved.r;
-          m.sp = saved.sp;
-          m.flags = saved.flags;
-          m.outputs.resize(saved.outputs);
-          m.taken = saved.taken;
+          m.r = saved->r;
+          m.sp = saved->sp;
+          m.flags = saved->flags;
+          m.outputs.resize(saved->outputs);
+          m.taken = saved->taken;
           for (auto w = written.rbegin(); w != written.rend(); ++w) {
             m.mem[w->address] = w->before;
             m.ops[w->address].kind = Kind::Undecoded;
           }
-          m.writes.resize(saved.logged);
+          m.writes.resize(saved->logged);
           m.detail.port = port;
           return Stop::Input;
         }
