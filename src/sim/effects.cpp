@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 
@@ -887,6 +888,9 @@ EffectSet parse_effects(const DescriptionScan& scan) {
     e.line = si.line;
     std::vector<Token> tokens;
     std::int32_t last_line = si.line;
+    // The problems met while the lines are read, and those of the compiled effect: each in
+    // line order, merged at the end (no sort, which would recurse).
+    const std::size_t scanned = set.problems.size();
     for (const TextLine& l : si.flag_lines) {
       std::optional<std::string_view> text = effect_text(l.text);
       if (!text) {
@@ -908,6 +912,7 @@ EffectSet parse_effects(const DescriptionScan& scan) {
       continue;
     }
     set.any_stated = true;
+    const std::size_t compiled = set.problems.size();
     if (!e.broken) {
       tokens.push_back(Token{Tok::End, "", 0, last_line});
       Compiler c(definitions, &def, std::move(tokens));
@@ -937,9 +942,15 @@ EffectSet parse_effects(const DescriptionScan& scan) {
     }
     if (e.broken) e.code.clear();
     set.effects.push_back(std::move(e));
+    const auto at = [&set](std::size_t k) {
+      return std::make_move_iterator(set.problems.begin() + static_cast<std::ptrdiff_t>(k));
+    };
+    std::vector<EffectProblem> merged;
+    std::merge(at(scanned), at(compiled), at(compiled), std::make_move_iterator(set.problems.end()),
+               std::back_inserter(merged), [](const EffectProblem& a, const EffectProblem& b) { return a.line < b.line; });
+    set.problems.resize(scanned);
+    std::move(merged.begin(), merged.end(), std::back_inserter(set.problems));
   }
-  std::stable_sort(set.problems.begin(), set.problems.end(),
-                   [](const EffectProblem& a, const EffectProblem& b) { return a.line < b.line; });
   return set;
 }
 
