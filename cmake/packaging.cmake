@@ -5,8 +5,9 @@
 # folder of the IDE.
 include(GNUInstallDirs)
 
-# The student guides of the language and of t7tool lint go beside the README.
-set(z7_guides docs/linguagem.md docs/linguagem-lint.md)
+# The student guides of the language and of t7tool lint, and the references of the programs,
+# go beside the README.
+set(z7_guides docs/linguagem.md docs/linguagem-lint.md docs/z7ari.md docs/t7tool.md)
 list(TRANSFORM z7_guides PREPEND ${PROJECT_SOURCE_DIR}/)
 set(z7_docs README.md CHANGELOG.md LICENSE)
 list(TRANSFORM z7_docs PREPEND ${PROJECT_SOURCE_DIR}/)

@@ -12,15 +12,11 @@ root=$(pwd -P)
 build=${Z7_TIDY_BUILD:-build-tidy}
 jobs=$(nproc)
 
-missing=()
-command -v clang-format-14 >/dev/null || missing+=(clang-format-14)
-command -v run-clang-tidy-14 >/dev/null || missing+=(clang-tidy-14)
-[ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}" ||
-    { apt-get update -q && apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"; }
-fi
+source .ci/lib.sh
+need clang-format-14 clang-format-14
+need run-clang-tidy-14 clang-tidy-14
+need /usr/include/gtest/gtest.h libgtest-dev
+install_needed --no-install-recommends
 
 echo "-- clang-format-14: every .cpp and .hpp under src/ and tests/"
 mapfile -t sources < <(find src tests -type f \( -name '*.cpp' -o -name '*.hpp' \) | LC_ALL=C sort)

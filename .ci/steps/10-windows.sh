@@ -8,18 +8,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-missing=()
-command -v x86_64-w64-mingw32-g++-win32 >/dev/null || missing+=(g++-mingw-w64-x86-64-win32)
-command -v i686-w64-mingw32-g++-win32 >/dev/null || missing+=(g++-mingw-w64-i686-win32)
-command -v wine >/dev/null || missing+=(wine)
-[ -x /usr/lib/wine/wine64 ] || missing+=(wine64)
+source .ci/lib.sh
+need x86_64-w64-mingw32-g++-win32 g++-mingw-w64-x86-64-win32
+need i686-w64-mingw32-g++-win32 g++-mingw-w64-i686-win32
+need wine wine
+need /usr/lib/wine/wine64 wine64
 # The 32-bit Wine is an i386 package; it also brings amd64 packages to matching versions.
-[ -x /usr/lib/wine/wine ] || missing+=(wine32:i386)
+need /usr/lib/wine/wine wine32:i386
 
 # Measured: the packages take about 2.6 GB with their downloads (the 32-bit Wine 0.9 GB
 # of it), the Wine prefix 1.3 GB and the two builds 55 MB.
 need_mb=1500
-[ ${#missing[@]} -gt 0 ] && need_mb=4200
+[ ${#ci_missing[@]} -gt 0 ] && need_mb=4200
 places=()
 for p in / /usr /var/cache/apt/archives "${TMPDIR:-/tmp}" .; do
   [ -e "$p" ] && places+=("$p")
@@ -27,15 +27,15 @@ done
 free_mb=$(df -Pm "${places[@]}" | awk 'NR > 1 && (min == "" || $4 < min) { min = $4 } END { print min }')
 if [ "$free_mb" -lt "$need_mb" ]; then
   echo "windows leg: not enough free disk: ${free_mb} MB free, about ${need_mb} MB needed" \
-       "(${missing[*]:-no packages to install}, a Wine prefix, two builds)" >&2
+       "(${ci_missing[*]:-no packages to install}, a Wine prefix, two builds)" >&2
   exit 1
 fi
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
+# An architecture just added has no package lists yet: the first try fails, and
+# install_needed reads the lists and tries again.
+if [ ${#ci_missing[@]} -gt 0 ]; then
   dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"
 fi
+install_needed --no-install-recommends
 
 jobs=$(nproc)
 for target in x86_64:build-win64 i686:build-win32; do
@@ -91,7 +91,7 @@ for target in win64:build-win64 win32:build-win32; do
   echo "== $dir/$name.zip"
   (cd "$unpacked" && cmake -E tar xf "$OLDPWD/$dir/$name.zip")
   listing=$(cd "$unpacked/$name" && find . -type f | sed 's#^\./##' | LC_ALL=C sort | tr '\n' ' ')
-  expected="CHANGELOG.md LEIAME.txt LICENSE README.md examples/maximo.asm examples/multiplica.asm examples/tabela.asm linguagem-lint.md linguagem.md t7sim.dll t7tool.exe z7.isa z7ari.exe "
+  expected="CHANGELOG.md LEIAME.txt LICENSE README.md examples/maximo.asm examples/multiplica.asm examples/tabela.asm linguagem-lint.md linguagem.md t7sim.dll t7tool.exe t7tool.md z7.isa z7ari.exe z7ari.md "
   if [ "$listing" != "$expected" ]; then
     echo "windows leg: $name.zip holds: $listing; expected: $expected" >&2
     exit 1

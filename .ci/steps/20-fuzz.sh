@@ -11,11 +11,10 @@ build=${Z7_FUZZ_BUILD:-build-fuzz}
 seconds=${Z7_FUZZ_SECONDS:-60}
 jobs=$(nproc)
 
-if [ ! -f "$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a)" ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 libclang-rt-14-dev ||
-    { apt-get update -q && apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 libclang-rt-14-dev; }
-fi
+source .ci/lib.sh
+# Without the library, clang++ prints the bare name it was asked for, which need finds nowhere.
+need "$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a)" libclang-rt-14-dev
+install_needed --no-install-recommends
 
 echo "-- call graph of the library and the console program"
 bash fuzz/check_recursion.sh

@@ -8,15 +8,11 @@ cd "$(dirname "$0")/../.."
 build=${Z7_BENCH_BUILD:-build-bench}
 jobs=$(nproc)
 
-missing=()
-command -v python3 >/dev/null || missing+=(python3)
-command -v as >/dev/null || missing+=(binutils)
-[ -f /usr/include/benchmark/benchmark.h ] || missing+=(libbenchmark-dev)
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}" ||
-    { apt-get update -q && apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"; }
-fi
+source .ci/lib.sh
+need python3 python3
+need as binutils
+need /usr/include/benchmark/benchmark.h libbenchmark-dev
+install_needed --no-install-recommends
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZ7_TESTS=OFF -DZ7_JNI=ON -DZ7_BENCH=ON -DZ7_WERROR=ON >/dev/null
 cmake --build "$build" -j"$jobs" --target z7ari t7sim z7_micro_bench

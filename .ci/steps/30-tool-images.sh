@@ -7,14 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${Z7_TOOL_BUILD:-build-test}
 
-missing=()
-command -v srec_cat >/dev/null || missing+=(srecord)
-command -v iverilog >/dev/null || missing+=(iverilog)
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}" ||
-    { apt-get update -q && apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"; }
-fi
+source .ci/lib.sh
+need srec_cat srecord
+need iverilog iverilog
+install_needed --no-install-recommends
 
 if [ ! -d "$build" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZ7_WERROR=ON >/dev/null

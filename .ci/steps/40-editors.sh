@@ -7,15 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${Z7_EDITORS_BUILD:-build-test}
 
-missing=()
-vim --version 2>/dev/null | grep -q '+syntax' || missing+=(vim)
-command -v node >/dev/null || missing+=(nodejs)
-command -v npm >/dev/null || missing+=(npm)
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}" ||
-    { apt-get update -q && apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"; }
-fi
+source .ci/lib.sh
+# A vim without syntax support (vim-tiny) counts as missing.
+need "$(vim --version 2>/dev/null | grep -q '+syntax' && command -v vim)" vim
+need node nodejs
+need npm npm
+install_needed --no-install-recommends
 
 if [ ! -d "$build" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DZ7_WERROR=ON >/dev/null

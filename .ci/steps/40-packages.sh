@@ -10,15 +10,11 @@ root=$(pwd)
 build=${Z7_PACKAGE_BUILD:-build-package}
 jobs=$(nproc)
 
-missing=()
-command -v dpkg-shlibdeps >/dev/null || missing+=(dpkg-dev)
-command -v lintian >/dev/null || missing+=(lintian)
-command -v file >/dev/null || missing+=(file)
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}" ||
-    { apt-get update -q && apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"; }
-fi
+source .ci/lib.sh
+need dpkg-shlibdeps dpkg-dev
+need lintian lintian
+need file file
+install_needed --no-install-recommends
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZ7_WERROR=ON -DZ7_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build "$build" -j"$jobs"
@@ -54,6 +50,8 @@ usr/share/doc/z7ari/changelog.gz
 usr/share/doc/z7ari/copyright
 usr/share/doc/z7ari/linguagem-lint.md
 usr/share/doc/z7ari/linguagem.md
+usr/share/doc/z7ari/t7tool.md
+usr/share/doc/z7ari/z7ari.md
 usr/share/man/man1/t7tool.1.gz
 usr/share/man/man1/z7ari.1.gz
 usr/share/z7ari/examples/maximo.asm

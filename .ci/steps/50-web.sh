@@ -7,16 +7,12 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${Z7_WEB_BUILD:-build-test}
 
-missing=()
-command -v emcc >/dev/null || missing+=(emscripten)
-command -v chromium >/dev/null || missing+=(chromium)
-command -v node >/dev/null || missing+=(nodejs)
-command -v npm >/dev/null || missing+=(npm)
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}" ||
-    { apt-get update -q && apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"; }
-fi
+source .ci/lib.sh
+need emcc emscripten
+need chromium chromium
+need node nodejs
+need npm npm
+install_needed --no-install-recommends
 
 bash web/build.sh "$PWD/build-web/site"
 if [ ! -d "$build" ]; then

@@ -40,13 +40,13 @@ inline std::int32_t read_decimal(std::string_view text) {
 // linear time; the weights of digits beyond 32 bits wrap to zero either way. The base is
 // a template argument so that each base gets its own loop, with a shift for the product.
 template <std::uint32_t kBase, ErrorCode kCode>
-bool parse_digits(Reporter& rep, std::string_view digits, std::int32_t& value, std::int32_t line) {
+bool parse_digits(Reporter& rep, std::string_view digits, std::int32_t& value, Place at) {
   value = 0;
   std::uint32_t acc = 0;
   for (char c : digits) {
     std::uint32_t d = kDigitValue[static_cast<unsigned char>(c)];
     if (d >= kBase) {
-      rep.report(kCode, line, digits);
+      rep.report(kCode, at, digits);
       return false;
     }
     acc = acc * kBase + d;
@@ -58,23 +58,23 @@ bool parse_digits(Reporter& rep, std::string_view digits, std::int32_t& value, s
 
 }  // namespace
 
-bool parse_hex(Reporter& rep, std::string_view digits, std::int32_t& value, std::int32_t line) {
-  return parse_digits<16, ERR_NOT_HEX>(rep, digits, value, line);
+bool parse_hex(Reporter& rep, std::string_view digits, std::int32_t& value, Place at) {
+  return parse_digits<16, ERR_NOT_HEX>(rep, digits, value, at);
 }
 
-bool parse_binary(Reporter& rep, std::string_view digits, std::int32_t& value, std::int32_t line) {
-  return parse_digits<2, ERR_NOT_BINARY>(rep, digits, value, line);
+bool parse_binary(Reporter& rep, std::string_view digits, std::int32_t& value, Place at) {
+  return parse_digits<2, ERR_NOT_BINARY>(rep, digits, value, at);
 }
 
-std::optional<std::int32_t> parse_constant(std::string_view text, Reporter& rep, std::int32_t line) {
+std::optional<std::int32_t> parse_constant(std::string_view text, Reporter& rep, Place at) {
   if (!text.empty() && text.front() == '#') text.remove_prefix(1);
   std::int32_t value = 0;
   if (!text.empty() && text.back() == 'H') {
     text.remove_suffix(1);
-    if (!parse_hex(rep, text, value, line)) return std::nullopt;
+    if (!parse_hex(rep, text, value, at)) return std::nullopt;
   } else if (!text.empty() && text.back() == 'B') {
     text.remove_suffix(1);
-    if (!parse_binary(rep, text, value, line)) return std::nullopt;
+    if (!parse_binary(rep, text, value, at)) return std::nullopt;
   } else {
     value = read_decimal(text);
   }

@@ -8,20 +8,19 @@
 #include <string_view>
 
 #include "core/small_text.hpp"
+#include "diag/errors.hpp"
 
 namespace z7 {
 
-class Reporter;
-
 // The value of a literal, or nothing when the text is not a number or holds an invalid
-// hexadecimal or binary digit (errors 105 and 106 are reported with `line`). A success
-// clears the reporter's error flag.
-std::optional<std::int32_t> parse_constant(std::string_view text, Reporter& rep, std::int32_t line);
+// hexadecimal or binary digit (errors 105 and 106 are reported at `at`, the literal's
+// place). A success clears the reporter's error flag.
+std::optional<std::int32_t> parse_constant(std::string_view text, Reporter& rep, Place at);
 
 // Digit texts without "#" and without the base letter. On an invalid digit they report
 // error 105 or 106 with the whole digit text and return false; values wrap modulo 2^32.
-bool parse_hex(Reporter& rep, std::string_view digits, std::int32_t& value, std::int32_t line);
-bool parse_binary(Reporter& rep, std::string_view digits, std::int32_t& value, std::int32_t line);
+bool parse_hex(Reporter& rep, std::string_view digits, std::int32_t& value, Place at);
+bool parse_binary(Reporter& rep, std::string_view digits, std::int32_t& value, Place at);
 
 // Leading white space, one optional sign, then decimal digits up to the first other
 // character; no digits give 0. Wraps modulo 2^32.

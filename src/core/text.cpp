@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "core/numbers.hpp"
 #include "diag/errors.hpp"
@@ -74,8 +75,10 @@ namespace {
 
 // The tests of classify_token after the search of the instruction list, whose answer
 // is `found`, in the order of kClassTestOrder: a comment, an instruction, a register, a label
-// definition, ".ORG", a directive, "DB", a constant, else a name.
-inline TokenClass classify_found(std::string_view token, const InstrDef* found, Reporter& rep, std::int32_t line) {
+// definition, ".ORG", a directive, "DB", a constant, else a name. `place_of()` gives the
+// token's place, asked for only where a literal is read.
+template <typename PlaceOf>
+inline TokenClass classify_found(std::string_view token, const InstrDef* found, Reporter& rep, PlaceOf place_of) {
   if (token.empty()) return found != nullptr ? TC_INSTRUCTION : TC_NAME;
   const char first = token.front();
   if (first == kCommentStart) return TC_COMMENT;
@@ -84,25 +87,26 @@ inline TokenClass classify_found(std::string_view token, const InstrDef* found, 
   if (token.back() == kLabelDefEnd) return TC_LABEL_DEF;
   if (first == kDirectiveStart) return token == kOrgToken ? TC_ORG : TC_DIRECTIVE;
   if (token == kDbToken) return TC_DB;
-  if (first == kConstantStart) return parse_constant(token, rep, line).has_value() ? TC_CONSTANT : TC_NAME;
+  if (first == kConstantStart) return parse_constant(token, rep, place_of()).has_value() ? TC_CONSTANT : TC_NAME;
   return TC_NAME;
 }
 
 }  // namespace
 
-TokenClass classify_token(std::string_view token, const InstrList& instructions, Reporter& rep, std::int32_t line) {
-  return classify_found(token, instructions.find_instr(token), rep, line);
+TokenClass classify_token(std::string_view token, const InstrList& instructions, Reporter& rep, Place at) {
+  return classify_found(token, instructions.find_instr(token), rep, [at] { return at; });
 }
 
 bool LineTokens::next() {
   previous = cls;
   token = scan_token(text_, position_);
   if (token.empty()) return false;
-  if (index_ < shape_.count()) {
-    cls = shape_.at(index_++);
+  const std::int32_t index = index_++;
+  if (index < shape_.count()) {
+    cls = shape_.at(index);
     instruction = cls == TC_INSTRUCTION ? instructions_.find_instr(token) : nullptr;
 #if !defined(NDEBUG) || defined(Z7_CHECK_SHAPES)
-    if (classify_token(token, instructions_, rep_, line_) != cls) {
+    if (classify_token(token, instructions_, rep_, place()) != cls) {
       std::fprintf(stderr, "z7: line %d: the kept shape does not match the text \"%.*s\"\n", static_cast<int>(line_),
                    static_cast<int>(text_.size()), text_.data());
       std::abort();
@@ -113,7 +117,7 @@ bool LineTokens::next() {
     if (cls != TC_INSTRUCTION || instruction != nullptr) return true;
   }
   const InstrDef* found = instructions_.find_instr(token);
-  cls = classify_found(token, found, rep_, line_);
+  cls = classify_found(token, found, rep_, [this] { return place(); });
   instruction = cls == TC_INSTRUCTION ? found : nullptr;
   return !rep_.failed();
 }
@@ -174,6 +178,29 @@ std::string_view LineBuilder::result() {
 void LineBuilder::finish(SourceLine& line) {
   const LineShape built = shape();
   line.set_text(result(), built);
+}
+
+std::size_t stored_token_offset(std::string_view line, const InstrList& instructions, std::int32_t index) {
+  // The classes decide the rebuilding; a literal that is no number is only a name here,
+  // and its report goes nowhere.
+  TextOut scratch;
+  Reporter rep(scratch);
+  rep.record_and_continue();
+  std::vector<std::size_t> starts;  // of the stored tokens
+  TokenClass previous = TC_LINE_START;
+  std::size_t position = 0;
+  for (std::string_view t = scan_token(line, position); !t.empty(); t = scan_token(line, position)) {
+    const TokenClass cls = classify_token(t, instructions, rep, Place());
+    if (cls == TC_COMMENT) break;
+    if (drops_label_definition(cls, previous)) starts.clear();
+    if (starts.empty() || token_separator(cls, previous) != 0) {
+      starts.push_back(static_cast<std::size_t>(t.data() - line.data()));
+    }
+    previous = cls;
+  }
+  if (starts.empty()) return 0;
+  if (index >= 0 && static_cast<std::size_t>(index) < starts.size()) return starts[static_cast<std::size_t>(index)];
+  return starts.front();
 }
 
 }  // namespace z7

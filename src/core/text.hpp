@@ -11,11 +11,10 @@
 
 #include "core/line_shape.hpp"
 #include "core/records.hpp"
+#include "diag/errors.hpp"
 #include "io/textio.hpp"
 
 namespace z7 {
-
-class Reporter;
 
 // What classify_token tests a token for, and the order of its tests: the first that holds
 // gives the class, and a token that passes none is a TC_NAME (as is a "#" token that is
@@ -41,7 +40,8 @@ std::size_t next_token(std::string_view text, std::size_t& position, std::string
 // The same token as a view into `text`; empty when no token is left.
 std::string_view next_token(std::string_view text, std::size_t& position);
 
-TokenClass classify_token(std::string_view token, const InstrList& instructions, Reporter& rep, std::int32_t line);
+// `at` is the token's place, for the errors of a literal that is no number.
+TokenClass classify_token(std::string_view token, const InstrList& instructions, Reporter& rep, Place at);
 
 // Appends `token` to `line` with the separator that the two classes call for. The passes
 // rebuild lines with LineBuilder below instead, which gives the same text.
@@ -54,6 +54,12 @@ inline char token_separator(TokenClass current, TokenClass previous) {
   if (previous == TC_INSTRUCTION || previous == TC_LABEL_DEF || previous == TC_DB) return ' ';
   if (is_operand(previous) && is_operand(current)) return ',';
   return 0;
+}
+
+// A label definition leaves the stored line when an instruction follows it: pass 1 stores
+// the line from the mnemonic on ("LOOP: LDL R1,#5" as " LDL R1,#5").
+inline bool drops_label_definition(TokenClass current, TokenClass previous) {
+  return current == TC_INSTRUCTION && previous == TC_LABEL_DEF;
 }
 
 // Rebuilds a line the way append_token does, from tokens that are views into a source
@@ -106,21 +112,37 @@ class LineBuilder {
   LineShape shape_ = LineShape::empty_line();
 };
 
+// Where token `index` of the line that pass 1 stores from `line` (the line as read, upper
+// case) starts in `line`, as a byte offset: what a report of the passes after pass 1, which
+// hold only the stored line, stands for in the line as read. Follows the rebuilding of
+// pass 1 (drops_label_definition, and a token joined to the one before it where
+// token_separator puts nothing between them); the first stored token's offset when the
+// line stores fewer tokens, 0 when it stores none. It classifies the line's tokens again,
+// so it is for a report that is recorded or shown, never for the passes themselves.
+std::size_t stored_token_offset(std::string_view line, const InstrList& instructions, std::int32_t index);
+
 // The tokens of a line in order, each with its class and the class of the token before
 // it (TC_LINE_START for the first). The token is a view into the line's text, which must
 // stay unchanged while the walk goes on.
 class LineTokens {
  public:
+  // A walk over the line as read (pass 1): place() gives a token's byte offset in it.
   LineTokens(std::string_view text, const InstrList& instructions, Reporter& rep, std::int32_t line)
       : text_(text), instructions_(instructions), rep_(rep), line_(line) {}
-  // The same walk over a text whose shape a pass has learnt: the classes are taken from
-  // the shape instead of being worked out again (an unknown shape changes nothing).
+  // A walk over a stored line (the passes after pass 1), whose shape a pass may have
+  // learnt: the classes are taken from the shape instead of being worked out again (an
+  // unknown shape changes nothing), and place() gives a token's index in the line.
   LineTokens(std::string_view text, LineShape shape, const InstrList& instructions, Reporter& rep, std::int32_t line)
-      : text_(text), instructions_(instructions), rep_(rep), line_(line), shape_(shape) {}
+      : text_(text), instructions_(instructions), rep_(rep), line_(line), shape_(shape), stored_(true) {}
 
   // Moves to the next token; false at the end of the line, or when classifying the token
   // reported an error (the reporter's flag is then set).
   bool next();
+  // Where the current token stands, for a report about it.
+  Place place() const {
+    if (stored_) return Place::stored(line_, index_ - 1);
+    return Place::as_read(line_, static_cast<std::int32_t>(token.data() - text_.data()));
+  }
 
   std::string_view token;
   TokenClass cls = TC_LINE_START;
@@ -135,7 +157,8 @@ class LineTokens {
   std::int32_t line_;
   std::size_t position_ = 0;
   LineShape shape_;
-  int index_ = 0;  // of the token in the shape
+  bool stored_ = false;
+  std::int32_t index_ = 0;  // of the next token in the line, and in the shape
 };
 
 bool is_register(std::string_view token);

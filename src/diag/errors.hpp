@@ -63,6 +63,29 @@ enum class ReportKind {
   SameFile,      // an output that is one of the run's input files
 };
 
+// Where a report about a source line stands: the line, and the token it is about. Pass 1
+// holds the line as read and gives the token's byte offset in it; the passes after it hold
+// only the stored lines and give the token's index among the tokens of the stored line.
+// A place made from a line number alone knows no token (the readers of four-digit texts,
+// a tool that asks about a token of no line).
+struct Place {
+  std::int32_t line = 0;
+  std::int32_t source_offset = -1;  // in the line as read, -1 when not known
+  std::int32_t stored_token = -1;   // among the tokens of the stored line, -1 when not known
+
+  constexpr Place(std::int32_t line_number = 0) : line(line_number) {}
+  static constexpr Place as_read(std::int32_t line, std::int32_t offset) {
+    Place p(line);
+    p.source_offset = offset;
+    return p;
+  }
+  static constexpr Place stored(std::int32_t line, std::int32_t token) {
+    Place p(line);
+    p.stored_token = token;
+    return p;
+  }
+};
+
 // One report of a run, before it is written in either form.
 struct Report {
   ReportKind kind = ReportKind::Coded;
@@ -70,18 +93,18 @@ struct Report {
   std::int32_t line = 0;  // Coded: the line number (0 for the readers of four-digit texts)
   std::string text;       // Coded: the token, line or value the error is about
   std::string file;       // a file report: the name of the file
-  // Where a report about a source line stands, set only by a reporter that records and
-  // continues: the byte offset of its token in the line as read (pass 1), or the index of
-  // its token among the tokens of the stored line (the passes after it); -1 when unknown.
+  // Coded: where the token it is about stands (see Place); -1 when not known.
   std::int32_t source_offset = -1;
   std::int32_t stored_token = -1;
 
-  static Report coded(int code, std::int32_t line, std::string_view text) {
-    return Report{ReportKind::Coded, code, line, std::string(text), std::string(), -1, -1};
+  static Report coded(int code, Place at, std::string_view text) {
+    return Report{ReportKind::Coded, code,           at.line, std::string(text), std::string(),
+                  at.source_offset,  at.stored_token};
   }
   static Report about_file(ReportKind kind, std::string_view file) {
     return Report{kind, 0, 0, std::string(), std::string(file), -1, -1};
   }
+  bool operator==(const Report&) const = default;
 };
 
 // The text of a report about a file, which its name follows: "ERRO NA ABERTURA DO ARQUIVO ",
@@ -132,9 +155,8 @@ class Reporter {
   int error_flag = 0;
 
   // The raising convention: log_error in debug mode, show_error otherwise; then the flag.
-  void report(int code, std::int32_t line, std::string_view text) {
-    write(Report::coded(code, line, text), debug_mode);
-  }
+  // `at` is where the error stands, given where it is raised.
+  void report(int code, Place at, std::string_view text) { write(Report::coded(code, at, text), debug_mode); }
   // Writes `report` in the status form when status_form is non-zero, else in the console
   // form, keeps it, and sets the error flag.
   void write(Report report, int status_form);
@@ -160,15 +182,12 @@ class Reporter {
   // on with the next, so that reports() ends up holding every error of the source.
   void record_and_continue() { recording_ = true; }
   bool recording() const { return recording_; }
-  // What a pass calls after an error on a line. Recording: places the last report (see
-  // Report::source_offset and stored_token), clears the error flag and returns true, and
-  // the pass goes on. Otherwise returns false, and the pass stops as it always has.
-  bool resume(std::int32_t source_offset, std::int32_t stored_token) {
+  // What a pass asks after each line: true when it goes on with the next. After an error
+  // a reporter that records clears the flag and says go on; any other says stop, and the
+  // pass returns with the flag set, as the first error always ends a run.
+  bool keeps_going() {
+    if (error_flag == 0) return true;
     if (!recording_) return false;
-    if (!reports_.empty()) {
-      reports_.back().source_offset = source_offset;
-      reports_.back().stored_token = stored_token;
-    }
     error_flag = 0;
     return true;
   }

@@ -10,7 +10,7 @@
 #include "diag/errors.hpp"
 #include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
-#include "passes/passes.hpp"
+#include "passes/encoding.hpp"
 
 namespace z7 {
 

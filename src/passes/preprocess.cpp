@@ -9,6 +9,7 @@
 #include "core/numbers.hpp"
 #include "core/text.hpp"
 #include "passes/passes.hpp"
+#include "passes/words.hpp"
 
 namespace z7 {
 
@@ -82,34 +83,47 @@ bool position_allowed(TokenClass current, TokenClass previous, int& code) {
   }
 }
 
-void check_position(std::string_view token, TokenClass current, TokenClass previous, Reporter& rep, std::int32_t line) {
+// False after the report of a token that may not follow the one before it.
+bool check_position(const LineTokens& t, Reporter& rep) {
   int code = 0;
-  if (!position_allowed(current, previous, code)) rep.report(code, line, token);
+  if (position_allowed(t.cls, t.previous, code)) return true;
+  rep.report(code, t.place(), t.token);
+  return false;
 }
 
-void section_directive(std::string_view token, SectionMarks& marks, Reporter& rep, std::int32_t line) {
+// Marks a section directive as seen; the error of one out of its order, 0 for none.
+int section_order(std::string_view token, SectionMarks& marks) {
   if (token == ".CODE") {
-    if (marks.code) return rep.report(ERR_DUP_DIRECTIVE, line, token);
+    if (marks.code) return ERR_DUP_DIRECTIVE;
     marks.code = 1;
   } else if (token == ".ENDCODE") {
-    if (marks.endcode) return rep.report(ERR_DUP_DIRECTIVE, line, token);
-    if (!marks.code) return rep.report(ERR_ENDCODE_BEFORE_CODE, line, token);
+    if (marks.endcode) return ERR_DUP_DIRECTIVE;
+    if (!marks.code) return ERR_ENDCODE_BEFORE_CODE;
     marks.endcode = 1;
   } else if (token == ".DATA") {
-    if (marks.data) return rep.report(ERR_DUP_DIRECTIVE, line, token);
+    if (marks.data) return ERR_DUP_DIRECTIVE;
     marks.data = 1;
   } else if (token == ".ENDDATA") {
-    if (marks.enddata) return rep.report(ERR_DUP_DIRECTIVE, line, token);
-    if (!marks.data) return rep.report(ERR_ENDDATA_BEFORE_DATA, line, token);
+    if (marks.enddata) return ERR_DUP_DIRECTIVE;
+    if (!marks.data) return ERR_ENDDATA_BEFORE_DATA;
     marks.enddata = 1;
   }
+  return 0;
 }
 
-Symbol* define_label(std::string_view token, SymbolList& symbol_list, std::int32_t address, Reporter& rep,
-                     std::int32_t line) {
-  std::string_view name = token.substr(0, token.size() - 1);
+// False after the report of a section directive out of its order.
+bool section_directive(const LineTokens& t, SectionMarks& marks, Reporter& rep) {
+  const int code = section_order(t.token, marks);
+  if (code == 0) return true;
+  rep.report(code, t.place(), t.token);
+  return false;
+}
+
+// The symbol of a label definition, or null after the report of a name defined before.
+Symbol* define_label(const LineTokens& t, SymbolList& symbol_list, std::int32_t address, Reporter& rep) {
+  std::string_view name = t.token.substr(0, t.token.size() - 1);
   if (symbol_list.find_symbol(name) != nullptr) {
-    rep.report(ERR_DUP_LABEL, line, name);
+    rep.report(ERR_DUP_LABEL, t.place(), name);
     return nullptr;
   }
   SmallText decimal;
@@ -117,10 +131,15 @@ Symbol* define_label(std::string_view token, SymbolList& symbol_list, std::int32
   return &symbol_list.add_symbol(name, std::move(decimal), "0000");
 }
 
-void store_db_value(Symbol* label, std::string_view token, Reporter& rep, std::int32_t line) {
-  std::int32_t value = parse_constant(token, rep, line).value_or(0);
-  if (!fits_word(value)) return rep.report(ERR_RANGE_16, line, format_number(value, 16));
+// The first DB value becomes the label's; false after the report of one outside a word.
+bool store_db_value(Symbol* label, const LineTokens& t, Reporter& rep) {
+  std::int32_t value = parse_constant(t.token, rep, t.place()).value_or(0);
+  if (!fits_word(value)) {
+    rep.report(ERR_RANGE_16, t.place(), format_number(value, 16));
+    return false;
+  }
   if (label != nullptr) label->value = hex_text(value, 4);
+  return true;
 }
 
 // Addresses are decimal while the pass runs and four hexadecimal digits after it. The
@@ -138,86 +157,99 @@ void respell_line_addresses_decimal(LineList& all_lines) {
 }
 
 // The operand counts of the line's instruction, checked when the tokens run out or a
-// comment begins; the text is the whole line as read. False after the report.
+// comment begins; the text is the whole line as read, and the report stands at the
+// mnemonic. False after the report.
 bool check_counts(const LineState& st, std::string_view source_line, Reporter& rep, std::int32_t line) {
   if (st.instruction_seen && (st.registers != st.expected_registers || st.constants != st.expected_constants)) {
-    rep.report(ERR_BAD_FORMAT, line, source_line);
+    const auto offset = static_cast<std::int32_t>(st.instruction_token.data() - source_line.data());
+    rep.report(ERR_BAD_FORMAT, Place::as_read(line, offset), source_line);
     return false;
   }
   return true;
 }
 
-void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
-                SectionMarks& marks, Reporter& rep) {
+// What the pass carries from line to line.
+struct Reading {
+  const InstrList& instr_list;
+  SymbolList& symbol_list;
+  SectionMarks& marks;
+  Reporter& rep;
   std::int32_t location_counter = 0;
+};
+
+// Reads one line's tokens up to its end or its comment: moves the location counter, enters
+// the line's label, keeps the section marks, checks where each token stands and the
+// operand counts, and appends the tokens to `rebuilt_line`. False after a report: the line
+// ends at the error, stored as far as it was read, and the counter has moved as far.
+bool read_line(std::string_view source_line, std::int32_t line_number, LineState& st, LineBuilder& rebuilt_line,
+               Reading& r) {
+  Reporter& rep = r.rep;
+  LineTokens t(source_line, r.instr_list, rep, line_number);
+  while (t.next()) {
+    const std::string_view token = t.token;
+    bool ok = true;
+    switch (t.cls) {
+      case TC_INSTRUCTION: {
+        if (drops_label_definition(t.cls, t.previous)) rebuilt_line.clear();
+        const InstrDef* def = t.instruction;
+        st.instruction_seen = true;
+        st.instruction_token = token;
+        st.expected_registers = def->Reg;
+        st.expected_constants = def->Const;
+        st.label_flag = def->Label;
+        r.location_counter = wrap_add(r.location_counter, def->Palvras);
+        break;
+      }
+      case TC_REGISTER: ++st.registers; break;
+      case TC_CONSTANT:
+        if (t.previous == TC_ORG) {
+          // A token of this class is a number: its value is there.
+          r.location_counter = wrap_address(parse_constant(token, rep, t.place()).value_or(0));
+        } else if (t.previous == TC_DB) {
+          ok = store_db_value(st.label, t, rep);
+          r.location_counter = wrap_add(r.location_counter, 1);
+        } else if (t.previous == TC_CONSTANT || t.previous == TC_NAME) {
+          r.location_counter = wrap_add(r.location_counter, 1);
+        }
+        ++st.constants;
+        break;
+      case TC_LABEL_DEF:
+        st.label = define_label(t, r.symbol_list, st.line_start_address, rep);
+        ok = st.label != nullptr;
+        break;
+      case TC_DIRECTIVE: ok = section_directive(t, r.marks, rep); break;
+      case TC_COMMENT: ok = check_counts(st, source_line, rep, line_number); break;
+      case TC_NAME:
+        if (t.previous == TC_DB || t.previous == TC_CONSTANT || t.previous == TC_NAME) {
+          r.location_counter = wrap_add(r.location_counter, 1);
+        }
+        if (st.label_flag != 0) ++st.constants;
+        break;
+      default: break;
+    }
+    if (!ok || !check_position(t, rep)) return false;
+    // A comment ends the line: the rest is not read.
+    if (t.cls == TC_COMMENT) return true;
+    rebuilt_line.append(token, t.cls, t.previous);
+  }
+  // The tokens ran out, or classifying one reported an error.
+  if (rep.failed()) return false;
+  return check_counts(st, source_line, rep, line_number);
+}
+
+void read_lines(LineReader& reader, Reading& r, LineList& all_lines) {
   std::int32_t line_number = 0;
   std::string source_line;
   LineBuilder rebuilt_line;
   while (fetch_line(source_line, reader) == 0) {
     ++line_number;
     LineState st;
-    st.line_start_address = location_counter;
+    st.line_start_address = r.location_counter;
     uppercase(source_line);
     rebuilt_line.start(source_line);
-    LineTokens t(source_line, instr_list, rep, line_number);
-    bool comment = false;
-    bool count_error = false;
-    while (t.next()) {
-      const std::string_view token = t.token;
-      switch (t.cls) {
-        case TC_INSTRUCTION: {
-          if (drops_label_definition(t.cls, t.previous)) rebuilt_line.clear();
-          const InstrDef* def = t.instruction;
-          st.instruction_seen = true;
-          st.instruction_token = token;
-          st.expected_registers = def->Reg;
-          st.expected_constants = def->Const;
-          st.label_flag = def->Label;
-          location_counter = wrap_add(location_counter, def->Palvras);
-          break;
-        }
-        case TC_REGISTER: ++st.registers; break;
-        case TC_CONSTANT:
-          if (t.previous == TC_ORG) {
-            location_counter = wrap_address(parse_constant(token, rep, line_number).value_or(0));
-          } else if (t.previous == TC_DB) {
-            store_db_value(st.label, token, rep, line_number);
-            location_counter = wrap_add(location_counter, 1);
-          } else if (t.previous == TC_CONSTANT || t.previous == TC_NAME) {
-            location_counter = wrap_add(location_counter, 1);
-          }
-          ++st.constants;
-          break;
-        case TC_LABEL_DEF: st.label = define_label(token, symbol_list, st.line_start_address, rep, line_number); break;
-        case TC_DIRECTIVE: section_directive(token, marks, rep, line_number); break;
-        case TC_COMMENT: count_error = !check_counts(st, source_line, rep, line_number); break;
-        case TC_NAME:
-          if (t.previous == TC_DB || t.previous == TC_CONSTANT || t.previous == TC_NAME) {
-            location_counter = wrap_add(location_counter, 1);
-          }
-          if (st.label_flag != 0) ++st.constants;
-          break;
-        default: break;
-      }
-      if (rep.failed()) [[unlikely]]
-        break;
-      check_position(token, t.cls, t.previous, rep, line_number);
-      if (rep.failed()) [[unlikely]]
-        break;
-      // A comment ends the line: the rest is not read.
-      if (t.cls == TC_COMMENT) {
-        comment = true;
-        break;
-      }
-      rebuilt_line.append(token, t.cls, t.previous);
-    }
-    if (!rep.failed() && !comment) count_error = !check_counts(st, source_line, rep, line_number);
-    if (rep.failed()) [[unlikely]] {
-      // A reporter that records goes on: the line is stored as far as it was read, and
-      // the next line follows.
-      const std::string_view about = count_error ? st.instruction_token : t.token;
-      if (!rep.resume(static_cast<std::int32_t>(about.data() - source_line.data()), -1)) return;
-    }
+    // A line that fails is stored as far as it was read, when the pass goes on.
+    read_line(source_line, line_number, st, rebuilt_line, r);
+    if (!r.rep.keeps_going()) return;
     if (!rebuilt_line.empty()) {
       const LineShape shape = rebuilt_line.shape();
       all_lines.add_line(rebuilt_line.result(), line_number, address_text(st.line_start_address), shape);
@@ -227,10 +259,10 @@ void read_lines(LineReader& reader, const InstrList& instr_list, LineList& all_l
 
 void preprocess_lines(LineReader& reader, const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
                       SectionMarks& marks, Reporter& rep) {
-  read_lines(reader, instr_list, all_lines, symbol_list, marks, rep);
+  Reading r{instr_list, symbol_list, marks, rep};
+  read_lines(reader, r, all_lines);
   if (rep.failed()) return respell_line_addresses_decimal(all_lines);
   convert_addresses(symbol_list);
-  rep.error_flag = 0;
 }
 
 }  // namespace
@@ -245,11 +277,9 @@ std::string address_text(std::int64_t address) {
   return std::string(text, sizeof text);
 }
 
-void reset_section_marks(SectionMarks& marks) { marks = SectionMarks{}; }
-
 void preprocess(SourceInput source, const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
                 SectionMarks& marks, Reporter& rep) {
-  reset_section_marks(marks);
+  marks = SectionMarks{};
   rep.progress("\tPRE PROCESSANDO...");
   if (source.in_memory) {
     LineReader reader(std::move(source.content));

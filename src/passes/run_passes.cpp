@@ -3,8 +3,6 @@
 // by the driver and by every tool that assembles.
 #include "passes/passes.hpp"
 
-#include "core/text.hpp"
-
 namespace z7 {
 
 void run_passes(const InstrList& instr_list, SourceInput source, Assembly& run, Reporter& rep) {
@@ -17,16 +15,6 @@ void run_passes(const InstrList& instr_list, SourceInput source, Assembly& run, 
   substitute_memory(instr_list, run.data_lines, run.symbol_list, rep);
   if (rep.failed()) return;
   substitute_code(instr_list, run.code_lines, rep);
-}
-
-std::int32_t token_index(std::string_view text, std::string_view token) {
-  std::int32_t index = 0;
-  std::size_t position = 0;
-  for (std::string_view t = next_token(text, position); !t.empty(); t = next_token(text, position)) {
-    if (t.data() >= token.data()) break;
-    ++index;
-  }
-  return index;
 }
 
 }  // namespace z7

@@ -1,27 +1,15 @@
 // Pass 5: encodes every line of code_lines into its code text from the instruction's
 // template, and rebuilds the line's text. Reads instr_list; writes the code and text of
 // each line of code_lines. Errors: 114..117 (constant out of its field), 119 (an output
-// field that names no slot), 105/106.
-//
-// The template language. Code slots 1 to 4 start as the texts Cod1..Cod4 of the
-// instruction; a slot text is copied to the code text as it stands unless it is one of
-// these placeholders, which the operands of the line fill, left to right:
-//   "-1"   the next register operand, one hexadecimal digit (R0..R15 -> 0..F);
-//   "-4"   a constant of 4 bits, in this slot (searched in slots 1..4);
-//   "-8"   a constant of 8 bits, this slot and the next (searched in slots 1..3);
-//   "-12"  a constant of 12 bits, this slot and the next two (slots 1..2);
-//   "-16"  a constant of 16 bits, all four slots (slot 1 only).
-// A constant fills the first free field of each kind; a field of N bits takes values
-// from -2^(N-1) to 2^N - 1, negative values as their N-bit two's complement. The code
-// text is then the slots named by camp1..camp4 (looked up among ord1..ord4), in order.
-// The placeholders and fields are the tables kRegisterPlaceholder and kConstantFields of
-// passes.hpp, which t7tool's checker, disassembler and explanation read too.
+// field that names no slot), 105/106. The template language it encodes with, and its
+// tables, are in passes/encoding.hpp.
 #include <array>
 #include <cstdint>
 
 #include "core/numbers.hpp"
 #include "core/text.hpp"
 #include "isa/load_instruction_set.hpp"
+#include "passes/encoding.hpp"
 #include "passes/passes.hpp"
 
 namespace z7 {
@@ -101,69 +89,90 @@ void fill_register_slot(std::string_view token, CodeSlots& slots) {
   }
 }
 
-void fill_constant_slots(std::string_view token, CodeSlots& slots, Reporter& rep, std::int32_t line) {
-  std::optional<std::int32_t> parsed = parse_constant(token, rep, line);
-  if (!parsed) return;
+bool fill_constant_slots(std::string_view token, CodeSlots& slots, Reporter& rep, Place at) {
+  std::optional<std::int32_t> parsed = parse_constant(token, rep, at);
+  if (!parsed) return !rep.failed();  // no number fills nothing: false when its digits were reported
   std::int32_t v = *parsed;
   for (const ConstantField& field : kConstantFields) {
     for (std::size_t start = 0; start <= field.last_start; ++start) {
       if (!slot_is(slots[start], field.placeholder)) continue;
-      if (!fits_field(v, field.digits)) return rep.report(field.error, line, format_number(v, 16));
+      if (!fits_field(v, field.digits)) {
+        rep.report(field.error, at, format_number(v, 16));
+        return false;
+      }
       encode_field(slots, start, field.digits, v);
       break;
     }
   }
-  rep.error_flag = 0;
+  return true;
 }
 
-void substitute_code(const InstrList& instr_list, LineList& code_lines, Reporter& rep) {
-  rep.progress("\tSUBSTITUINDO CODIGO...");
+namespace {
+
+// What the pass carries from line to line: the slots and the code text, which keep their
+// storage, and the output slots of the instructions met.
+struct Encoding {
   LineBuilder rebuilt;
   std::string code;
   CodeSlots slots;
-  CampSlots cached_camp_slots;
-  for (SourceLine& line : code_lines) {
-    const LineShape shape = line.shape();
-    // A line in normal form stays as it is; any other is rebuilt.
-    const bool rebuild = !shape.normal();
-    if (rebuild) rebuilt.start(line.text());
-    const InstrDef* def = nullptr;
-    // The slots hold "0" until the mnemonic gives them its template.
-    for (std::string& slot : slots) slot.assign(1, '0');
-    LineTokens t(line.text(), shape, instr_list, rep, line.line_number);
-    while (t.next()) {
-      if (t.cls == TC_INSTRUCTION) {
-        def = t.instruction;
-        slots[0] = def->Cod1;
-        slots[1] = def->Cod2;
-        slots[2] = def->Cod3;
-        slots[3] = def->Cod4;
-      } else if (t.cls == TC_REGISTER) {
-        fill_register_slot(t.token, slots);
-      } else if (t.cls == TC_CONSTANT) {
-        fill_constant_slots(t.token, slots, rep, line.line_number);
-        if (rep.failed()) [[unlikely]]
-          break;
-      }
-      if (rebuild) rebuilt.append(t.token, t.cls, t.previous);
+  CampSlots output_slots;
+};
+
+// Fills the slots from the line's template and operands, and rebuilds the line into
+// `rebuilt` when `rebuild` is set; `def` becomes the line's instruction. False after a
+// report.
+bool fill_slots(const InstrList& instr_list, const SourceLine& line, bool rebuild, Encoding& e, const InstrDef*& def,
+                Reporter& rep) {
+  if (rebuild) e.rebuilt.start(line.text());
+  // The slots hold "0" until the mnemonic gives them its template.
+  for (std::string& slot : e.slots) slot.assign(1, '0');
+  LineTokens t(line.text(), line.shape(), instr_list, rep, line.line_number);
+  while (t.next()) {
+    if (t.cls == TC_INSTRUCTION) {
+      def = t.instruction;
+      e.slots[0] = def->Cod1;
+      e.slots[1] = def->Cod2;
+      e.slots[2] = def->Cod3;
+      e.slots[3] = def->Cod4;
+    } else if (t.cls == TC_REGISTER) {
+      fill_register_slot(t.token, e.slots);
+    } else if (t.cls == TC_CONSTANT) {
+      if (!fill_constant_slots(t.token, e.slots, rep, t.place())) return false;
     }
-    if (rep.failed()) [[unlikely]] {
-      // A reporter that records goes on with the next line; this one keeps its code "0000".
-      if (!rep.resume(-1, token_index(line.text(), t.token))) return;
-      continue;
-    }
-    if (def != nullptr) {
-      code.clear();
-      if (!append_code_text(cached_camp_slots.of(*def), slots, code)) {
-        rep.report(ERR_FIELD_NOT_FOUND, line.line_number, "campo[i]");
-        if (!rep.resume(-1, 0)) return;  // about the mnemonic, the first token of a code line
-        continue;
-      }
-      line.code = code;
-    }
-    if (rebuild) rebuilt.finish(line);
+    if (rebuild) e.rebuilt.append(t.token, t.cls, t.previous);
   }
-  rep.error_flag = 0;
+  // The tokens ran out, or classifying one reported an error.
+  return !rep.failed();
+}
+
+// Encodes one code line: its code text, and its text rebuilt unless it is in normal form.
+// False after a report, with the line left as it was (its code "0000"). An output field
+// that names no slot is reported at the mnemonic, the first token of a code line.
+bool encode_line(const InstrList& instr_list, SourceLine& line, Encoding& e, Reporter& rep) {
+  const bool rebuild = !line.shape().normal();
+  const InstrDef* def = nullptr;
+  if (!fill_slots(instr_list, line, rebuild, e, def, rep)) return false;
+  if (def != nullptr) {
+    e.code.clear();
+    if (!append_code_text(e.output_slots.of(*def), e.slots, e.code)) {
+      rep.report(ERR_FIELD_NOT_FOUND, Place::stored(line.line_number, 0), "campo[i]");
+      return false;
+    }
+    line.code = e.code;
+  }
+  if (rebuild) e.rebuilt.finish(line);
+  return true;
+}
+
+}  // namespace
+
+void substitute_code(const InstrList& instr_list, LineList& code_lines, Reporter& rep) {
+  rep.progress("\tSUBSTITUINDO CODIGO...");
+  Encoding e;
+  for (SourceLine& line : code_lines) {
+    encode_line(instr_list, line, e, rep);
+    if (!rep.keeps_going()) return;
+  }
 }
 
 }  // namespace z7

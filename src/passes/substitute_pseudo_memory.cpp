@@ -20,6 +20,35 @@ Symbol* line_label(SymbolList& symbol_list, std::string_view token, const Source
   return symbol_list.find_symbol_at(line.address);
 }
 
+// Rebuilds a line that may have a name after DB into `rebuilt`, the name replaced and the
+// line's label given its value. False after a report.
+bool replace_db_name(const InstrList& instr_list, SourceLine& line, LineBuilder& rebuilt, std::string& replacement,
+                     SymbolList& symbol_list, Reporter& rep) {
+  rebuilt.start(line.text());
+  Symbol* label = nullptr;
+  LineTokens t(line.text(), line.shape(), instr_list, rep, line.line_number);
+  while (t.next()) {
+    std::string_view token = t.token;
+    if (t.cls == TC_LABEL_DEF) {
+      label = line_label(symbol_list, token, line);
+    } else if (t.cls == TC_NAME && t.previous == TC_DB) {
+      bool address_form = token.front() == '#';
+      const Symbol* target = symbol_list.find_symbol(token.substr(address_form ? 1 : 0));
+      if (target == nullptr) {
+        rep.report(ERR_UNDECLARED_LABEL, t.place(), token);
+        return false;
+      }
+      const std::string& digits = address_form ? target->address : target->value;
+      replacement.assign("#").append(digits).append("H");
+      if (label != nullptr) label->value = digits;
+      token = replacement;
+    }
+    rebuilt.append(token, t.cls, t.previous);
+  }
+  // The tokens ran out, or classifying one reported an error.
+  return !rep.failed();
+}
+
 }  // namespace
 
 void substitute_pseudo_memory(const InstrList& instr_list, LineList& all_lines, SymbolList& symbol_list,
@@ -31,37 +60,16 @@ void substitute_pseudo_memory(const InstrList& instr_list, LineList& all_lines, 
     const LineShape shape = line.shape();
     // A line in normal form without a name after DB is left as it is.
     if (shape.normal() && !shape.has_name_after_db()) continue;
-    rebuilt.start(line.text());
-    Symbol* label = nullptr;
-    LineTokens t(line.text(), shape, instr_list, rep, line.line_number);
-    while (t.next()) {
-      std::string_view token = t.token;
-      if (t.cls == TC_LABEL_DEF) {
-        label = line_label(symbol_list, token, line);
-      } else if (t.cls == TC_NAME && t.previous == TC_DB) {
-        bool address_form = token.front() == '#';
-        const Symbol* target = symbol_list.find_symbol(token.substr(address_form ? 1 : 0));
-        if (target == nullptr) {
-          rep.report(ERR_UNDECLARED_LABEL, line.line_number, token);
-          break;
-        }
-        const std::string& digits = address_form ? target->address : target->value;
-        replacement.assign("#").append(digits).append("H");
-        if (label != nullptr) label->value = digits;
-        token = replacement;
-      }
-      rebuilt.append(token, t.cls, t.previous);
-    }
-    if (rep.failed()) [[unlikely]] {
-      // A reporter that records goes on with the next line; this one is left out of the
-      // passes after this one, as an empty line.
-      if (!rep.resume(-1, token_index(line.text(), t.token))) return;
+    const bool replaced = replace_db_name(instr_list, line, rebuilt, replacement, symbol_list, rep);
+    if (!rep.keeps_going()) return;
+    if (!replaced) {
+      // When the pass goes on, the line is left out of the passes after this one, as an
+      // empty line.
       line.set_text("", LineShape::empty_line().as_normal());
       continue;
     }
     rebuilt.finish(line);
   }
-  rep.error_flag = 0;
 }
 
 }  // namespace z7

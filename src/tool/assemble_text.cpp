@@ -37,10 +37,4 @@ std::optional<Finding> assemble_text(const InstrList& instr_list, std::string so
   return finding_of(rep.reports().back());
 }
 
-std::int64_t field_displacement(std::int64_t value, int width) {
-  std::int64_t span = std::int64_t{1} << (4 * width);
-  std::int64_t d = value & (span - 1);
-  return d >= span / 2 ? d - span : d;
-}
-
 }  // namespace z7::tool

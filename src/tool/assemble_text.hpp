@@ -21,8 +21,4 @@ std::optional<Finding> assemble_text(const InstrList& instr_list, std::string so
 // A report as one finding: its line, and the message with the report's text after it.
 Finding finding_of(const Report& report);
 
-// The displacement that a relative jump's constant stands for: the two's complement of
-// the `width` digits of its field.
-std::int64_t field_displacement(std::int64_t value, int width);
-
 }  // namespace z7::tool

@@ -13,10 +13,10 @@
 
 #include "core/numbers.hpp"
 #include "core/text.hpp"
-#include "passes/passes.hpp"
 #include "passes/code_template.hpp"
-#include "sim/effects.hpp"
+#include "passes/encoding.hpp"
 #include "isa/description_scan.hpp"
+#include "sim/effects.hpp"
 
 namespace z7::tool {
 

@@ -10,9 +10,8 @@
 #include "core/text.hpp"
 #include "diag/errors.hpp"
 #include "isa/load_instruction_set.hpp"
-#include "passes/passes.hpp"
-#include "tool/assemble_text.hpp"
 #include "passes/code_template.hpp"
+#include "passes/encoding.hpp"
 
 namespace z7::tool {
 

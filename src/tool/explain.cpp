@@ -10,8 +10,9 @@
 #include "core/numbers.hpp"
 #include "core/text.hpp"
 #include "diag/errors.hpp"
-#include "tool/assemble_text.hpp"
 #include "passes/code_template.hpp"
+#include "passes/encoding.hpp"
+#include "tool/assemble_text.hpp"
 
 namespace z7::tool {
 
@@ -63,7 +64,8 @@ void explain_line(Context& ctx, const SourceLine& line, std::string& out) {
   const InstrDef* def = nullptr;
   std::vector<std::string> registers;
   std::vector<std::string> constants;
-  LineTokens tokens(line.text(), ctx.instr_list, rep, line.line_number);
+  // A stored line: its tokens are classified again (no shape is taken from it).
+  LineTokens tokens(line.text(), LineShape(), ctx.instr_list, rep, line.line_number);
   while (tokens.next()) {
     if (tokens.cls == TC_INSTRUCTION) def = ctx.instr_list.find_instr(tokens.token);
     if (tokens.cls == TC_REGISTER) registers.emplace_back(tokens.token);

@@ -16,6 +16,7 @@
 #include "diag/errors.hpp"
 #include "io/textio.hpp"
 #include "output/writers.hpp"
+#include "passes/encoding.hpp"
 #include "passes/passes.hpp"
 #include "tool/check_description.hpp"
 #include "isa/description_scan.hpp"
@@ -78,8 +79,8 @@ class Linter {
  private:
   void read_lines(const std::string& source);
   std::vector<Token> tokens(std::int32_t line);
-  std::vector<std::size_t> stored_token_offsets(std::int32_t line);
-  std::int32_t column_of(const Report& r);
+  std::int32_t column_of(const Report& r) const;
+  std::int32_t stored_column(std::int32_t line, std::int32_t index) const;
   const InstrDef* instruction_of(std::int32_t line);
   std::string source_text(std::int32_t line, const Token& t) const;
   std::string description_line(const InstrDef& def);
@@ -181,29 +182,19 @@ std::vector<Token> Linter::tokens(std::int32_t line) {
   return out;
 }
 
-// Where each token of the stored line starts in the line as read: pass 1 drops a label
-// definition that an instruction follows, and joins a token to the one before it when
-// no separator goes between them.
-std::vector<std::size_t> Linter::stored_token_offsets(std::int32_t line) {
-  std::vector<std::size_t> starts;
-  for (const Token& t : tokens(line)) {
-    if (t.cls == TC_COMMENT) break;
-    if (drops_label_definition(t.cls, t.previous)) starts.clear();
-    if (starts.empty() || token_separator(t.cls, t.previous) != 0) starts.push_back(t.offset);
-  }
-  return starts;
+// Where a report stands in the line as read: pass 1 gives the offset, the passes after it
+// the index of a token of the stored line.
+std::int32_t Linter::column_of(const Report& r) const {
+  if (r.source_offset >= 0) return r.source_offset + 1;
+  if (r.stored_token >= 0) return stored_column(r.line, r.stored_token);
+  return 1;
 }
 
-std::int32_t Linter::column_of(const Report& r) {
-  if (r.source_offset >= 0) return r.source_offset + 1;
-  if (r.stored_token >= 0) {
-    std::vector<std::size_t> starts = stored_token_offsets(r.line);
-    if (static_cast<std::size_t>(r.stored_token) < starts.size()) {
-      return static_cast<std::int32_t>(starts[static_cast<std::size_t>(r.stored_token)]) + 1;
-    }
-    if (!starts.empty()) return static_cast<std::int32_t>(starts.front()) + 1;
-  }
-  return 1;
+// The column in the line as read of token `index` of the line as stored (0: a code line's mnemonic).
+std::int32_t Linter::stored_column(std::int32_t line, std::int32_t index) const {
+  const bool known = line >= 1 && static_cast<std::size_t>(line) <= upper_.size();
+  const std::string_view text = known ? std::string_view(upper_[static_cast<std::size_t>(line - 1)]) : "";
+  return static_cast<std::int32_t>(stored_token_offset(text, instr_list_, index)) + 1;
 }
 
 const InstrDef* Linter::instruction_of(std::int32_t line) {
@@ -409,9 +400,8 @@ void Linter::image_findings() {
       continue;
     }
     if (word || error_lines_.count(l.line_number) != 0) continue;
-    std::vector<std::size_t> starts = stored_token_offsets(l.line_number);
-    LintFinding& f = add(l.line_number, starts.empty() ? 1 : static_cast<std::int32_t>(starts[0]) + 1, true,
-                         std::to_string(ERR_NOT_HEX), plain_message(ERR_NOT_HEX) + " (" + std::string(l.code) + ")");
+    LintFinding& f = add(l.line_number, stored_column(l.line_number, 0), true, std::to_string(ERR_NOT_HEX),
+                         plain_message(ERR_NOT_HEX) + " (" + std::string(l.code) + ")");
     error_lines_.insert(l.line_number);
     f.notes.push_back("a palavra montada e \"" + std::string(l.code) +
                       "\", e nao quatro digitos hexadecimais: a imagem .hex nao a aceita");
@@ -422,13 +412,12 @@ void Linter::image_findings() {
 
   if (run_.code_lines.size() > kImageWords) {
     const SourceLine& first_out = run_.code_lines[kImageWords];
-    std::vector<std::size_t> starts = stored_token_offsets(first_out.line_number);
     const std::size_t left_out = run_.code_lines.size() - kImageWords;
-    LintFinding& f = add(
-        first_out.line_number, starts.empty() ? 1 : static_cast<std::int32_t>(starts[0]) + 1, false, "alem-da-imagem",
-        "a imagem .hex guarda so as primeiras " + std::to_string(kImageWords) +
-            " linhas de codigo: esta e a seguinte, e " +
-            counted(static_cast<std::int32_t>(left_out), "nenhuma", "linha fica", "linhas ficam") + " de fora");
+    LintFinding& f =
+        add(first_out.line_number, stored_column(first_out.line_number, 0), false, "alem-da-imagem",
+            "a imagem .hex guarda so as primeiras " + std::to_string(kImageWords) +
+                " linhas de codigo: esta e a seguinte, e " +
+                counted(static_cast<std::int32_t>(left_out), "nenhuma", "linha fica", "linhas ficam") + " de fora");
     f.notes.push_back("a imagem toma as linhas de codigo na ordem, quaisquer que sejam os enderecos");
     f.notes.push_back("as linhas de fora continuam na listagem e no arquivo de simbolos");
     if (bad_beyond > 0) {
@@ -444,11 +433,9 @@ void Linter::image_findings() {
     if (hex_value(l.address) != static_cast<std::int32_t>(k)) {
       // After a line that pass 1 did not read to its end the addresses say nothing.
       if (previous != nullptr && first_pass_error_lines_.count(previous->line_number) != 0) break;
-      std::vector<std::size_t> starts = stored_token_offsets(l.line_number);
-      LintFinding& f =
-          add(l.line_number, starts.empty() ? 1 : static_cast<std::int32_t>(starts[0]) + 1, false, "fora-de-posicao",
-              "esta linha e a palavra " + hex_text(static_cast<std::int64_t>(k), 4) +
-                  " da imagem, mas o seu endereco e " + std::string(l.address));
+      LintFinding& f = add(l.line_number, stored_column(l.line_number, 0), false, "fora-de-posicao",
+                           "esta linha e a palavra " + hex_text(static_cast<std::int64_t>(k), 4) +
+                               " da imagem, mas o seu endereco e " + std::string(l.address));
       const InstrDef* before = previous == nullptr ? nullptr : instruction_of(previous->line_number);
       if (previous == nullptr) {
         f.notes.push_back("o codigo nao comeca no endereco 0000 (um .ORG ou dados DB antes dele)");

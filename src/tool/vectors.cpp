@@ -16,8 +16,8 @@
 #include "diag/errors.hpp"
 #include "io/textio.hpp"
 #include "output/writers.hpp"
-#include "passes/passes.hpp"
 #include "passes/code_template.hpp"
+#include "passes/encoding.hpp"
 #include "isa/description_scan.hpp"
 
 namespace z7::tool {

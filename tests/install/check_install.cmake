@@ -10,7 +10,8 @@ set(p ${root}${PREFIX})
 
 set(failures "")
 foreach(f bin/z7ari bin/t7tool ${LIBDIR}/jni/libt7sim.so share/z7ari/z7.isa share/z7ari/examples/tabela.asm
-          share/doc/z7ari/README.md share/doc/z7ari/linguagem.md share/doc/z7ari/linguagem-lint.md share/doc/z7ari/copyright share/doc/z7ari/changelog.gz
+          share/doc/z7ari/README.md share/doc/z7ari/linguagem.md share/doc/z7ari/linguagem-lint.md
+          share/doc/z7ari/z7ari.md share/doc/z7ari/t7tool.md share/doc/z7ari/copyright share/doc/z7ari/changelog.gz
           share/man/man1/z7ari.1.gz share/man/man1/t7tool.1.gz)
   if(NOT EXISTS ${p}/${f})
     list(APPEND failures "not installed: ${f}")

@@ -11,8 +11,8 @@
 #include "core/numbers.hpp"
 #include "generated_sets.hpp"
 #include "isa/load_instruction_set.hpp"
-#include "tool/check_description.hpp"
 #include "passes/code_template.hpp"
+#include "tool/check_description.hpp"
 #include "isa/description_scan.hpp"
 #include "tool_test.hpp"
 

@@ -106,9 +106,13 @@ TEST(LintStudentFolder, CoversEveryAvisoAndEveryErrorASourceCanCause) {
     for (const Mark& m : marks_of(read(program))) marked.insert(m.kind);
   }
   for (const std::string& id : kLintWarnings) EXPECT_EQ(marked.count("aviso [" + id + "]"), 1u) << id;
-  // 111 and 113 are not assigned, and no stage raises 118.
-  for (int code = 100; code <= 119; ++code) {
-    if (code == 111 || code == 113 || code == ERR_BAD_CONSTANT) continue;
+  // Every code of the error table, but 118, which no stage raises.
+  std::vector<int> codes;
+#define Z7_LINT_CODE(name, number, console_first, console_second, status) codes.push_back(number);
+  Z7_ERROR_TABLE(Z7_LINT_CODE)
+#undef Z7_LINT_CODE
+  for (int code : codes) {
+    if (code == ERR_BAD_CONSTANT) continue;
     EXPECT_EQ(marked.count("erro [" + std::to_string(code) + "]"), 1u) << code;
   }
 }

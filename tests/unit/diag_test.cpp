@@ -191,6 +191,58 @@ TEST_F(StatusFile, ReporterKeepsEveryReportItWrote) {
   }
 }
 
+TEST(Reporter, KeepsThePlaceEachReportIsGiven) {
+  TextOut console;
+  Reporter rep(console);
+  rep.record_and_continue();
+  rep.report(ERR_RANGE_4, Place::as_read(3, 7), "10");
+  rep.report(ERR_RANGE_8, Place::stored(4, 2), "100");
+  rep.report(ERR_NOT_HEX, 5, "1G");  // a line alone
+  EXPECT_EQ(rep.reports(), (std::vector<Report>{
+                               Report{ReportKind::Coded, ERR_RANGE_4, 3, "10", "", 7, -1},
+                               Report{ReportKind::Coded, ERR_RANGE_8, 4, "100", "", -1, 2},
+                               Report{ReportKind::Coded, ERR_NOT_HEX, 5, "1G", "", -1, -1},
+                           }));
+}
+
+TEST(Reporter, ThePlaceShowsInNeitherWrittenForm) {
+  const Report placed = Report::coded(ERR_RANGE_8, Place::stored(4, 2), "100");
+  const Report unplaced = Report::coded(ERR_RANGE_8, 4, "100");
+  TextOut a;
+  TextOut b;
+  show_error(a, placed);
+  show_error(b, unplaced);
+  EXPECT_EQ(a.captured(), b.captured());
+  EXPECT_EQ(status_text(placed), status_text(unplaced));
+}
+
+// What a pass asks after each line.
+TEST(Reporter, KeepsGoingAfterAnErrorOnlyWhenItRecords) {
+  struct Case {
+    const char* name;
+    bool recording;
+    bool error;
+    bool goes_on;
+    int flag_after;
+  };
+  const std::vector<Case> cases = {
+      {"no error", false, false, true, 0},
+      {"no error, recording", true, false, true, 0},
+      {"an error stops the pass, the flag stays", false, true, false, 1},
+      {"recording: the flag is cleared and the pass goes on", true, true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextOut console;
+    Reporter rep(console);
+    if (c.recording) rep.record_and_continue();
+    if (c.error) rep.report(ERR_RANGE_4, 3, "10");
+    EXPECT_EQ(rep.keeps_going(), c.goes_on);
+    EXPECT_EQ(rep.error_flag, c.flag_after);
+    EXPECT_EQ(rep.reports().size(), c.error ? 1u : 0u);
+  }
+}
+
 TEST(Reporter, ConsoleMessageLinesOfEachCode) {
   EXPECT_EQ(console_message(ERR_DUP_LABEL), (std::vector<std::string_view>{"Declaracao duplificada do label."}));
   EXPECT_EQ(console_message(ERR_RANGE_8),

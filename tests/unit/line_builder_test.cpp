@@ -1,7 +1,8 @@
 // LineBuilder rebuilds a line exactly as append_token does, token by token, while it takes
 // the stretches of the source that already read as the rebuilt form whole: checked on a
 // table of lines and on many generated ones, with replacement tokens and with the label
-// dropped before an instruction as pass 1 does it.
+// dropped before an instruction as pass 1 does it. And the way back: where a token of the
+// stored line starts in the line as read.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -41,7 +42,7 @@ Rebuilt rebuild(const InstrList& instr_list, const std::string& source, bool rep
   LineTokens t(line.text(), instr_list, rep, 1);
   std::string replacement;
   while (t.next()) {
-    if (drop_label && t.cls == TC_INSTRUCTION && t.previous == TC_LABEL_DEF) {
+    if (drop_label && drops_label_definition(t.cls, t.previous)) {
       r.by_append_token.clear();
       builder.clear();
     }
@@ -112,6 +113,40 @@ TEST(LineBuilder, GeneratedLinesMatchAppendToken) {
       Rebuilt r = rebuild(instr_list, source, (mode & 1) != 0, (mode & 2) != 0);
       ASSERT_EQ(r.by_builder, r.by_append_token);
     }
+  }
+}
+
+struct OffsetCase {
+  const char* name;
+  std::string line;                  // as read, upper-cased
+  std::vector<std::size_t> offsets;  // of the stored tokens 0, 1, ...
+};
+
+TEST(StoredTokenOffset, WhereEachStoredTokenStartsInTheLineAsRead) {
+  const std::vector<OffsetCase> cases = {
+      {"one token per stored token", "LDL R1, #5", {0, 4, 8}},
+      {"tabs and commas", "LDL\tR1,#5", {0, 4, 7}},
+      {"blanks before the first token", "   NOP", {3}},
+      {"a label dropped before its instruction", "LOOP: LDL R1,#5", {6, 10, 13}},
+      {"a label kept before DB", "X: DB #5, #6", {0, 3, 6, 10}},
+      {"two labels", "A: B:", {0, 3}},
+      {"tokens joined where no separator goes", ".ORG #20", {0}},
+      {"two directives joined", ".CODE  .DATA", {0}},
+      {"a comment is not stored", "NOP ; LDL R1", {0}},
+      {"a literal that is no number is a name", "LDL R1, #1GH", {0, 4, 8}},
+      {"nothing stored", "; ONLY A COMMENT", {}},
+      {"an empty line", "", {}},
+  };
+  InstrList isa;
+  load_instruction_set_text(isa, kIsa);
+  for (const OffsetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t k = 0; k < c.offsets.size(); ++k) {
+      EXPECT_EQ(stored_token_offset(c.line, isa, static_cast<std::int32_t>(k)), c.offsets[k]) << "token " << k;
+    }
+    // Beyond the stored tokens: the first one's offset, 0 when there is none.
+    const std::size_t first = c.offsets.empty() ? 0 : c.offsets.front();
+    EXPECT_EQ(stored_token_offset(c.line, isa, static_cast<std::int32_t>(c.offsets.size())), first);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/numbers.hpp"
@@ -113,28 +114,50 @@ TEST_F(ParseConstantFiles, DebugModeReportsIntoTheStatusFile) {
             std::optional<std::string>("<ERRO>  1G   LINHA 3\r\nNumero nao esta na base hexadecimal."));
 }
 
+// A digit parser: parse_hex or parse_binary.
+using DigitParser = bool (*)(Reporter&, std::string_view, std::int32_t&, Place);
+
 struct DigitsCase {
+  const char* name;
+  DigitParser parse;
   const char* digits;
   bool ok;
-  std::int32_t value;  // when ok
+  std::int32_t value;   // when ok
+  const char* message;  // the report's message otherwise
 };
 
-TEST(ParseHex, TableOfDigitTexts) {
+TEST(ParseDigits, TableOfDigitTexts) {
   const std::vector<DigitsCase> cases = {
-      {"", true, 0},          {"0", true, 0},
-      {"00FF", true, 255},    {"1A27", true, 0x1A27},
-      {"FFFF", true, 65535},  {"7FFFFFFF", true, 2147483647},
-      {"FFFFFFFF", true, -1}, {"123456789", true, 0x23456789},
-      {"12ab", false, 0},     {"G", false, 0},
-      {"12 3", false, 0},     {"-1", false, 0},
+      {"hex: none", parse_hex, "", true, 0, nullptr},
+      {"hex: zero", parse_hex, "0", true, 0, nullptr},
+      {"hex: a byte with a leading zero", parse_hex, "00FF", true, 255, nullptr},
+      {"hex: four digits", parse_hex, "1A27", true, 0x1A27, nullptr},
+      {"hex: the largest word", parse_hex, "FFFF", true, 65535, nullptr},
+      {"hex: the largest int", parse_hex, "7FFFFFFF", true, 2147483647, nullptr},
+      {"hex: 32 bits wrap to -1", parse_hex, "FFFFFFFF", true, -1, nullptr},
+      {"hex: a ninth digit wraps away", parse_hex, "123456789", true, 0x23456789, nullptr},
+      {"hex: lower case", parse_hex, "12ab", false, 0, kHexReport},
+      {"hex: not a digit", parse_hex, "G", false, 0, kHexReport},
+      {"hex: a blank", parse_hex, "12 3", false, 0, kHexReport},
+      {"hex: a sign", parse_hex, "-1", false, 0, kHexReport},
+      {"binary: none", parse_binary, "", true, 0, nullptr},
+      {"binary: zero", parse_binary, "0", true, 0, nullptr},
+      {"binary: five", parse_binary, "101", true, 5, nullptr},
+      {"binary: fifteen", parse_binary, "1111", true, 15, nullptr},
+      {"binary: bit 31", parse_binary, "10000000000000000000000000000000", true,
+       std::numeric_limits<std::int32_t>::min(), nullptr},
+      {"binary: bit 32 wraps away", parse_binary, "100000000000000000000000000000000", true, 0, nullptr},
+      {"binary: a 2 among the digits", parse_binary, "102", false, 0, kBinaryReport},
+      {"binary: a hexadecimal digit", parse_binary, "1A", false, 0, kBinaryReport},
+      {"binary: 2", parse_binary, "2", false, 0, kBinaryReport},
   };
   for (const DigitsCase& c : cases) {
-    SCOPED_TRACE(c.digits);
+    SCOPED_TRACE(c.name);
     TextOut console;
     Reporter rep(console);
     rep.error_flag = kUntouched;
     std::int32_t value = 12345;
-    bool ok = parse_hex(rep, c.digits, value, 0);
+    bool ok = c.parse(rep, c.digits, value, 4);
     EXPECT_EQ(ok, c.ok);
     if (c.ok) {
       EXPECT_EQ(value, c.value);
@@ -142,38 +165,7 @@ TEST(ParseHex, TableOfDigitTexts) {
       EXPECT_EQ(console.captured(), "");
     } else {
       EXPECT_EQ(rep.error_flag, 1);
-      EXPECT_EQ(console.captured(), console_report(c.digits, 0, kHexReport));
-    }
-  }
-}
-
-TEST(ParseBinary, TableOfDigitTexts) {
-  const std::vector<DigitsCase> cases = {
-      {"", true, 0},
-      {"0", true, 0},
-      {"101", true, 5},
-      {"1111", true, 15},
-      {"10000000000000000000000000000000", true, std::numeric_limits<std::int32_t>::min()},
-      {"100000000000000000000000000000000", true, 0},
-      {"102", false, 0},
-      {"1A", false, 0},
-      {"2", false, 0},
-  };
-  for (const DigitsCase& c : cases) {
-    SCOPED_TRACE(c.digits);
-    TextOut console;
-    Reporter rep(console);
-    rep.error_flag = kUntouched;
-    std::int32_t value = 12345;
-    bool ok = parse_binary(rep, c.digits, value, 4);
-    EXPECT_EQ(ok, c.ok);
-    if (c.ok) {
-      EXPECT_EQ(value, c.value);
-      EXPECT_EQ(rep.error_flag, 0);
-      EXPECT_EQ(console.captured(), "");
-    } else {
-      EXPECT_EQ(rep.error_flag, 1);
-      EXPECT_EQ(console.captured(), console_report(c.digits, 4, kBinaryReport));
+      EXPECT_EQ(console.captured(), console_report(c.digits, 4, c.message));
     }
   }
 }

@@ -16,6 +16,7 @@
 #include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "pass_rows.hpp"
+#include "passes/encoding.hpp"
 #include "passes/passes.hpp"
 #include "temp_dir.hpp"
 
@@ -281,14 +282,16 @@ TEST(FillConstantSlots, SignedRangesOfTheFields) {
     TextOut console;
     Reporter rep(console);
     CodeSlots slots = c.before;
-    fill_constant_slots(c.token, slots, rep, 3);
+    const bool filled = fill_constant_slots(c.token, slots, rep, Place::stored(3, 1));
     if (c.code == 0) {
+      EXPECT_TRUE(filled);
       EXPECT_EQ(rep.error_flag, 0);
       EXPECT_EQ(console.captured(), "");
       EXPECT_EQ(slots, c.after);
     } else {
+      EXPECT_FALSE(filled);
       EXPECT_EQ(rep.error_flag, 1);
-      EXPECT_EQ(console.captured(), console_form(c.code, 3, c.report_text));
+      EXPECT_EQ(rep.reports(), std::vector<Report>{Report::coded(c.code, Place::stored(3, 1), c.report_text)});
     }
   }
 }
@@ -297,43 +300,35 @@ struct ErrorCase {
   const char* name;
   std::string text;
   int code;
+  std::int32_t token;  // the index of the token the error stands at
   std::string report_text;
 };
 
-class SubstituteCodeErrors : public z7test::TempDirTest {};
-
-TEST_F(SubstituteCodeErrors, EachErrorInBothForms) {
+TEST(SubstituteCode, EachErrorWithItsPlace) {
   const std::vector<ErrorCase> cases = {
-      {"4-bit field too large", "K4 #16", ERR_RANGE_4, "10"},
-      {"4-bit field too small", "K4 #-9", ERR_RANGE_4, "FFFFFFF7"},
-      {"8-bit field too large", "K8 #256", ERR_RANGE_8, "100"},
-      {"byte of LDL too small", "LDL R1,#-129", ERR_RANGE_8, "FFFFFF7F"},
-      {"12-bit field too large", "K12 #4096", ERR_RANGE_12, "1000"},
-      {"constant jump operand too far", "JMPD #4096", ERR_RANGE_12, "1000"},
-      {"16-bit field too large", "K16 #65536", ERR_RANGE_16, "10000"},
-      {"16-bit field too small", "K16 #-32769", ERR_RANGE_16, "FFFF7FFF"},
-      {"output name that names no slot", "BAD R1", ERR_FIELD_NOT_FOUND, "campo[i]"},
-      {"invalid hexadecimal digit", "LDL R1,#1GH", ERR_NOT_HEX, "1G"},
-      {"invalid binary digit", "LDL R1,#12B", ERR_NOT_BINARY, "12"},
+      {"4-bit field too large", "K4 #16", ERR_RANGE_4, 1, "10"},
+      {"4-bit field too small", "K4 #-9", ERR_RANGE_4, 1, "FFFFFFF7"},
+      {"8-bit field too large", "K8 #256", ERR_RANGE_8, 1, "100"},
+      {"byte of LDL too small", "LDL R1,#-129", ERR_RANGE_8, 2, "FFFFFF7F"},
+      {"12-bit field too large", "K12 #4096", ERR_RANGE_12, 1, "1000"},
+      {"constant jump operand too far", "JMPD #4096", ERR_RANGE_12, 1, "1000"},
+      {"16-bit field too large", "K16 #65536", ERR_RANGE_16, 1, "10000"},
+      {"16-bit field too small", "K16 #-32769", ERR_RANGE_16, 1, "FFFF7FFF"},
+      {"the second of two constants", "TWO4 #3,#16", ERR_RANGE_4, 2, "10"},
+      {"output name that names no slot: at the mnemonic", "BAD R1", ERR_FIELD_NOT_FOUND, 0, "campo[i]"},
+      {"invalid hexadecimal digit", "LDL R1,#1GH", ERR_NOT_HEX, 2, "1G"},
+      {"invalid binary digit", "LDL R1,#12B", ERR_NOT_BINARY, 2, "12"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    for (int debug_mode : {0, 1}) {
-      SCOPED_TRACE(debug_mode == 0 ? "console form" : "status-file form");
-      std::filesystem::remove(kStatusFileName);
-      Pass5 p({{"NOP", 8, "0000"}, {c.text, 9, "0001"}}, debug_mode);
-      p.run();
-      EXPECT_EQ(p.rep.error_flag, 1);
-      if (debug_mode == 0) {
-        EXPECT_EQ(p.console.captured(), kProgress + console_form(c.code, 9, c.report_text));
-      } else {
-        EXPECT_EQ(p.console.captured(), "");
-        std::string written = z7test::read_bytes(kStatusFileName).value_or("<no debug.inf>");
-        EXPECT_EQ(written, status_form(c.code, 9, c.report_text));
-      }
-    }
+    Pass5 p({{"NOP", 8, "0000"}, {c.text, 9, "0001"}});
+    p.run();
+    EXPECT_TRUE(p.rep.failed());
+    EXPECT_EQ(p.rep.reports(), std::vector<Report>{Report::coded(c.code, Place::stored(9, c.token), c.report_text)});
   }
 }
+
+class SubstituteCodeErrors : public z7test::TempDirTest {};
 
 TEST_F(SubstituteCodeErrors, ReportBytesAndStop) {
   Pass5 p({{"BAD R1", 9, "0000"}, {"LDL R1,#12H", 10, "0001"}});

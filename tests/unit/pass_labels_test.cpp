@@ -183,49 +183,40 @@ struct ErrorCase {
   std::string text;
   std::string address;
   int code;
+  std::int32_t token;  // the index of the token the error stands at
   std::string report_text;
 };
 
-class SubstituteLabelsErrors : public z7test::TempDirTest {};
-
-TEST_F(SubstituteLabelsErrors, EachErrorInBothForms) {
+TEST(SubstituteLabels, EachErrorWithItsPlace) {
   const std::vector<ErrorCase> cases = {
-      {"undeclared name, value form", "MOV R1,FOO", "0000", ERR_UNDECLARED_LABEL, "FOO"},
-      {"undeclared name, address form", "MOV R1,#FOO", "0000", ERR_UNDECLARED_LABEL, "#FOO"},
-      {"undeclared name on a DB line", "X: DB #1,FOO", "0000", ERR_UNDECLARED_LABEL, "FOO"},
-      {"undeclared jump target", "JMPD FOO", "0000", ERR_UNDECLARED_LABEL, "FOO"},
-      {"JMPD one word too far forward", "JMPD FAR1", "0000", ERR_RANGE_12, "800"},
-      {"JMPD one word too far back", "JMPD ZERO", "0800", ERR_RANGE_12, "FFFFF7FF"},
-      {"JMPD by 4096 is no jump to the next word", "JMPD F1001", "0000", ERR_RANGE_12, "1000"},
-      {"JMPD half the memory away", "JMPD ZERO", "8000", ERR_RANGE_12, "7FFF"},
-      {"JMPD to the middle", "JMPD #MID", "0000", ERR_RANGE_12, "7FFF"},
-      {"JMPD at FFFF to the middle", "JMPD MID", "FFFF", ERR_RANGE_12, "FFFF8000"},
-      {"JSRD too far", "JSRD FAR1", "0000", ERR_RANGE_12, "800"},
-      {"JND too far", "JND FAR1", "0000", ERR_RANGE_12, "800"},
-      {"JZD too far", "JZD #FAR1", "0000", ERR_RANGE_12, "800"},
-      {"JCD too far", "JCD FAR1", "0000", ERR_RANGE_12, "800"},
-      {"JVD too far back", "JVD ZERO", "0801", ERR_RANGE_12, "FFFFF7FE"},
-      {"invalid hexadecimal digit", "MOV R1,#1GH", "0000", ERR_NOT_HEX, "1G"},
-      {"invalid binary digit", "MOV R1,#12B", "0000", ERR_NOT_BINARY, "12"},
+      {"undeclared name, value form", "MOV R1,FOO", "0000", ERR_UNDECLARED_LABEL, 2, "FOO"},
+      {"undeclared name, address form", "MOV R1,#FOO", "0000", ERR_UNDECLARED_LABEL, 2, "#FOO"},
+      {"undeclared name on a DB line", "X: DB #1,FOO", "0000", ERR_UNDECLARED_LABEL, 3, "FOO"},
+      {"undeclared jump target", "JMPD FOO", "0000", ERR_UNDECLARED_LABEL, 1, "FOO"},
+      {"JMPD one word too far forward", "JMPD FAR1", "0000", ERR_RANGE_12, 1, "800"},
+      {"JMPD one word too far back", "JMPD ZERO", "0800", ERR_RANGE_12, 1, "FFFFF7FF"},
+      {"JMPD by 4096 is no jump to the next word", "JMPD F1001", "0000", ERR_RANGE_12, 1, "1000"},
+      {"JMPD half the memory away", "JMPD ZERO", "8000", ERR_RANGE_12, 1, "7FFF"},
+      {"JMPD to the middle", "JMPD #MID", "0000", ERR_RANGE_12, 1, "7FFF"},
+      {"JMPD at FFFF to the middle", "JMPD MID", "FFFF", ERR_RANGE_12, 1, "FFFF8000"},
+      {"JSRD too far", "JSRD FAR1", "0000", ERR_RANGE_12, 1, "800"},
+      {"JND too far", "JND FAR1", "0000", ERR_RANGE_12, 1, "800"},
+      {"JZD too far", "JZD #FAR1", "0000", ERR_RANGE_12, 1, "800"},
+      {"JCD too far", "JCD FAR1", "0000", ERR_RANGE_12, 1, "800"},
+      {"JVD too far back", "JVD ZERO", "0801", ERR_RANGE_12, 1, "FFFFF7FE"},
+      {"invalid hexadecimal digit", "MOV R1,#1GH", "0000", ERR_NOT_HEX, 2, "1G"},
+      {"invalid binary digit", "MOV R1,#12B", "0000", ERR_NOT_BINARY, 2, "12"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    for (int debug_mode : {0, 1}) {
-      SCOPED_TRACE(debug_mode == 0 ? "console form" : "status-file form");
-      std::filesystem::remove(kStatusFileName);
-      Pass3 p({{"NOP", 6, "0000"}, {c.text, 7, c.address}}, kSymbols, debug_mode);
-      p.run();
-      EXPECT_EQ(p.rep.error_flag, 1);
-      if (debug_mode == 0) {
-        EXPECT_EQ(p.console.captured(), kProgress + console_form(c.code, 7, c.report_text));
-      } else {
-        EXPECT_EQ(p.console.captured(), "");
-        std::string written = z7test::read_bytes(kStatusFileName).value_or("<no debug.inf>");
-        EXPECT_EQ(written, status_form(c.code, 7, c.report_text));
-      }
-    }
+    Pass3 p({{"NOP", 6, "0000"}, {c.text, 7, c.address}}, kSymbols);
+    p.run();
+    EXPECT_TRUE(p.rep.failed());
+    EXPECT_EQ(p.rep.reports(), std::vector<Report>{Report::coded(c.code, Place::stored(7, c.token), c.report_text)});
   }
 }
+
+class SubstituteLabelsErrors : public z7test::TempDirTest {};
 
 TEST_F(SubstituteLabelsErrors, ReportBytesAndStop) {
   const std::vector<LineRow> lines = {{"NOP", 6, "0000"}, {"JMPD FAR1", 7, "0000"}, {"MOV R1,BUF", 8, "0001"}};

@@ -132,9 +132,9 @@ TEST(AddMemoryWord, AddsOrReplacesOneWord) {
   Reporter rep(console);
   SymbolList symbols;
   symbols.add_symbol("L", "0005", "0000");
-  add_memory_word(symbols, "#7", 0x10005, rep, 1);  // wraps onto L
-  add_memory_word(symbols, "#-1", 3, rep, 1);
-  add_memory_word(symbols, "#12H", 0xFFFF, rep, 1);
+  EXPECT_TRUE(add_memory_word(symbols, "#7", 0x10005, rep, 1));  // wraps onto L
+  EXPECT_TRUE(add_memory_word(symbols, "#-1", 3, rep, 1));
+  EXPECT_TRUE(add_memory_word(symbols, "#12H", 0xFFFF, rep, 1));
   EXPECT_EQ(rep.error_flag, 0);
   EXPECT_EQ(console.captured(), "");
   EXPECT_EQ(rows(symbols), (std::vector<SymbolRow>{{"L", "0005", "0007"}, {"", "0003", "FFFF"}, {"", "FFFF", "0012"}}));
@@ -144,38 +144,28 @@ struct ErrorCase {
   const char* name;
   std::string text;
   int code;
+  std::int32_t token;  // the index of the token the error stands at
   std::string report_text;
 };
 
-class SubstituteMemoryErrors : public z7test::TempDirTest {};
-
-TEST_F(SubstituteMemoryErrors, EachErrorInBothForms) {
+TEST(SubstituteMemory, EachErrorWithItsPlace) {
   const std::vector<ErrorCase> cases = {
-      {"value above 65535", "X: DB #1,#65536", ERR_RANGE_16, "10000"},
-      {"value below -32768", "X: DB #1,#-32769", ERR_RANGE_16, "FFFF7FFF"},
-      {"hexadecimal value above FFFF", "X: DB #1,#2,#12345H", ERR_RANGE_16, "12345"},
-      {"invalid hexadecimal digit", "X: DB #1,#1GH", ERR_NOT_HEX, "1G"},
-      {"invalid binary digit", "X: DB #1,#12B", ERR_NOT_BINARY, "12"},
+      {"value above 65535", "X: DB #1,#65536", ERR_RANGE_16, 3, "10000"},
+      {"value below -32768", "X: DB #1,#-32769", ERR_RANGE_16, 3, "FFFF7FFF"},
+      {"hexadecimal value above FFFF", "X: DB #1,#2,#12345H", ERR_RANGE_16, 4, "12345"},
+      {"invalid hexadecimal digit", "X: DB #1,#1GH", ERR_NOT_HEX, 3, "1G"},
+      {"invalid binary digit", "X: DB #1,#12B", ERR_NOT_BINARY, 3, "12"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    for (int debug_mode : {0, 1}) {
-      SCOPED_TRACE(debug_mode == 0 ? "console form" : "status-file form");
-      std::filesystem::remove(kStatusFileName);
-      Pass4 p({{"Y: DB #1,#2", 2, "0000"}, {c.text, 4, "0010"}}, {{"Y", "0000", "0001"}, {"X", "0010", "0001"}},
-              debug_mode);
-      p.run();
-      EXPECT_EQ(p.rep.error_flag, 1);
-      if (debug_mode == 0) {
-        EXPECT_EQ(p.console.captured(), kProgress + console_form(c.code, 4, c.report_text));
-      } else {
-        EXPECT_EQ(p.console.captured(), "");
-        std::string written = z7test::read_bytes(kStatusFileName).value_or("<no debug.inf>");
-        EXPECT_EQ(written, status_form(c.code, 4, c.report_text));
-      }
-    }
+    Pass4 p({{"Y: DB #1,#2", 2, "0000"}, {c.text, 4, "0010"}}, {{"Y", "0000", "0001"}, {"X", "0010", "0001"}});
+    p.run();
+    EXPECT_TRUE(p.rep.failed());
+    EXPECT_EQ(p.rep.reports(), std::vector<Report>{Report::coded(c.code, Place::stored(4, c.token), c.report_text)});
   }
 }
+
+class SubstituteMemoryErrors : public z7test::TempDirTest {};
 
 TEST_F(SubstituteMemoryErrors, ReportBytesAndStop) {
   const std::vector<LineRow> lines = {{"X: DB #1,#2,#65536,#4", 4, "0010"}, {"Y: DB #1,#2", 5, "0020"}};
@@ -203,9 +193,9 @@ TEST(AddMemoryWord, RefusesAValueOutsideAWord) {
   TextOut console;
   Reporter rep(console);
   SymbolList symbols;
-  add_memory_word(symbols, "#70000", 1, rep, 9);
+  EXPECT_FALSE(add_memory_word(symbols, "#70000", 1, rep, Place::stored(9, 2)));
   EXPECT_EQ(rep.error_flag, 1);
-  EXPECT_EQ(console.captured(), console_form(ERR_RANGE_16, 9, "11170"));
+  EXPECT_EQ(rep.reports(), std::vector<Report>{Report::coded(ERR_RANGE_16, Place::stored(9, 2), "11170")});
   EXPECT_TRUE(symbols.empty());
 }
 

@@ -194,64 +194,56 @@ struct ErrorCase {
   std::string source;
   int code;
   std::int32_t line;
+  std::int32_t offset;  // of the token the error stands at, in the line as read
   std::string text;
 };
 
-class PreprocessErrors : public z7test::TempDirTest {};
-
-TEST_F(PreprocessErrors, EachErrorInBothForms) {
+TEST(Preprocess, EachErrorWithItsPlace) {
   const std::vector<ErrorCase> cases = {
-      {"label defined twice", "LOOP: NOP\nLOOP: NOP\n", ERR_DUP_LABEL, 2, "LOOP"},
-      {"a label defined twice and out of place is 100", "A:\nNOP A:\n", ERR_DUP_LABEL, 2, "A"},
-      {"a second empty label", ": DB #7\n: DB #8\n", ERR_DUP_LABEL, 2, ""},
-      {"register after a constant", "LDL #5, R1\n", ERR_BAD_FORMAT, 1, "R1"},
-      {"register after a label", "X: R1\n", ERR_BAD_FORMAT, 1, "R1"},
-      {"name after .ORG", ".ORG X\n", ERR_BAD_FORMAT, 1, "X"},
-      {"name opening a line", "NOP\nFOO\n", ERR_BAD_FORMAT, 2, "FOO"},
-      {"too few operands at the line end", "NOP\nLDL R1\n", ERR_BAD_FORMAT, 2, "LDL R1"},
-      {"too few operands before a comment", "ldl r1 ; note\n", ERR_BAD_FORMAT, 1, "LDL R1 ; NOTE"},
-      {"whole line as delivered: CR dropped, blanks kept", "  ldl r1, #5, #6\r\n", ERR_BAD_FORMAT, 1,
+      {"label defined twice", "LOOP: NOP\nLOOP: NOP\n", ERR_DUP_LABEL, 2, 0, "LOOP"},
+      {"a label defined twice and out of place is 100", "A:\nNOP A:\n", ERR_DUP_LABEL, 2, 4, "A"},
+      {"a second empty label", ": DB #7\n: DB #8\n", ERR_DUP_LABEL, 2, 0, ""},
+      {"register after a constant", "LDL #5, R1\n", ERR_BAD_FORMAT, 1, 8, "R1"},
+      {"register after a label", "X: R1\n", ERR_BAD_FORMAT, 1, 3, "R1"},
+      {"name after .ORG", ".ORG X\n", ERR_BAD_FORMAT, 1, 5, "X"},
+      {"name opening a line", "NOP\nFOO\n", ERR_BAD_FORMAT, 2, 0, "FOO"},
+      // The count check reports the whole line and stands at its mnemonic.
+      {"too few operands at the line end", "NOP\nLDL R1\n", ERR_BAD_FORMAT, 2, 0, "LDL R1"},
+      {"too few operands before a comment", "ldl r1 ; note\n", ERR_BAD_FORMAT, 1, 0, "LDL R1 ; NOTE"},
+      {"whole line as delivered: CR dropped, blanks kept", "  ldl r1, #5, #6\r\n", ERR_BAD_FORMAT, 1, 2,
        "  LDL R1, #5, #6"},
-      {"too many registers", "LDL R1, R2, #5\n", ERR_BAD_FORMAT, 1, "LDL R1, R2, #5"},
-      {"a name is no constant without the label flag", "ADD R1, X\n", ERR_BAD_FORMAT, 1, "ADD R1, X"},
-      {".CODE twice", ".CODE\n.CODE\n", ERR_DUP_DIRECTIVE, 2, ".CODE"},
-      {".ENDCODE twice on one line", ".CODE .ENDCODE .ENDCODE\n", ERR_DUP_DIRECTIVE, 1, ".ENDCODE"},
-      {".DATA twice", ".DATA\n\n.DATA\n", ERR_DUP_DIRECTIVE, 3, ".DATA"},
-      {".ENDDATA twice", ".DATA\n.ENDDATA\n.ENDDATA\n", ERR_DUP_DIRECTIVE, 3, ".ENDDATA"},
-      {".ENDDATA before .DATA", ".CODE\n.ENDDATA\n", ERR_ENDDATA_BEFORE_DATA, 2, ".ENDDATA"},
-      {".ENDCODE before .CODE", ".DATA\n.ENDCODE\n", ERR_ENDCODE_BEFORE_CODE, 2, ".ENDCODE"},
-      {"invalid hexadecimal digit", "LDL R1, #1GH\n", ERR_NOT_HEX, 1, "1G"},
-      {"invalid binary digit", "NOP\nLDL R1, #12B\n", ERR_NOT_BINARY, 2, "12"},
-      {"DB without a label", "\n\nDB #5\n", ERR_DB_WITHOUT_LABEL, 3, "DB"},
-      {"DB after an instruction", "X: NOP DB\n", ERR_DB_WITHOUT_LABEL, 1, "DB"},
-      {"second label on a line", "A: B:\n", ERR_LABEL_POSITION, 1, "B:"},
-      {"label after an instruction", "NOP X:\n", ERR_LABEL_POSITION, 1, "X:"},
-      {"second instruction on a line", "NOP NOP\n", ERR_INSTR_POSITION, 1, "NOP"},
-      {"instruction as an operand", "LDL R1, NOP\n", ERR_INSTR_POSITION, 1, "NOP"},
-      {"constant after a directive", ".CODE #5\n", ERR_CONST_POSITION, 1, "#5"},
-      {"constant after a label", "X: #5\n", ERR_CONST_POSITION, 1, "#5"},
-      {"first DB value above 65535", "X: DB #65536\n", ERR_RANGE_16, 1, "10000"},
-      {"first DB value below -32768", "NOP\nX: DB #-32769\n", ERR_RANGE_16, 2, "FFFF7FFF"},
+      {"too many registers", "LDL R1, R2, #5\n", ERR_BAD_FORMAT, 1, 0, "LDL R1, R2, #5"},
+      {"the mnemonic after a label", "X: LDL R1\n", ERR_BAD_FORMAT, 1, 3, "X: LDL R1"},
+      {"a name is no constant without the label flag", "ADD R1, X\n", ERR_BAD_FORMAT, 1, 0, "ADD R1, X"},
+      {".CODE twice", ".CODE\n.CODE\n", ERR_DUP_DIRECTIVE, 2, 0, ".CODE"},
+      {".ENDCODE twice on one line", ".CODE .ENDCODE .ENDCODE\n", ERR_DUP_DIRECTIVE, 1, 15, ".ENDCODE"},
+      {".DATA twice", ".DATA\n\n.DATA\n", ERR_DUP_DIRECTIVE, 3, 0, ".DATA"},
+      {".ENDDATA twice", ".DATA\n.ENDDATA\n.ENDDATA\n", ERR_DUP_DIRECTIVE, 3, 0, ".ENDDATA"},
+      {".ENDDATA before .DATA", ".CODE\n.ENDDATA\n", ERR_ENDDATA_BEFORE_DATA, 2, 0, ".ENDDATA"},
+      {".ENDCODE before .CODE", ".DATA\n.ENDCODE\n", ERR_ENDCODE_BEFORE_CODE, 2, 0, ".ENDCODE"},
+      {"invalid hexadecimal digit", "LDL R1, #1GH\n", ERR_NOT_HEX, 1, 8, "1G"},
+      {"invalid binary digit", "NOP\nLDL R1, #12B\n", ERR_NOT_BINARY, 2, 8, "12"},
+      {"DB without a label", "\n\nDB #5\n", ERR_DB_WITHOUT_LABEL, 3, 0, "DB"},
+      {"DB after an instruction", "X: NOP DB\n", ERR_DB_WITHOUT_LABEL, 1, 7, "DB"},
+      {"second label on a line", "A: B:\n", ERR_LABEL_POSITION, 1, 3, "B:"},
+      {"label after an instruction", "NOP X:\n", ERR_LABEL_POSITION, 1, 4, "X:"},
+      {"second instruction on a line", "NOP NOP\n", ERR_INSTR_POSITION, 1, 4, "NOP"},
+      {"instruction as an operand", "LDL R1, NOP\n", ERR_INSTR_POSITION, 1, 8, "NOP"},
+      {"constant after a directive", ".CODE #5\n", ERR_CONST_POSITION, 1, 6, "#5"},
+      {"constant after a label", "X: #5\n", ERR_CONST_POSITION, 1, 3, "#5"},
+      {"first DB value above 65535", "X: DB #65536\n", ERR_RANGE_16, 1, 6, "10000"},
+      {"first DB value below -32768", "NOP\nX: DB #-32769\n", ERR_RANGE_16, 2, 6, "FFFF7FFF"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    for (int debug_mode : {0, 1}) {
-      SCOPED_TRACE(debug_mode == 0 ? "console form" : "status-file form");
-      std::filesystem::remove(kStatusFileName);
-      Pass1 p(debug_mode);
-      p.run(c.source);
-      EXPECT_EQ(p.rep.error_flag, 1);
-      if (debug_mode == 0) {
-        EXPECT_EQ(p.console.captured(), kProgress + console_form(c.code, c.line, c.text));
-        EXPECT_FALSE(std::filesystem::exists(kStatusFileName));
-      } else {
-        EXPECT_EQ(p.console.captured(), "");
-        std::string written = z7test::read_bytes(kStatusFileName).value_or("<no debug.inf>");
-        EXPECT_EQ(written, status_form(c.code, c.line, c.text));
-      }
-    }
+    Pass1 p;
+    p.run(c.source);
+    EXPECT_TRUE(p.rep.failed());
+    EXPECT_EQ(p.rep.reports(), std::vector<Report>{Report::coded(c.code, Place::as_read(c.line, c.offset), c.text)});
   }
 }
+
+class PreprocessErrors : public z7test::TempDirTest {};
 
 TEST(Preprocess, ConsoleReportBytes) {
   Pass1 p;

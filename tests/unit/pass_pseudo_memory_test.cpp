@@ -163,40 +163,32 @@ struct ErrorCase {
   std::vector<LineRow> lines;
   int code;
   std::int32_t line;
+  std::int32_t token;  // the index of the token the error stands at, in the stored line
   std::string text;
 };
 
-class SubstitutePseudoMemoryErrors : public z7test::TempDirTest {};
-
-TEST_F(SubstitutePseudoMemoryErrors, EachErrorInBothForms) {
+TEST(SubstitutePseudoMemory, EachErrorWithItsPlace) {
   const std::vector<ErrorCase> cases = {
       {"undeclared name, address form",
        {{" NOP", 1, "0000"}, {"X: DB #FOO", 3, "0001"}},
        ERR_UNDECLARED_LABEL,
        3,
+       2,
        "#FOO"},
-      {"undeclared name, value form", {{"X: DB FOO", 4, "0001"}}, ERR_UNDECLARED_LABEL, 4, "FOO"},
-      {"invalid hexadecimal digit", {{"X: DB #1GH", 2, "0001"}}, ERR_NOT_HEX, 2, "1G"},
-      {"invalid binary digit", {{"X: DB #12B", 5, "0001"}}, ERR_NOT_BINARY, 5, "12"},
+      {"undeclared name, value form", {{"X: DB FOO", 4, "0001"}}, ERR_UNDECLARED_LABEL, 4, 2, "FOO"},
+      {"invalid hexadecimal digit", {{"X: DB #1GH", 2, "0001"}}, ERR_NOT_HEX, 2, 2, "1G"},
+      {"invalid binary digit", {{"X: DB #12B", 5, "0001"}}, ERR_NOT_BINARY, 5, 2, "12"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    for (int debug_mode : {0, 1}) {
-      SCOPED_TRACE(debug_mode == 0 ? "console form" : "status-file form");
-      std::filesystem::remove(kStatusFileName);
-      Pass2 p(c.lines, {{"X", "0001", "0000"}}, debug_mode);
-      p.run();
-      EXPECT_EQ(p.rep.error_flag, 1);
-      if (debug_mode == 0) {
-        EXPECT_EQ(p.console.captured(), kProgress + console_form(c.code, c.line, c.text));
-      } else {
-        EXPECT_EQ(p.console.captured(), "");
-        std::string written = z7test::read_bytes(kStatusFileName).value_or("<no debug.inf>");
-        EXPECT_EQ(written, status_form(c.code, c.line, c.text));
-      }
-    }
+    Pass2 p(c.lines, {{"X", "0001", "0000"}});
+    p.run();
+    EXPECT_TRUE(p.rep.failed());
+    EXPECT_EQ(p.rep.reports(), std::vector<Report>{Report::coded(c.code, Place::stored(c.line, c.token), c.text)});
   }
 }
+
+class SubstitutePseudoMemoryErrors : public z7test::TempDirTest {};
 
 TEST_F(SubstitutePseudoMemoryErrors, ReportBytesAndStop) {
   const std::vector<LineRow> lines = {{"X: DB #FOO", 3, "0000"}, {" NOP", 4, "0001"}};

@@ -1,8 +1,9 @@
-// What the pass tests compare: lines and symbols as plain rows, and the two report forms
-// of an error as the bytes they write.
+// What the pass tests compare: lines and symbols as plain rows, reports as values, and the
+// two report forms of an error as the bytes they write.
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -28,6 +29,14 @@ inline std::vector<SymbolRow> rows(const SymbolList& list) {
   std::vector<SymbolRow> out;
   for (const Symbol& s : list) out.emplace_back(s.name, s.address, s.value);
   return out;
+}
+
+// A report as a failed comparison shows it.
+inline void PrintTo(const Report& r, std::ostream* os) {
+  *os << "{code " << r.code << ", line " << r.line << ", text \"" << r.text << "\", offset " << r.source_offset
+      << ", token " << r.stored_token;
+  if (r.kind != ReportKind::Coded) *os << ", file \"" << r.file << "\"";
+  *os << "}";
 }
 
 inline std::string console_form(int code, std::int32_t line, std::string_view text) {

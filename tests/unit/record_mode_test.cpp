@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/records.hpp"
+#include "core/text.hpp"
 #include "diag/errors.hpp"
 #include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
@@ -33,7 +35,7 @@ constexpr const char* kIsa =
     "$ENDINST\n";
 
 // code, line, source offset, stored token
-using Place = std::tuple<int, std::int32_t, std::int32_t, std::int32_t>;
+using Placed = std::tuple<int, std::int32_t, std::int32_t, std::int32_t>;
 
 struct Recorded {
   InstrList instr_list;
@@ -46,8 +48,8 @@ struct Recorded {
     rep.record_and_continue();
     run_passes(instr_list, SourceInput::text(std::move(source)), run, rep);
   }
-  std::vector<Place> places() const {
-    std::vector<Place> out;
+  std::vector<Placed> places() const {
+    std::vector<Placed> out;
     for (const Report& r : rep.reports()) out.emplace_back(r.code, r.line, r.source_offset, r.stored_token);
     return out;
   }
@@ -65,7 +67,7 @@ TEST(RecordMode, KeepsEveryErrorOfEveryPassWithItsPlace) {
       "   BAD\n"            // 119 in pass 5
       "   LDL R2, #TAB\n"   // 106 in pass 1
       "   NOP NOP\n");      // 109
-  EXPECT_EQ(r.places(), (std::vector<Place>{
+  EXPECT_EQ(r.places(), (std::vector<Placed>{
                             {ERR_BAD_FORMAT, 1, 3, -1},
                             {ERR_BAD_FORMAT, 2, 11, -1},
                             {ERR_NOT_BINARY, 9, 11, -1},
@@ -110,6 +112,50 @@ TEST(RecordMode, ALineThatFailsAfterPassOneKeepsItsPlaceAmongTheCodeLines) {
   EXPECT_EQ(r.rep.reports().size(), 2u);
 }
 
+// A report of the passes after pass 1 names a token of the stored line; in the line as
+// read that token begins where stored_token_offset says, whatever pass 1 dropped or joined.
+TEST(RecordMode, AStoredTokenIsFoundInTheLineAsRead) {
+  const std::vector<std::string> lines = {
+      "   LDL R1, FOO",   "LOOP: LDL R1,  FOO ; note",
+      "X: DB #1, #70000", "Y: DB ZED",
+      "\tTWO\t#1,\t#2",   ".ORG #5 ; note",
+      ".CODE .DATA",      "A: B:",
+      "   NOP",           "Z: DB #2,#3,#4",
+      "   LDL R2,#300",   ": DB #7",
+  };
+  std::string source;
+  for (const std::string& l : lines) source += l + "\n";
+  Recorded r(source);
+  std::size_t checked = 0;
+  for (const SourceLine& stored : r.run.all_lines) {
+    SCOPED_TRACE(stored.text().str());
+    std::string as_read = lines[static_cast<std::size_t>(stored.line_number - 1)];
+    uppercase_source(as_read);
+    std::size_t position = 0;
+    std::int32_t k = 0;
+    for (std::string_view t = next_token(stored.text(), position); !t.empty();
+         t = next_token(stored.text(), position)) {
+      std::size_t at = stored_token_offset(as_read, r.instr_list, k++);
+      std::string_view first = next_token(as_read, at);
+      EXPECT_TRUE(t.substr(0, first.size()) == first) << "token " << k - 1 << " \"" << t << "\" at \"" << first << "\"";
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, lines.size());
+  // The reports of passes 2 to 5 on these lines (pass 1 reports 108 at "B:"): 112 at ZED
+  // (line 4), at FOO (line 1, offset 11; line 2, offset 15), 117 at #70000 (line 3), 115
+  // at #300 (line 11).
+  std::vector<std::pair<std::int32_t, std::size_t>> columns;
+  for (const Report& rep : r.rep.reports()) {
+    if (rep.source_offset >= 0) continue;
+    ASSERT_GE(rep.stored_token, 0);
+    std::string as_read = lines[static_cast<std::size_t>(rep.line - 1)];
+    uppercase_source(as_read);
+    columns.emplace_back(rep.line, stored_token_offset(as_read, r.instr_list, rep.stored_token));
+  }
+  EXPECT_EQ(columns, (std::vector<std::pair<std::int32_t, std::size_t>>{{4, 6}, {1, 11}, {2, 15}, {3, 10}, {11, 10}}));
+}
+
 TEST(RecordMode, ANormalReporterStillStopsAtTheFirstError) {
   InstrList instr_list;
   load_instruction_set_text(instr_list, kIsa);
@@ -117,8 +163,8 @@ TEST(RecordMode, ANormalReporterStillStopsAtTheFirstError) {
   TextOut console;
   Reporter rep(console);
   run_passes(instr_list, SourceInput::text("   LDL R1, FOO\n   LDL R1, BAR\n"), run, rep);
-  ASSERT_EQ(rep.reports().size(), 1u);
-  EXPECT_EQ(rep.reports()[0].stored_token, -1);
+  // The report knows where it stands in this mode too.
+  EXPECT_EQ(rep.reports(), std::vector<Report>{Report::coded(ERR_UNDECLARED_LABEL, Place::stored(1, 2), "FOO")});
   EXPECT_TRUE(rep.failed());
   EXPECT_NE(console.captured().find("ERRO:  FOO    LINHA 1"), std::string::npos);
 }
