@@ -1,7 +1,8 @@
 // The browser's entry into the core (built with Emscripten for the playground in web/):
 // runs the driver on files of the in-memory file system as the console program runs it,
-// and t7tool's image writers, explained listing and lint. Reads and writes the files the page
-// put there; each call leaves its bytes in one buffer that the page reads.
+// and t7tool's image writers, explained listing, lint and run (the simulator). Reads and
+// writes the files the page put there; each call leaves its bytes in one buffer that the
+// page reads.
 #include <emscripten/emscripten.h>
 
 #include <optional>
@@ -15,6 +16,7 @@
 #include "tool/findings.hpp"
 #include "tool/lint.hpp"
 #include "tool/read_hex.hpp"
+#include "tool/run.hpp"
 #include "tool/write_image.hpp"
 
 namespace {
@@ -83,6 +85,26 @@ EMSCRIPTEN_KEEPALIVE int z7_lint(const char* description, const char* source) {
     if (f.error) return 1;
   }
   return 0;
+}
+
+// t7tool run DESCRIPTION SOURCE --json, with the further options of `options`, one per
+// line ("--passos\n1000\n--entrada\n1:5"): the run's JSON object, or lint's findings
+// after an erro, then what the command writes on standard error. Returns its exit status
+// (0 at hlt, 1 at another stop or an erro, 2 on bad usage).
+EMSCRIPTEN_KEEPALIVE int z7_run(const char* description, const char* source, const char* options) {
+  std::vector<std::string> args = {"run", description, source, "--json"};
+  const std::string more = options;
+  for (std::size_t start = 0; start < more.size();) {
+    std::size_t end = more.find('\n', start);
+    if (end == std::string::npos) end = more.size();
+    if (end > start) args.push_back(more.substr(start, end - start));
+    start = end + 1;
+  }
+  z7::TextOut out(z7::tool::kToolLineEnd);
+  z7::TextOut err(z7::tool::kToolLineEnd);
+  const int status = z7::tool::run_command(args, out, err);
+  g_output = out.captured() + err.captured();
+  return status;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* z7_output_data() { return g_output.data(); }

@@ -19,10 +19,10 @@ struct TextLine {
 };
 
 struct ScannedInstruction {
-  std::int32_t line = 0;            // line number of the instruction line, from 1
-  std::vector<std::string> tokens;  // every token of the line, beyond the 19th too
+  std::int32_t line = 0;             // line number of the instruction line, from 1
+  std::vector<std::string> tokens;   // every token of the line, beyond the 19th too
   std::vector<TextLine> flag_lines;  // the lines between it and its "$ENDFLAGS"
-  bool block_closed = false;        // an "$ENDFLAGS" line ended its block
+  bool block_closed = false;         // an "$ENDFLAGS" line ended its block
 };
 
 struct DescriptionScan {

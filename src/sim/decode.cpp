@@ -68,7 +68,8 @@ std::vector<EffectOp> folded(const std::vector<EffectOp>& code, const SlotReader
   }
   moved[code.size()] = out.size();
   for (EffectOp& op : out) {
-    if (op.code == Code::Jump || op.code == Code::JumpIfZero) op.arg = static_cast<std::int32_t>(moved[static_cast<std::size_t>(op.arg)]);
+    if (op.code == Code::Jump || op.code == Code::JumpIfZero)
+      op.arg = static_cast<std::int32_t>(moved[static_cast<std::size_t>(op.arg)]);
   }
   return out;
 }
@@ -195,7 +196,8 @@ std::optional<Op> constant_first_shape(Shape& s, std::uint16_t d) {
     return Op{Kind::In, dst, 0, 0, static_cast<std::uint16_t>(k & 0xF), 0};
   }
   s.seek(after);
-  if (s.reg(b) && s.is(Code::StoreOut) && s.end()) return Op{Kind::Out, b, 0, 0, static_cast<std::uint16_t>(d & 0xF), 0};
+  if (s.reg(b) && s.is(Code::StoreOut) && s.end())
+    return Op{Kind::Out, b, 0, 0, static_cast<std::uint16_t>(d & 0xF), 0};
   s.seek(after);
   if (s.is(Code::StorePc) && s.end()) return Op{Kind::Jump, 0, 0, 0, d, 0};
   return std::nullopt;

@@ -285,7 +285,7 @@ class Compiler {
   bool data = false;
   std::vector<EffectOp> code;
   std::vector<std::string> locals;
-  std::vector<std::string> names;  // Code::Name and Code::Unknown args
+  std::vector<std::string> names;          // Code::Name and Code::Unknown args
   std::vector<std::string> machine_names;  // the names of the machine it reads or writes
 
  private:
@@ -315,9 +315,7 @@ class Compiler {
   }
   bool at_name(std::string_view text) const { return peek().kind == Tok::Name && peek().text == text; }
   bool at_separator() const { return peek().kind == Tok::Newline || at_op(";"); }
-  bool at_statement_end() const {
-    return at_separator() || at_op("}") || at_name("else") || peek().kind == Tok::End;
-  }
+  bool at_statement_end() const { return at_separator() || at_op("}") || at_name("else") || peek().kind == Tok::End; }
 
   bool fail(std::string text) {
     if (!failed_line_ || *failed_line_ != peek().line) errors.push_back(ParseError{peek().line, std::move(text)});
@@ -403,9 +401,9 @@ bool Compiler::operand() {
       } else if (int s = find_slot(*def_, slot_text); s >= 0) {
         emit(Code::Slot, s);
       } else {
-        return fail(name + " (definido na linha " + std::to_string(d->line) + ") usa " + slot_text + ", que nao e slot de " +
-                    def_->Nome + " (" + def_->Nome + " tem os slots " + def_->ord1 + " " + def_->ord2 + " " + def_->ord3 +
-                    " " + def_->ord4 + ")");
+        return fail(name + " (definido na linha " + std::to_string(d->line) + ") usa " + slot_text +
+                    ", que nao e slot de " + def_->Nome + " (" + def_->Nome + " tem os slots " + def_->ord1 + " " +
+                    def_->ord2 + " " + def_->ord3 + " " + def_->ord4 + ")");
       }
     }
     if (too_big()) return fail("o efeito fica grande demais com " + name);
@@ -507,8 +505,7 @@ bool Compiler::expression() {
       return fail("esperava um valor e veio " + t.text);
     }
     if (const BinaryOp* b = binary_op(t)) {
-      while (!pending_.empty() &&
-             (pending_.back().kind == Pending::Binary || pending_.back().kind == Pending::Unary) &&
+      while (!pending_.empty() && (pending_.back().kind == Pending::Binary || pending_.back().kind == Pending::Unary) &&
              pending_.back().precedence >= b->precedence) {
         const Pending top = pending_.back();
         pending_.pop_back();
@@ -895,7 +892,8 @@ EffectSet parse_effects(const DescriptionScan& scan) {
       std::optional<std::string_view> text = effect_text(l.text);
       if (!text) {
         if (looks_like_effect(l.text)) {
-          problem(l.line, false, "a linha parece de efeito, mas so \"efeito:\" (minusculas, com os dois pontos) abre uma");
+          problem(l.line, false,
+                  "a linha parece de efeito, mas so \"efeito:\" (minusculas, com os dois pontos) abre uma");
         }
         continue;
       }
@@ -924,7 +922,8 @@ EffectSet parse_effects(const DescriptionScan& scan) {
         e.code = std::move(c.code);
         e.locals = static_cast<std::int32_t>(c.locals.size());
         e.stack = stack_depth(e.code);
-        e.reads_input = std::any_of(e.code.begin(), e.code.end(), [](const EffectOp& op) { return op.code == Code::In; });
+        e.reads_input =
+            std::any_of(e.code.begin(), e.code.end(), [](const EffectOp& op) { return op.code == Code::In; });
         // A slot named like a name of the machine cannot be read: worth a word when the slot
         // holds an operand and the effect names the machine's one, perhaps meaning the slot.
         const CodeTemplate t = model_template(def);
@@ -947,7 +946,8 @@ EffectSet parse_effects(const DescriptionScan& scan) {
     };
     std::vector<EffectProblem> merged;
     std::merge(at(scanned), at(compiled), at(compiled), std::make_move_iterator(set.problems.end()),
-               std::back_inserter(merged), [](const EffectProblem& a, const EffectProblem& b) { return a.line < b.line; });
+               std::back_inserter(merged),
+               [](const EffectProblem& a, const EffectProblem& b) { return a.line < b.line; });
     set.problems.resize(scanned);
     std::move(merged.begin(), merged.end(), std::back_inserter(set.problems));
   }

@@ -97,9 +97,9 @@ struct EffectOp {
 };
 
 struct Effect {
-  bool stated = false;  // the instruction has at least one effect line
-  bool data = false;    // "data": the instruction stands for a data word and is never run
-  bool broken = false;  // its lines have errors: it is not run
+  bool stated = false;    // the instruction has at least one effect line
+  bool data = false;      // "data": the instruction stands for a data word and is never run
+  bool broken = false;    // its lines have errors: it is not run
   std::int32_t line = 0;  // its first effect line, or the instruction line when it has none
   std::vector<EffectOp> code;
   std::int32_t locals = 0;  // how many locals it names

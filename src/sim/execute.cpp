@@ -276,7 +276,7 @@ Stop execute(Machine::Impl& m, std::uint64_t max_steps, std::uint64_t& done) {
         ++at;
         break;
       }
-#define Z7_SIM_CASE(kind, operation, form, flags, stores)        \
+#define Z7_SIM_CASE(kind, operation, form, flags, stores)      \
   case Kind::kind:                                             \
     alu<Code::operation, Form::form, flags, stores>(r, f, op); \
     ++at;                                                      \

@@ -337,7 +337,8 @@ std::optional<StepReport> Machine::last_step() const {
   s.registers_before = rec.registers;
   s.sp_before = rec.sp;
   s.flags_before = rec.flags;
-  for (std::size_t i = 0; i < rec.write_count; ++i) s.memory.push_back(m.writes[rec.first_write - m.writes_dropped + i]);
+  for (std::size_t i = 0; i < rec.write_count; ++i)
+    s.memory.push_back(m.writes[rec.first_write - m.writes_dropped + i]);
   s.outputs.assign(m.outputs.begin() + static_cast<std::ptrdiff_t>(rec.outputs), m.outputs.end());
   for (int p = 0; p < kPorts; ++p) {
     const auto port = static_cast<std::size_t>(p);

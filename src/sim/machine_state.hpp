@@ -103,7 +103,9 @@ inline bool flag_value(const LazyFlags& f, int flag) {
   }
 }
 
-inline void set_flag(LazyFlags& f, int flag, bool on) { f.src[static_cast<std::size_t>(flag)] = on ? kSrcOne : kSrcZero; }
+inline void set_flag(LazyFlags& f, int flag, bool on) {
+  f.src[static_cast<std::size_t>(flag)] = on ? kSrcOne : kSrcZero;
+}
 
 // The fused steps: an instruction whose effect, with its slots and PC put in, has one of
 // these shapes runs as one case of the run loop. Any other runs the effect's program
@@ -160,20 +162,20 @@ inline constexpr int kFlagsZNC = 3;
   X(TestAndRKzn, And, RK, kFlagsZN, false)
 
 enum class Kind : std::uint8_t {
-  Undecoded,   // not decoded yet, or its word was written since
-  Wrap,        // one past the last address: PC goes round to 0
-  Stops,       // c: the Stop before the instruction here (Breakpoint, Invalid, NoEffect)
-  Generic,     // k: the word; its effect's program runs
+  Undecoded,  // not decoded yet, or its word was written since
+  Wrap,       // one past the last address: PC goes round to 0
+  Stops,      // c: the Stop before the instruction here (Breakpoint, Invalid, NoEffect)
+  Generic,    // k: the word; its effect's program runs
   Nop,
   Halt,
-  Mov,        // R[a] = R[b]
-  LoadK,      // R[a] = k
-  MaskOr,     // R[a] = (R[b] & k) | k2
-  Load,       // R[a] = M[R[b]]
-  Store,      // M[R[a]] = R[b]
-  Jump,       // PC = k
-  JumpReg,    // PC = R[a]
-  JumpIfZ,    // if Z, PC = k
+  Mov,      // R[a] = R[b]
+  LoadK,    // R[a] = k
+  MaskOr,   // R[a] = (R[b] & k) | k2
+  Load,     // R[a] = M[R[b]]
+  Store,    // M[R[a]] = R[b]
+  Jump,     // PC = k
+  JumpReg,  // PC = R[a]
+  JumpIfZ,  // if Z, PC = k
   JumpIfN,
   JumpIfC,
   JumpIfV,
@@ -181,12 +183,12 @@ enum class Kind : std::uint8_t {
   JumpUnlessN,
   JumpUnlessC,
   JumpUnlessV,
-  Call,       // SP = SP - 1; M[SP] = k; PC = k2
-  Ret,        // PC = M[SP]; SP = SP + 1
-  Push,       // SP = SP - 1; M[SP] = R[a]
-  Pop,        // R[a] = M[SP]; SP = SP + 1
-  Out,        // port k receives R[a]
-  In,         // R[a] = the next input of port k
+  Call,  // SP = SP - 1; M[SP] = k; PC = k2
+  Ret,   // PC = M[SP]; SP = SP + 1
+  Push,  // SP = SP - 1; M[SP] = R[a]
+  Pop,   // R[a] = M[SP]; SP = SP + 1
+  Out,   // port k receives R[a]
+  In,    // R[a] = the next input of port k
 #define Z7_SIM_KIND(kind, operation, form, flags, stores) kind,
   Z7_SIM_ALU_KINDS(Z7_SIM_KIND)
 #undef Z7_SIM_KIND
@@ -211,9 +213,9 @@ struct StepRecord {
   std::array<std::uint16_t, 16> registers{};
   std::uint16_t sp = 0;
   FlagValues flags;
-  std::size_t outputs = 0;                 // how many outputs there were before it
+  std::size_t outputs = 0;                    // how many outputs there were before it
   std::array<std::uint32_t, kPorts> taken{};  // the input words each port had given before it
-  std::size_t first_write = 0;             // its first write, counted from the first of the history's life
+  std::size_t first_write = 0;                // its first write, counted from the first of the history's life
   std::size_t write_count = 0;
 };
 
@@ -241,8 +243,8 @@ struct Machine::Impl {
   DescriptionScan scan;
   EffectSet effects;
   WordDecoder decoder;
-  std::vector<std::size_t> def_index;  // per template: its instruction's index in scan
-  std::vector<SlotReader> slot_readers;  // per template
+  std::vector<std::size_t> def_index;       // per template: its instruction's index in scan
+  std::vector<SlotReader> slot_readers;     // per template
   std::vector<std::int32_t> word_template;  // per word: what it decodes to, or kNotLookedUp
 
   // The machine.
@@ -270,7 +272,7 @@ struct Machine::Impl {
   std::deque<StepRecord> history;
   std::deque<MemoryChange> writes;
   std::size_t writes_dropped = 0;  // writes dropped from the front with their steps
-  bool recording = false;  // the step being run logs its writes into `writes`
+  bool recording = false;          // the step being run logs its writes into `writes`
 
   // The generic run's scratch.
   std::vector<Value> stack;

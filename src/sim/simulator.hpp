@@ -84,11 +84,11 @@ struct StepReport {
 
 // Where a run stopped and why, beyond the Stop itself.
 struct StopDetail {
-  std::uint16_t address = 0;         // the instruction's address (Halt, Input, Invalid, NoEffect, Breakpoint)
-  std::uint16_t word = 0;            // the word there
-  int port = 0;                      // Input: the port without input
+  std::uint16_t address = 0;              // the instruction's address (Halt, Input, Invalid, NoEffect, Breakpoint)
+  std::uint16_t word = 0;                 // the word there
+  int port = 0;                           // Input: the port without input
   const InstrDef* instruction = nullptr;  // NoEffect: the instruction; Invalid: the data instruction, if one
-  std::int32_t description_line = 0;     // its line in the description
+  std::int32_t description_line = 0;      // its line in the description
   bool broken = false;                    // NoEffect: its effect lines have errors
 };
 

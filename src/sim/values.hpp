@@ -29,7 +29,9 @@ inline Value word_value(std::uint16_t w) { return Value{w, signed_word(w), Value
 
 inline Value truth(bool b) { return word_value(b ? 1 : 0); }
 
-inline std::uint16_t bit_of(std::uint16_t w, unsigned n) { return n >= 16 ? 0 : static_cast<std::uint16_t>((w >> n) & 1u); }
+inline std::uint16_t bit_of(std::uint16_t w, unsigned n) {
+  return n >= 16 ? 0 : static_cast<std::uint16_t>((w >> n) & 1u);
+}
 
 inline std::uint16_t sign_extend(std::uint16_t w, unsigned bits) {
   if (bits == 0) return 0;

@@ -13,9 +13,9 @@
 
 #include "core/numbers.hpp"
 #include "core/text.hpp"
+#include "isa/description_scan.hpp"
 #include "passes/code_template.hpp"
 #include "passes/encoding.hpp"
-#include "isa/description_scan.hpp"
 #include "sim/effects.hpp"
 
 namespace z7::tool {
@@ -387,7 +387,8 @@ void check_effects(const DescriptionScan& scan, std::vector<Finding>& findings) 
   if (!effects.any_stated) return;
   for (std::size_t i = 0; i < effects.effects.size(); ++i) {
     const InstrDef& def = scan.instr_list[i];
-    if (effects.effects[i].stated || !is_reachable(scan.instr_list, def) || !is_decodable(model_template(def))) continue;
+    if (effects.effects[i].stated || !is_reachable(scan.instr_list, def) || !is_decodable(model_template(def)))
+      continue;
     findings.push_back(Finding{scan.instructions[i].line, Severity::Warning,
                                def.Nome + " nao tem linha de efeito: t7tool run para nela (sem-efeito)"});
   }
@@ -399,7 +400,8 @@ std::vector<Finding> check_description(const std::string& text) {
   DescriptionScan scan = scan_description(text);
   std::vector<Finding> findings = Checker(scan).run();
   check_effects(scan, findings);
-  std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
   return findings;
 }
 

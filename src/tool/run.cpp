@@ -63,7 +63,8 @@ std::optional<std::string> input_option(std::string_view value, RunOptions& o) {
     if (ec != std::errc() || p != port_text.data() + port_text.size()) port = -1;
   }
   if (port < 0 || port > 15) return "--entrada " + std::string(value) + ": escreva P:V[,V...], P a porta de 0 a 15";
-  if (o.inputs[static_cast<std::size_t>(port)]) return "--entrada da porta " + std::to_string(port) + " dada duas vezes";
+  if (o.inputs[static_cast<std::size_t>(port)])
+    return "--entrada da porta " + std::to_string(port) + " dada duas vezes";
   std::vector<std::uint16_t> words;
   std::string_view rest = value.substr(colon + 1);
   for (;;) {
@@ -100,7 +101,8 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, R
         continue;
       }
       auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), o.steps);
-      if (ec != std::errc() || p != v.data() + v.size() || v.empty()) return "--passos " + v + ": nao e um numero de passos";
+      if (ec != std::errc() || p != v.data() + v.size() || v.empty())
+        return "--passos " + v + ": nao e um numero de passos";
     } else if (a.size() > 1 && a.front() == '-') {
       return "opcao desconhecida: " + a;
     } else {
@@ -170,8 +172,8 @@ std::string stop_reason(const sim::Machine& m, sim::Stop stop, const RunOptions&
              std::to_string(d.port) + ":V,...)";
     case sim::Stop::Invalid:
       if (d.instruction != nullptr) {
-        return "a palavra " + word_text(d.word) + " em " + where(m, d.address) + " e um dado: so " + d.instruction->Nome +
-               " (linha " + std::to_string(d.description_line) + " da descricao) a da";
+        return "a palavra " + word_text(d.word) + " em " + where(m, d.address) + " e um dado: so " +
+               d.instruction->Nome + " (linha " + std::to_string(d.description_line) + " da descricao) a da";
       }
       return "a palavra " + word_text(d.word) + " em " + where(m, d.address) + " nao e nenhuma instrucao";
     case sim::Stop::NoEffect: {
@@ -188,20 +190,24 @@ std::vector<std::string> step_changes(const sim::Machine& m, const sim::StepRepo
   std::vector<std::string> changes;
   for (int i = 0; i < 16; ++i) {
     const std::uint16_t before = s.registers_before[static_cast<std::size_t>(i)];
-    if (before != m.reg(i)) changes.push_back(joined({"R", std::to_string(i), ": ", word_text(before), " -> ", word_text(m.reg(i))}));
+    if (before != m.reg(i))
+      changes.push_back(joined({"R", std::to_string(i), ": ", word_text(before), " -> ", word_text(m.reg(i))}));
   }
   if (s.sp_before != m.sp()) changes.push_back("SP: " + word_text(s.sp_before) + " -> " + word_text(m.sp()));
   const sim::FlagValues now = m.flags();
-  const std::array<std::pair<bool, bool>, 4> flags{{{s.flags_before.z, now.z}, {s.flags_before.n, now.n},
-                                                    {s.flags_before.c, now.c}, {s.flags_before.v, now.v}}};
+  const std::array<std::pair<bool, bool>, 4> flags{
+      {{s.flags_before.z, now.z}, {s.flags_before.n, now.n}, {s.flags_before.c, now.c}, {s.flags_before.v, now.v}}};
   for (std::size_t f = 0; f < 4; ++f) {
-    if (flags[f].first != flags[f].second) changes.push_back(std::string(1, sim::kFlagNames[f]) + (flags[f].second ? "=1" : "=0"));
+    if (flags[f].first != flags[f].second)
+      changes.push_back(std::string(1, sim::kFlagNames[f]) + (flags[f].second ? "=1" : "=0"));
   }
   for (const sim::MemoryChange& w : s.memory) {
     changes.push_back("M[" + word_text(w.address) + "]: " + word_text(w.before) + " -> " + word_text(w.after));
   }
-  for (const auto& [port, word] : s.inputs) changes.push_back("entrada " + std::to_string(port) + ": " + word_text(word));
-  for (const sim::Output& out : s.outputs) changes.push_back("porta " + std::to_string(out.port) + ": " + word_text(out.value));
+  for (const auto& [port, word] : s.inputs)
+    changes.push_back("entrada " + std::to_string(port) + ": " + word_text(word));
+  for (const sim::Output& out : s.outputs)
+    changes.push_back("porta " + std::to_string(out.port) + ": " + word_text(out.value));
   if (m.stopped() == sim::Stop::Halt) {
     changes.push_back("para");
   } else if (s.next_pc != static_cast<std::uint16_t>(s.address + 1)) {
@@ -223,8 +229,9 @@ std::string trace_line(const sim::Machine& m, const sim::StepReport& s, const st
 
 std::string trace_json(const sim::Machine& m, const sim::StepReport& s) {
   std::string out = "{\"passo\": " + std::to_string(s.step) + ", \"endereco\": \"" + word_text(s.address) +
-                    "\", \"palavra\": \"" + word_text(s.word) + "\", \"linha\": " + std::to_string(m.source_line(s.address)) +
-                    ", \"pc\": \"" + word_text(s.next_pc) + "\"";
+                    "\", \"palavra\": \"" + word_text(s.word) +
+                    "\", \"linha\": " + std::to_string(m.source_line(s.address)) + ", \"pc\": \"" +
+                    word_text(s.next_pc) + "\"";
   std::string regs;
   for (int i = 0; i < 16; ++i) {
     if (s.registers_before[static_cast<std::size_t>(i)] == m.reg(i)) continue;
@@ -232,12 +239,13 @@ std::string trace_json(const sim::Machine& m, const sim::StepReport& s) {
   }
   if (!regs.empty()) out += ", \"registradores\": {" + regs + "}";
   const sim::FlagValues now = m.flags();
-  const std::array<std::pair<bool, bool>, 4> flags{{{s.flags_before.z, now.z}, {s.flags_before.n, now.n},
-                                                    {s.flags_before.c, now.c}, {s.flags_before.v, now.v}}};
+  const std::array<std::pair<bool, bool>, 4> flags{
+      {{s.flags_before.z, now.z}, {s.flags_before.n, now.n}, {s.flags_before.c, now.c}, {s.flags_before.v, now.v}}};
   std::string changed;
   for (std::size_t f = 0; f < 4; ++f) {
     if (flags[f].first == flags[f].second) continue;
-    changed += (changed.empty() ? "" : ", ") + std::string("\"") + sim::kFlagNames[f] + "\": " + (flags[f].second ? "1" : "0");
+    changed +=
+        (changed.empty() ? "" : ", ") + std::string("\"") + sim::kFlagNames[f] + "\": " + (flags[f].second ? "1" : "0");
   }
   if (!changed.empty()) out += ", \"flags\": {" + changed + "}";
   if (s.sp_before != m.sp()) out += ", \"sp\": \"" + word_text(m.sp()) + "\"";
@@ -259,8 +267,8 @@ std::string trace_json(const sim::Machine& m, const sim::StepReport& s) {
   if (!s.outputs.empty()) {
     out += ", \"saidas\": [";
     for (std::size_t i = 0; i < s.outputs.size(); ++i) {
-      out += (i == 0 ? "" : ", ") + std::string("{\"porta\": ") + std::to_string(s.outputs[i].port) + ", \"valor\": \"" +
-             word_text(s.outputs[i].value) + "\"}";
+      out += (i == 0 ? "" : ", ") + std::string("{\"porta\": ") + std::to_string(s.outputs[i].port) +
+             ", \"valor\": \"" + word_text(s.outputs[i].value) + "\"}";
     }
     out += "]";
   }
@@ -402,7 +410,8 @@ int run_command(const std::vector<std::string>& args, TextOut& out, TextOut& err
           trace.push_back(trace_json(m, *s));
         } else {
           out << trace_line(m, *s, lines) << "\n";
-          for (const sim::Output& w : s->outputs) out << "porta " << std::to_string(w.port) << ": " << output_value(w.value) << "\n";
+          for (const sim::Output& w : s->outputs)
+            out << "porta " << std::to_string(w.port) << ": " << output_value(w.value) << "\n";
         }
       }
       if (stop != sim::Stop::None) break;
@@ -412,7 +421,8 @@ int run_command(const std::vector<std::string>& args, TextOut& out, TextOut& err
     m.set_history(0);
     stop = m.run(o.steps);
     if (!o.json) {
-      for (const sim::Output& w : m.outputs()) out << "porta " << std::to_string(w.port) << ": " << output_value(w.value) << "\n";
+      for (const sim::Output& w : m.outputs())
+        out << "porta " << std::to_string(w.port) << ": " << output_value(w.value) << "\n";
     }
   }
 

@@ -26,7 +26,6 @@ inline constexpr const char* kRunHelp =
     "nenhuma instrucao da), sem-efeito (instrucao sem linha de efeito).\n"
     "Saida: 0 em hlt, 1 em outra parada ou erro, 2 uso errado.\n";
 
-
 // `args` from "run" on. Writes the report to `out`, usage errors and unreadable effect
 // lines to `err`; returns the exit status: 0 at hlt, 1 at any other stop or an erro, 2 on
 // bad usage.

@@ -129,7 +129,8 @@ TEST_F(Instructions, MovAndTheByteLoadsKeepTheFlags) {
   });
 }
 
-Case one(const std::string& line, std::uint16_t a, std::uint16_t result, const std::string& flags, bool kept_cv = false) {
+Case one(const std::string& line, std::uint16_t a, std::uint16_t result, const std::string& flags,
+         bool kept_cv = false) {
   Case c;
   c.name = line + " on " + z7::hex_text(a, 4);
   c.set = {{1, a}};
@@ -178,10 +179,20 @@ TEST_F(Instructions, ShiftsSetCFromTheLastBitOutAndKeepV) {
 
 TEST_F(Instructions, LoadAndStoreUseTheAddressRegister) {
   check({
-      {"LD R1, R2", {}, "        LDL R2, #W\n        LDH R2, #W\n        LD R1, R2\n", {{1, 0xCAFE}, {2, 0x0004}}, "0000", "",
+      {"LD R1, R2",
+       {},
+       "        LDL R2, #W\n        LDH R2, #W\n        LD R1, R2\n",
+       {{1, 0xCAFE}, {2, 0x0004}},
+       "0000",
+       "",
        "W:      DB #0CAFEH\n"},
       // ST RS, RA: the word at RA := RS; the word holds RA first.
-      {"ST R3, R7", {{3, 0x1234}, {7, 0x0050}}, "        ST R3, R7\n", {{3, 0x1234}}, "", "\"memoria\": {\"0050\": \"1234\"}"},
+      {"ST R3, R7",
+       {{3, 0x1234}, {7, 0x0050}},
+       "        ST R3, R7\n",
+       {{3, 0x1234}},
+       "",
+       "\"memoria\": {\"0050\": \"1234\"}"},
       {"ST R1, R1", {{1, 0xFFFF}}, "        ST R1, R1\n", {{1, 0xFFFF}}, "", "\"memoria\": {\"FFFF\": \"FFFF\"}"},
   });
 }
@@ -193,12 +204,13 @@ TEST_F(Instructions, JumpsTakeTheirDisplacementWhenTheirFlagIsSet) {
     Case c;
     c.name = name;
     c.set = std::move(set);
-    c.body = flags_line + "        " + jump_line + " YES\n        LDL R5, #2\n        JMPD END\nYES:    LDL R5, #1\nEND:    NOP\n";
+    c.body = flags_line + "        " + jump_line +
+             " YES\n        LDL R5, #2\n        JMPD END\nYES:    LDL R5, #1\nEND:    NOP\n";
     c.regs = {{5, static_cast<std::uint16_t>(taken ? 1 : 2)}};
     return c;
   };
-  const std::vector<std::pair<int, std::uint16_t>> zero = {{1, 1}, {2, 1}};     // 1 - 1: Z
-  const std::vector<std::pair<int, std::uint16_t>> neg = {{1, 0}, {2, 1}};      // 0 - 1: N and C
+  const std::vector<std::pair<int, std::uint16_t>> zero = {{1, 1}, {2, 1}};      // 1 - 1: Z
+  const std::vector<std::pair<int, std::uint16_t>> neg = {{1, 0}, {2, 1}};       // 0 - 1: N and C
   const std::vector<std::pair<int, std::uint16_t>> ovf = {{1, 0x8000}, {2, 1}};  // 8000 - 1: V
   const std::string cmp = "        CMP R1, R2\n";
   check({
@@ -212,7 +224,9 @@ TEST_F(Instructions, JumpsTakeTheirDisplacementWhenTheirFlagIsSet) {
       jump("JVD taken", cmp, "JVD", true, ovf),
       jump("JVD not taken", cmp, "JVD", false, neg),
       // Backwards: the displacement is sign-extended.
-      {"JMPD back", {}, "        JMPD OVER\nBACK:   LDL R5, #7\n        JMPD END\nOVER:   JMPD BACK\nEND:    NOP\n",
+      {"JMPD back",
+       {},
+       "        JMPD OVER\nBACK:   LDL R5, #7\n        JMPD END\nOVER:   JMPD BACK\nEND:    NOP\n",
        {{5, 7}}},
       {"JMP R1", {{1, 0x0004}}, "        JMP R1\n        LDL R5, #2\n        HLT\n", {{5, 0}}, "", "\"pc\": \"0004\""},
   });
@@ -220,13 +234,13 @@ TEST_F(Instructions, JumpsTakeTheirDisplacementWhenTheirFlagIsSet) {
 
 TEST_F(Instructions, CallsAndTheStackMoveSP) {
   check({
-      {"PUSH", {{1, 0xABCD}}, "        PUSH R1\n", {{1, 0xABCD}}, "", "\"sp\": \"FFFF\", \"saidas\": [], \"memoria\": {\"FFFF\": \"ABCD\"}"},
-      {"PUSH, POP",
+      {"PUSH",
        {{1, 0xABCD}},
-       "        PUSH R1\n        POP R2\n",
-       {{2, 0xABCD}},
+       "        PUSH R1\n",
+       {{1, 0xABCD}},
        "",
-       "\"sp\": \"0000\""},
+       "\"sp\": \"FFFF\", \"saidas\": [], \"memoria\": {\"FFFF\": \"ABCD\"}"},
+      {"PUSH, POP", {{1, 0xABCD}}, "        PUSH R1\n        POP R2\n", {{2, 0xABCD}}, "", "\"sp\": \"0000\""},
       // JSRD pushes the address after it (0002 here) and RET takes it back.
       {"JSRD, RET",
        {},
@@ -244,7 +258,12 @@ TEST_F(Instructions, PortsWriteAndRead) {
   in.regs = {{1, 0xFFFB}, {2, 0x012C}, {3, 0xFFFF}};
   in.args = {"--entrada", "2:-5,300", "--entrada", "0:0FFFFH"};
   check({
-      {"OUT R1, #3", {{1, 0x0032}}, "        OUT R1, #3\n", {{1, 0x0032}}, "", "\"saidas\": [{\"passo\": 3, \"porta\": 3, \"valor\": \"0032\"}]"},
+      {"OUT R1, #3",
+       {{1, 0x0032}},
+       "        OUT R1, #3\n",
+       {{1, 0x0032}},
+       "",
+       "\"saidas\": [{\"passo\": 3, \"porta\": 3, \"valor\": \"0032\"}]"},
       {"OUT R1, #15", {{1, 0x8000}}, "        OUT R1, #15\n", {}, "", "\"porta\": 15, \"valor\": \"8000\""},
       in,
   });

@@ -93,7 +93,8 @@ TEST(Machine, RefusesACodeWordThatIsNoWord) {
 TEST(Machine, InputsBreakpointsAndSteps) {
   Machine m(t7test::bundled_isa());
   const std::string source =
-      "        .CODE\nLOOP:   IN   R1, #4\n        ADD  R2, R1\n        OUT  R2, #5\n        JMPD LOOP\n        .ENDCODE\n";
+      "        .CODE\nLOOP:   IN   R1, #4\n        ADD  R2, R1\n        OUT  R2, #5\n        JMPD LOOP\n        "
+      ".ENDCODE\n";
   ASSERT_EQ(m.load(assemble(m, source)), std::nullopt);
   m.set_input(4, {1, 2, 3});
   m.set_breakpoint(0x0002, true);
@@ -148,7 +149,8 @@ TEST(Machine, UndoPutsBackInputsOutputsAndWrittenCode) {
   // ST writes ADDI R3, #2 over the ADDI R3, #1 that runs after it.
   const std::string source =
       "        .CODE\n        LDL R1, #SPOT\n        LDH R1, #SPOT\n        LDL R2, #02H\n        LDH R2, #43H\n"
-      "        IN  R5, #1\n        OUT R5, #2\n        ST  R2, R1\nSPOT:   ADDI R3, #1\n        HLT\n        .ENDCODE\n";
+      "        IN  R5, #1\n        OUT R5, #2\n        ST  R2, R1\nSPOT:   ADDI R3, #1\n        HLT\n        "
+      ".ENDCODE\n";
   ASSERT_EQ(m.load(assemble(m, source)), std::nullopt);
   m.set_input(1, {77});
   EXPECT_EQ(m.run(100), Stop::Halt);
@@ -215,13 +217,13 @@ TEST(Machine, ImageWordsAtTheirPositions) {
 // any value (WORD's, which stop the run).
 std::vector<std::uint16_t> random_program(std::mt19937& rng) {
   static const std::vector<std::uint16_t> kPatterns = {
-      0x1000, 0x1001, 0x1002, 0x1003, 0x1004, 0x1005, 0x1006, 0x2000, 0x3000, 0x4000, 0x4010, 0x4020, 0x4030,
-      0x5000, 0x5001, 0x6000, 0x7000, 0x8000, 0x9000, 0xA000, 0xB000, 0xC000, 0xC001, 0xE000, 0xE001, 0xF000, 0xF010,
+      0x1000, 0x1001, 0x1002, 0x1003, 0x1004, 0x1005, 0x1006, 0x2000, 0x3000, 0x4000, 0x4010, 0x4020, 0x4030, 0x5000,
+      0x5001, 0x6000, 0x7000, 0x8000, 0x9000, 0xA000, 0xB000, 0xC000, 0xC001, 0xE000, 0xE001, 0xF000, 0xF010,
   };
   // The digits of each pattern that an operand fills.
   static const std::vector<std::uint16_t> kFree = {
-      0x0FF0, 0x0FF0, 0x0FF0, 0x0FF0, 0x0FF0, 0x0FF0, 0x0FF0, 0x0FFF, 0x0FFF, 0x0F0F, 0x0F0F, 0x0F0F, 0x0F0F,
-      0x0FF0, 0x0FF0, 0x0FFF, 0x0FFF, 0x0FFF, 0x0FFF, 0x0FFF, 0x0FFF, 0x0000, 0x0F00, 0x0F00, 0x0F00, 0x0F0F, 0x0F00,
+      0x0FF0, 0x0FF0, 0x0FF0, 0x0FF0, 0x0FF0, 0x0FF0, 0x0FF0, 0x0FFF, 0x0FFF, 0x0F0F, 0x0F0F, 0x0F0F, 0x0F0F, 0x0FF0,
+      0x0FF0, 0x0FFF, 0x0FFF, 0x0FFF, 0x0FFF, 0x0FFF, 0x0FFF, 0x0000, 0x0F00, 0x0F00, 0x0F00, 0x0F0F, 0x0F00,
   };
   std::vector<std::uint16_t> words(static_cast<std::size_t>(rng() % 120 + 8));
   for (std::uint16_t& w : words) {
@@ -233,7 +235,8 @@ std::vector<std::uint16_t> random_program(std::mt19937& rng) {
     const std::size_t k = r % kPatterns.size();
     w = static_cast<std::uint16_t>(kPatterns[k] | (rng() & kFree[k]));
     // Jumps mostly short.
-    if (w >= 0x6000 && w < 0xC000 && (rng() % 2) == 0) w = static_cast<std::uint16_t>((w & 0xF000) | (rng() % 8) | ((rng() % 2) ? 0xFF8 : 0));
+    if (w >= 0x6000 && w < 0xC000 && (rng() % 2) == 0)
+      w = static_cast<std::uint16_t>((w & 0xF000) | (rng() % 8) | ((rng() % 2) ? 0xFF8 : 0));
   }
   words.push_back(0x0FFF);
   return words;

@@ -146,12 +146,21 @@ TEST(Notation, StatementsRunInOrder) {
       {"if taken", "if (X == 1) R[0] = 5 else R[0] = 6", 0x1100, {{0, 5}}, ""},
       {"if not taken", "if (X == 1) R[0] = 5 else R[0] = 6", 0x1200, {{0, 6}}, ""},
       {"if without else", "R[0] = 3; if X R[0] = 4", 0x1000, {{0, 3}}, ""},
-      {"blocks over lines", "if X {\n  R[0] = 1\n  if Y { R[1] = 2 } else { R[1] = 3 }\n} else R[0] = 9", 0x1110,
-       {{0, 1}, {1, 2}}, ""},
-      {"inner else", "if X {\n  R[0] = 1\n  if Y { R[1] = 2 } else { R[1] = 3 }\n} else R[0] = 9", 0x1100,
-       {{0, 1}, {1, 3}}, ""},
-      {"outer else", "if X {\n  R[0] = 1\n  if Y { R[1] = 2 } else { R[1] = 3 }\n} else R[0] = 9", 0x1010,
-       {{0, 9}, {1, 0}}, ""},
+      {"blocks over lines",
+       "if X {\n  R[0] = 1\n  if Y { R[1] = 2 } else { R[1] = 3 }\n} else R[0] = 9",
+       0x1110,
+       {{0, 1}, {1, 2}},
+       ""},
+      {"inner else",
+       "if X {\n  R[0] = 1\n  if Y { R[1] = 2 } else { R[1] = 3 }\n} else R[0] = 9",
+       0x1100,
+       {{0, 1}, {1, 3}},
+       ""},
+      {"outer else",
+       "if X {\n  R[0] = 1\n  if Y { R[1] = 2 } else { R[1] = 3 }\n} else R[0] = 9",
+       0x1010,
+       {{0, 9}, {1, 0}},
+       ""},
       {"else on the next line", "if X R[0] = 1\nelse R[0] = 2", 0x1000, {{0, 2}}, ""},
       {"dangling else", "if X if Y R[0] = 1 else R[0] = 2", 0x1100, {{0, 2}}, ""},
       {"empty if body", "if X ; R[0] = 7", 0x1100, {{0, 7}}, ""},
@@ -263,7 +272,8 @@ TEST(CheckEffects, EachBrokenLineAtItsLine) {
       {"else alone", "efeito: else R[RD] = 1", "else sem if"},
       {"if alone", "efeito: if Z", "falta o comando do if ou do else"},
       {"odd character", "efeito: R[RD] = 1 @ 2", "caractere inesperado '@'"},
-      {"number too big", "efeito: R[RD] = 10000H", "numero grande demais: 10000H (uma palavra vai de 0 a 65535, FFFFH)"},
+      {"number too big", "efeito: R[RD] = 10000H",
+       "numero grande demais: 10000H (uma palavra vai de 0 a 65535, FFFFH)"},
       {"bad number", "efeito: R[RD] = 12G",
        "numero invalido: 12G (decimal, com H no fim em hexadecimal, com B em binario)"},
       {"no value", "efeito: R[RD] =", "falta um valor no fim da linha"},
@@ -271,7 +281,8 @@ TEST(CheckEffects, EachBrokenLineAtItsLine) {
       {"two values", "efeito: R[RD] = 1 2", "esperava ; ou o fim da linha e veio 2"},
       {"flags C of &", "efeito: R[RD] = R[RD] & R[RS] flags Z N C",
        "flags C: C vem de uma soma, subtracao ou deslocamento (+ - << >> asr); este valor vem de &"},
-      {"flags V of <<", "efeito: R[RD] = R[RD] << 1 flags V", "flags V: V vem de uma soma ou subtracao (+ -); este valor vem de <<"},
+      {"flags V of <<", "efeito: R[RD] = R[RD] << 1 flags V",
+       "flags V: V vem de uma soma ou subtracao (+ -); este valor vem de <<"},
       {"flags of a letter", "efeito: R[RD] = R[RD] + 1 flags Z Q", "flags: Q nao e uma flag (Z N C V)"},
       {"flags twice", "efeito: R[RD] = R[RD] + 1 flags ZN Z", "flags: Z aparece duas vezes"},
       {"flags empty", "efeito: R[RD] = R[RD] + 1 flags", "flags sem nenhuma flag: escreva, por exemplo, flags Z N"},
@@ -283,7 +294,8 @@ TEST(CheckEffects, EachBrokenLineAtItsLine) {
       {"data and more", "efeito: data; R[RD] = 1", "data e o efeito inteiro: nada mais vai junto"},
       {"data in a block", "efeito: if Z { data }", "data e o efeito inteiro: nao vai dentro de if nem de { }"},
       {"function arity", "efeito: R[RD] = sext(1)", "sext precisa de 2 valores, e nao 1"},
-      {"carry of no sum", "efeito: C = carry(R[RD])", "carry(...) precisa de uma soma ou subtracao, como carry(R[RD] + R[RS])"},
+      {"carry of no sum", "efeito: C = carry(R[RD])",
+       "carry(...) precisa de uma soma ou subtracao, como carry(R[RD] + R[RS])"},
       {"comma outside", "efeito: R[RD] = 1, 2", "',' fora dos valores de uma funcao"},
       {": of numbers", "efeito: R[RD] = 1:2", "':' junta nomes de slots, como KH:KL"},
       {"R without index", "efeito: R = 1", "R se usa com um indice: R[...]"},
@@ -342,10 +354,11 @@ TEST(CheckEffects, DefinitionsSlotsAndLookalikes) {
       "efeito: R[0] = C\n"
       "$ENDFLAGS\n"
       "$ENDINST\n";
-  EXPECT_EQ(findings_of(clash),
-            (std::vector<Expected>{{3, false,
-                                    "o slot C de MOVC tem um nome da notacao: no efeito, C nao e o slot; de outro nome ao "
-                                    "slot em ord2 e camp"}}));
+  EXPECT_EQ(
+      findings_of(clash),
+      (std::vector<Expected>{{3, false,
+                              "o slot C de MOVC tem um nome da notacao: no efeito, C nao e o slot; de outro nome ao "
+                              "slot em ord2 e camp"}}));
   // Several problems, each at its line, and one per line.
   const std::string several =
       "$INST\n"
@@ -354,8 +367,9 @@ TEST(CheckEffects, DefinitionsSlotsAndLookalikes) {
       "efeito: R[RD] = R[RX]\n"
       "$ENDFLAGS\n"
       "$ENDINST\n";
-  EXPECT_EQ(findings_of(several), (std::vector<Expected>{{3, true, "esperava um valor e veio ;"},
-                                                         {4, true, "nome desconhecido: RX (ADD tem os slots OP RD RS F)"}}));
+  EXPECT_EQ(findings_of(several),
+            (std::vector<Expected>{{3, true, "esperava um valor e veio ;"},
+                                   {4, true, "nome desconhecido: RX (ADD tem os slots OP RD RS F)"}}));
 }
 
 TEST(CheckEffects, TheBundledSetIsClean) {

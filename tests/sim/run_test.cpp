@@ -86,7 +86,8 @@ TEST_F(Run, TheTextReportOfAnExample) {
                               "  FFFE: 0000 -> 0007\n"
                               "  FFFF: 0000 -> 000F\n"));
   const z7::tool::ToolRun m = run_source(example("maximo.asm"));
-  EXPECT_EQ(m.out.substr(0, m.out.find("parou")), tool_lines("porta 1: FFFB (65531, com sinal -5)\nporta 2: 0002 (2)\n"));
+  EXPECT_EQ(m.out.substr(0, m.out.find("parou")),
+            tool_lines("porta 1: FFFB (65531, com sinal -5)\nporta 2: 0002 (2)\n"));
 }
 
 TEST_F(Run, CodeThatStoresIntoItselfRunsTheNewWords) {
@@ -157,17 +158,42 @@ TEST_F(Run, EachStop) {
   };
   const std::vector<Case> cases = {
       {"hlt", example("tabela.asm"), {}, "hlt", "000D", "31", "", 0},
-      {"passos", loop, {"--passos", "5"}, "passos", "0001", "5",
-       "o limite de 5 passos; a proxima instrucao e a de 0001 (linha 3)", 1},
+      {"passos",
+       loop,
+       {"--passos", "5"},
+       "passos",
+       "0001",
+       "5",
+       "o limite de 5 passos; a proxima instrucao e a de 0001 (linha 3)",
+       1},
       {"passos 0", loop, {"--passos", "0"}, "passos", "0000", "0", "", 1},
       {"passos by default", loop, {}, "passos", "0000", "1000000", "", 1},
-      {"entrada", input, {"--entrada", "3:7"}, "entrada", "0001", "1",
-       "IN em 0001 (linha 3) sem entrada na porta 3 (--entrada 3:V,...)", 1},
+      {"entrada",
+       input,
+       {"--entrada", "3:7"},
+       "entrada",
+       "0001",
+       "1",
+       "IN em 0001 (linha 3) sem entrada na porta 3 (--entrada 3:V,...)",
+       1},
       {"entrada given", input, {"--entrada", "3:7,8"}, "hlt", "0002", "3", "", 0},
-      {"invalida", data, {}, "invalida", "0001", "1",
-       "a palavra 0001 em 0001 (linha 3) e um dado: so WORD (linha " + std::to_string(word_line) + " da descricao) a da", 1},
-      {"sem-efeito", example("tabela.asm"), {}, "sem-efeito", "0007", "7",
-       "ADD (linha " + std::to_string(add_line) + " da descricao) em 0007 (linha 10) nao tem linha de efeito", 1},
+      {"invalida",
+       data,
+       {},
+       "invalida",
+       "0001",
+       "1",
+       "a palavra 0001 em 0001 (linha 3) e um dado: so WORD (linha " + std::to_string(word_line) +
+           " da descricao) a da",
+       1},
+      {"sem-efeito",
+       example("tabela.asm"),
+       {},
+       "sem-efeito",
+       "0007",
+       "7",
+       "ADD (linha " + std::to_string(add_line) + " da descricao) em 0007 (linha 10) nao tem linha de efeito",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,7 +272,8 @@ TEST_F(Run, TheTraceShowsEachStepAndWhatItChanged) {
                                     "43 0013 0FFF linha 25: HLT | para\n")),
             std::string::npos)
       << end.out;
-  EXPECT_NE(end.out.find(tool_lines("6 000E 7FF2 linha 20: JSRD MULT | SP: 0000 -> FFFF, M[FFFF]: 0000 -> 000F, salta para 0001\n")),
+  EXPECT_NE(end.out.find(tool_lines(
+                "6 000E 7FF2 linha 20: JSRD MULT | SP: 0000 -> FFFF, M[FFFF]: 0000 -> 000F, salta para 0001\n")),
             std::string::npos);
 
   // With --json, one object per step under "traco".
@@ -368,7 +395,8 @@ TEST_F(Run, EffectLinesLeaveTheAssemblersBytesAlone) {
         std::filesystem::current_path("..");
       }
       EXPECT_EQ(outputs[0], outputs[1]);
-      EXPECT_EQ(outputs[0][1], read_bytes(project_file("examples/expected/" + std::string(name) + "/" + name + ".hex")));
+      EXPECT_EQ(outputs[0][1],
+                read_bytes(project_file("examples/expected/" + std::string(name) + "/" + name + ".hex")));
     }
   }
   // Without effect lines the set assembles as before, and run names the instruction.

@@ -62,7 +62,8 @@ inline std::string json_value(const std::string& json, const std::string& key) {
 inline std::vector<std::string> json_registers(const std::string& json) {
   std::vector<std::string> words;
   const std::string array = json_value(json, "registradores");
-  for (std::size_t i = 0; (i = array.find('"', i)) != std::string::npos; i += 6) words.push_back(array.substr(i + 1, 4));
+  for (std::size_t i = 0; (i = array.find('"', i)) != std::string::npos; i += 6)
+    words.push_back(array.substr(i + 1, 4));
   return words;
 }
 
