@@ -117,7 +117,7 @@ constexpr int kMaskZNCV = kMaskZNC | (1 << kFlagV);
 // The fused ALU kind for an operation, form, flags and store, if there is one.
 std::optional<Kind> alu_kind(Code operation, Form form, int flags, bool stores) {
 #define Z7_SIM_MATCH(kind, op, f, fl, st) \
-  if (operation == Code::op && form == Form::f && flags == fl && stores == st) return Kind::kind;
+  if (operation == Code::op && form == Form::f && flags == (fl) && stores == (st)) return Kind::kind;
   Z7_SIM_ALU_KINDS(Z7_SIM_MATCH)
 #undef Z7_SIM_MATCH
   return std::nullopt;

@@ -334,6 +334,7 @@ class Compiler {
   void complete_statement();
   void skip_to_line_end();
   std::string slot_name(int slot) const;
+  std::string slots_text() const;
 
   const std::vector<Definition>& definitions_;
   const InstrDef* def_;
@@ -346,6 +347,15 @@ class Compiler {
   std::optional<std::int32_t> failed_line_;
   std::optional<std::string> lone_definition_;  // the expression read was one definition
 };
+
+// "ADD tem os slots OP RD RS F"
+std::string Compiler::slots_text() const {
+  std::string text = def_->Nome;
+  text += " tem os slots ";
+  text += def_->ord1 + " " + def_->ord2;
+  text += " " + def_->ord3 + " " + def_->ord4;
+  return text;
+}
 
 std::string Compiler::slot_name(int slot) const {
   const std::array<const std::string*, 4> ord{&def_->ord1, &def_->ord2, &def_->ord3, &def_->ord4};
@@ -401,9 +411,10 @@ bool Compiler::operand() {
       } else if (int s = find_slot(*def_, slot_text); s >= 0) {
         emit(Code::Slot, s);
       } else {
-        return fail(name + " (definido na linha " + std::to_string(d->line) + ") usa " + slot_text +
-                    ", que nao e slot de " + def_->Nome + " (" + def_->Nome + " tem os slots " + def_->ord1 + " " +
-                    def_->ord2 + " " + def_->ord3 + " " + def_->ord4 + ")");
+        std::string text = name;
+        text += " (definido na linha " + std::to_string(d->line) + ") usa " + slot_text;
+        text += ", que nao e slot de " + def_->Nome + " (" + slots_text() + ")";
+        return fail(text);
       }
     }
     if (too_big()) return fail("o efeito fica grande demais com " + name);
@@ -631,8 +642,7 @@ bool Compiler::simple_statement() {
 
   for (std::size_t i = start; i < code.size(); ++i) {
     if (code[i].code == Code::Unknown) {
-      return fail("nome desconhecido: " + names[static_cast<std::size_t>(code[i].arg)] + " (" + def_->Nome +
-                  " tem os slots " + def_->ord1 + " " + def_->ord2 + " " + def_->ord3 + " " + def_->ord4 + ")");
+      return fail("nome desconhecido: " + names[static_cast<std::size_t>(code[i].arg)] + " (" + slots_text() + ")");
     }
     if (code[i].code == Code::OutRef) return fail("OUT[...] e uma saida: so recebe valor (OUT[P] = valor)");
   }
@@ -932,9 +942,10 @@ EffectSet parse_effects(const DescriptionScan& scan) {
           const std::string& name = *ord[static_cast<std::size_t>(s)];
           const bool named = std::find(c.machine_names.begin(), c.machine_names.end(), name) != c.machine_names.end();
           if (named && slot_is_operand(t, s) && find_slot(def, name) == s) {
-            problem(e.line, false,
-                    "o slot " + name + " de " + def.Nome + " tem um nome da notacao: no efeito, " + name +
-                        " nao e o slot; de outro nome ao slot em ord" + std::to_string(s + 1) + " e camp");
+            std::string text = "o slot " + name + " de " + def.Nome;
+            text += " tem um nome da notacao: no efeito, " + name + " nao e o slot";
+            text += "; de outro nome ao slot em ord" + std::to_string(s + 1) + " e camp";
+            problem(e.line, false, std::move(text));
           }
         }
       }
