@@ -227,6 +227,11 @@ std::string trace_line(const sim::Machine& m, const sim::StepReport& s, const st
   return text;
 }
 
+// "porta": P, "valor": "WORD"
+std::string port_word(int port, std::uint16_t word) {
+  return "\"porta\": " + std::to_string(port) + ", \"valor\": \"" + word_text(word) + "\"";
+}
+
 std::string trace_json(const sim::Machine& m, const sim::StepReport& s) {
   std::string out = "{\"passo\": " + std::to_string(s.step) + ", \"endereco\": \"" + word_text(s.address) +
                     "\", \"palavra\": \"" + word_text(s.word) +
@@ -259,16 +264,14 @@ std::string trace_json(const sim::Machine& m, const sim::StepReport& s) {
   if (!s.inputs.empty()) {
     out += ", \"entradas\": [";
     for (std::size_t i = 0; i < s.inputs.size(); ++i) {
-      out += (i == 0 ? "" : ", ") + std::string("{\"porta\": ") + std::to_string(s.inputs[i].first) +
-             ", \"valor\": \"" + word_text(s.inputs[i].second) + "\"}";
+      out += (i == 0 ? "{" : ", {") + port_word(s.inputs[i].first, s.inputs[i].second) + "}";
     }
     out += "]";
   }
   if (!s.outputs.empty()) {
     out += ", \"saidas\": [";
     for (std::size_t i = 0; i < s.outputs.size(); ++i) {
-      out += (i == 0 ? "" : ", ") + std::string("{\"porta\": ") + std::to_string(s.outputs[i].port) +
-             ", \"valor\": \"" + word_text(s.outputs[i].value) + "\"}";
+      out += (i == 0 ? "{" : ", {") + port_word(s.outputs[i].port, s.outputs[i].value) + "}";
     }
     out += "]";
   }
@@ -288,8 +291,8 @@ std::string result_json(const sim::Machine& m, sim::Stop stop, const RunOptions&
          "\", \"saidas\": [";
   const std::vector<sim::Output>& outputs = m.outputs();
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    out += (i == 0 ? "" : ", ") + std::string("{\"passo\": ") + std::to_string(outputs[i].step) +
-           ", \"porta\": " + std::to_string(outputs[i].port) + ", \"valor\": \"" + word_text(outputs[i].value) + "\"}";
+    out += (i == 0 ? "{\"passo\": " : ", {\"passo\": ") + std::to_string(outputs[i].step) + ", " +
+           port_word(outputs[i].port, outputs[i].value) + "}";
   }
   out += "], \"memoria\": {";
   const std::vector<sim::MemoryChange> changed = m.changed_memory();

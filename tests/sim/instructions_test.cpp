@@ -67,20 +67,23 @@ class Instructions : public z7test::TempDirTest {
   }
 };
 
-// Cases for R1 OP R2 with flags, from the two words.
+// The case with C and V set (and Z) before its line, so that the flags it keeps show.
+Case keeping_cv(Case c) {
+  c.set.insert(c.set.end(), kSetsCV.begin(), kSetsCV.end());
+  c.body = kSetCV + c.body;
+  return c;
+}
+
+// R1 OP R2 on the two words.
 Case two(const std::string& line, std::uint16_t a, std::uint16_t b, std::uint16_t result, const std::string& flags,
          bool kept_cv = false) {
   Case c;
   c.name = line + " " + z7::hex_text(a, 4) + ", " + z7::hex_text(b, 4);
   c.set = {{1, a}, {2, b}};
   c.body = "        " + line + " R1, R2\n";
-  if (kept_cv) {
-    c.set.insert(c.set.end(), kSetsCV.begin(), kSetsCV.end());
-    c.body = kSetCV + c.body;
-  }
   c.regs = {{1, result}, {2, b}};
   c.flags = flags;
-  return c;
+  return kept_cv ? keeping_cv(c) : c;
 }
 
 TEST_F(Instructions, AddSubAndCmpSetEveryFlag) {
