@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 jni=$(dirname "$(find /usr/lib/jvm -name jni.h 2>/dev/null | head -n 1)")
 n=0
-for f in "$root"/src/io/textio.cpp "$root"/src/io/file_posix.cpp "$root"/src/{core,diag,isa,passes,output,entry,sim}/*.cpp \
+for f in "$root"/src/io/textio.cpp "$root"/src/io/file.cpp "$root"/src/io/file_posix.cpp "$root"/src/{core,diag,isa,passes,output,entry,sim}/*.cpp \
   "$root/src/cli/main.cpp" "$root/src/cli/entry_posix.cpp"; do
   n=$((n + 1))
   clang++ -std=c++20 -O1 -Xclang -disable-llvm-passes -emit-llvm -c -I"$root/src" -I"$jni" -I"$jni/linux" \

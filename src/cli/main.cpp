@@ -20,6 +20,7 @@
 #include "diag/errors.hpp"
 #include "diag/out_of_memory.hpp"
 #include "entry/driver.hpp"
+#include "io/file.hpp"
 #include "io/textio.hpp"
 
 namespace {

@@ -1,27 +1,36 @@
 // The browser's entry into the core (built with Emscripten for the playground in web/):
 // runs the driver on files of the in-memory file system as the console program runs it,
-// and t7tool's image writers, explained listing, lint and run (the simulator). Reads and
-// writes the files the page put there; each call leaves its bytes in one buffer that the
-// page reads.
+// and t7tool's image, explain, lint and run (the simulator) through the same run_tool as
+// the console tool.
+// Reads and writes the files the page put there; each call leaves its bytes in one buffer
+// that the page reads.
 #include <emscripten/emscripten.h>
 
-#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "entry/driver.hpp"
 #include "io/textio.hpp"
-#include "isa/load_instruction_set.hpp"
-#include "tool/explain.hpp"
-#include "tool/findings.hpp"
-#include "tool/lint.hpp"
-#include "tool/read_hex.hpp"
-#include "tool/run.hpp"
-#include "tool/write_image.hpp"
+#include "tool/commands.hpp"
 
 namespace {
 
 std::string g_output;  // what the last call printed or made
+
+// A t7tool command on the files the page names ("--" before them, so that no name is
+// read as an option): the command's standard output and then its standard error in the
+// one buffer, and its exit status. A call the command refuses (an unknown format) and a
+// file that does not read give 2 and nothing, as the page's entry points always have.
+int tool_call(const std::vector<std::string>& args) {
+  z7::tool::ToolRun run = z7::tool::run_tool(args);
+  if (run.status == 2 || run.unread_input) {
+    g_output.clear();
+    return 2;
+  }
+  g_output = std::move(run.out) + run.err;
+  return run.status;
+}
 
 }  // namespace
 
@@ -41,58 +50,27 @@ EMSCRIPTEN_KEEPALIVE int z7_assemble(const char* source, const char* switch1, co
 // t7tool image --format FORMAT HEX_FILE: the image's bytes, or the HEX file's errors
 // (one finding a line) with status 1.
 EMSCRIPTEN_KEEPALIVE int z7_image(const char* format, const char* hex_file) {
-  g_output.clear();
-  std::optional<z7::tool::ImageFormat> f = z7::tool::image_format(format);
-  std::optional<std::string> text = z7::tool::read_file(hex_file);
-  if (!f || !text) return 2;
-  z7::tool::HexImage image = z7::tool::read_hex(*text);
-  if (!image.errors.empty()) {
-    for (const z7::tool::Finding& e : image.errors) g_output += z7::tool::format_finding(hex_file, e) + "\n";
-    return 1;
-  }
-  g_output = z7::tool::image_bytes(*f, image);
-  return 0;
+  return tool_call({"image", "--format", format, "--", hex_file});
 }
 
 // t7tool explain DESCRIPTION SOURCE: the explained listing ("\n" line ends), or the
 // error that stops the assembly as one finding, with status 1.
 EMSCRIPTEN_KEEPALIVE int z7_explain(const char* description, const char* source) {
-  g_output.clear();
-  std::optional<std::string> isa = z7::tool::read_file(description);
-  std::optional<std::string> text = z7::tool::read_file(source);
-  if (!isa || !text) return 2;
-  z7::InstrList instr_list;
-  z7::load_instruction_set_text(instr_list, *isa);
-  z7::tool::Explanation e = z7::tool::explain_program(instr_list, *text);
-  if (e.error) {
-    g_output = z7::tool::format_finding(source, *e.error) + "\n";
-    return 1;
-  }
-  g_output = e.text;
-  return 0;
+  return tool_call({"explain", "--", description, source});
 }
 
 // t7tool lint DESCRIPTION SOURCE: every finding in the text form ("\n" line ends), with
 // its summary line; status 1 when there is an erro.
 EMSCRIPTEN_KEEPALIVE int z7_lint(const char* description, const char* source) {
-  g_output.clear();
-  std::optional<std::string> isa = z7::tool::read_file(description);
-  std::optional<std::string> text = z7::tool::read_file(source);
-  if (!isa || !text) return 2;
-  const std::vector<z7::tool::LintFinding> findings = z7::tool::lint_program(description, *isa, source, *text);
-  g_output = z7::tool::format_lint(findings, z7::tool::LintFormat{});
-  for (const z7::tool::LintFinding& f : findings) {
-    if (f.error) return 1;
-  }
-  return 0;
+  return tool_call({"lint", "--", description, source});
 }
 
 // t7tool run DESCRIPTION SOURCE --json, with the further options of `options`, one per
 // line ("--passos\n1000\n--entrada\n1:5"): the run's JSON object, or lint's findings
-// after an erro, then what the command writes on standard error. Returns its exit status
-// (0 at hlt, 1 at another stop or an erro, 2 on bad usage).
+// after an erro, then what the command writes on standard error (broken effect lines);
+// status 0 at hlt, 1 at another stop or an erro.
 EMSCRIPTEN_KEEPALIVE int z7_run(const char* description, const char* source, const char* options) {
-  std::vector<std::string> args = {"run", description, source, "--json"};
+  std::vector<std::string> args = {"run", "--json"};
   const std::string more = options;
   for (std::size_t start = 0; start < more.size();) {
     std::size_t end = more.find('\n', start);
@@ -100,11 +78,8 @@ EMSCRIPTEN_KEEPALIVE int z7_run(const char* description, const char* source, con
     if (end > start) args.push_back(more.substr(start, end - start));
     start = end + 1;
   }
-  z7::TextOut out(z7::tool::kToolLineEnd);
-  z7::TextOut err(z7::tool::kToolLineEnd);
-  const int status = z7::tool::run_command(args, out, err);
-  g_output = out.captured() + err.captured();
-  return status;
+  args.insert(args.end(), {"--", description, source});
+  return tool_call(args);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* z7_output_data() { return g_output.data(); }

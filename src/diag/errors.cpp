@@ -32,7 +32,7 @@ const Message* find_message(int code) {
 // included), so that two runs ending together leave one whole report; false when it
 // cannot be opened or written.
 bool write_status_file(std::string_view content) {
-  FilePtr file = open_output(kStatusFileName, Replace::TheName);
+  FilePtr file = open_status_file(kStatusFileName);
   if (!file) return false;
   OutputFile status(std::move(file));
   status.out().write(content);
@@ -98,7 +98,7 @@ FilePtr open_file(int status_form, const std::string& name, const char* mode, Re
 }
 
 void init_status_file(Reporter& rep) {
-  FilePtr file = open_output(kStatusFileName, Replace::TheName);
+  FilePtr file = open_status_file(kStatusFileName);
   if (!file) return rep.write(Report::about_file(ReportKind::OpenFailure, kStatusFileName), 1);
   OutputFile status(std::move(file));
   status.out().write("0");

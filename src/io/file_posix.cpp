@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "io/textio.hpp"
+#include "io/file.hpp"
 
 namespace z7 {
 
@@ -74,12 +74,17 @@ FilePtr open_binary(const std::string& name, const char* mode) {
   return FilePtr(std::fopen(name.c_str(), binary_mode.c_str()));
 }
 
-FilePtr open_output(const std::string& name, Replace how) {
+namespace {
+
+// An output written as a new file beside the one it replaces; `status_file` replaces the
+// name itself and keeps a partial write (open_status_file).
+FilePtr open_replacement(const std::string& name, bool status_file) {
   if (name.find('\0') != std::string::npos || name.empty()) return nullptr;
   std::string target = name;
   struct stat st {};
   bool exists = false;
-  if (how == Replace::TheName) {
+  if (status_file) {
+    // The name itself is replaced, a link included.
     exists = lstat(name.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return nullptr;
     // A file that may not be written fails to open, as it did when it was emptied.
@@ -104,7 +109,7 @@ FilePtr open_output(const std::string& name, Replace how) {
   }
   FileCloser closer;
   closer.final_name = target;
-  closer.keep_partial = how == Replace::TheName;
+  closer.keep_partial = status_file;
   const int fd = create_beside(target, closer.temp_name);
   if (fd < 0) return open_emptied(name);  // a folder that cannot be written
   if (exists && S_ISREG(st.st_mode) && fchmod(fd, st.st_mode & 07777) != 0) {
@@ -119,26 +124,36 @@ FilePtr open_output(const std::string& name, Replace how) {
   return FilePtr(f, std::move(closer));
 }
 
-bool close_file(FilePtr& file, bool keep) {
-  if (!file) return true;
-  FileCloser closer = std::move(file.get_deleter());
-  std::FILE* f = file.release();
+// How every file ends, closed by close_file or dropped: flushed and closed; a new file
+// then goes over the old one when it was written whole and `keep` is set, or always when
+// it keeps a partial write, and is removed otherwise. False when the flush, the close or
+// the rename failed.
+bool finish_file(std::FILE* f, const FileCloser& closer, bool keep) {
   bool ok = std::fflush(f) == 0 && std::ferror(f) == 0;
   ok = std::fclose(f) == 0 && ok;
   if (closer.temp_name.empty()) return ok;
-  // A name replaced itself (debug.inf) gets what could be written rather than keep an
-  // old content that would tell of another run.
+  // A status file (debug.inf) gets what could be written rather than keep an old content
+  // that would tell of another run.
   const bool replace = closer.keep_partial || (ok && keep);
   if (replace && replace_file(closer.temp_name, closer.final_name)) return ok;
   unlink(closer.temp_name.c_str());
   return ok && !replace;  // a failed rename is a failed write
 }
 
+}  // namespace
+
+FilePtr open_output(const std::string& name) { return open_replacement(name, false); }
+
+FilePtr open_status_file(const std::string& name) { return open_replacement(name, true); }
+
+bool close_file(FilePtr& file, bool keep) {
+  if (!file) return true;
+  FileCloser closer = std::move(file.get_deleter());
+  return finish_file(file.release(), closer, keep);
+}
+
 void FileCloser::operator()(std::FILE* f) const {
-  if (f == nullptr) return;
-  std::fclose(f);
-  if (temp_name.empty()) return;
-  if (discard || !replace_file(temp_name, final_name)) unlink(temp_name.c_str());
+  if (f != nullptr) finish_file(f, *this, true);
 }
 
 bool same_file(const std::string& a, const std::string& b) {

@@ -14,7 +14,7 @@
 #include <new>
 #include <system_error>
 
-#include "io/textio.hpp"
+#include "io/file.hpp"
 
 namespace z7 {
 
@@ -109,13 +109,25 @@ FilePtr open_binary(const std::string& name, const char* mode) {
   return open_wide(windows_name(name), mode);
 }
 
-FilePtr open_output(const std::string& name, Replace) { return open_binary(name, "w"); }
+FilePtr open_output(const std::string& name) { return open_binary(name, "w"); }
 
-bool close_file(FilePtr& file, bool) {
-  if (!file) return true;
-  std::FILE* f = file.release();
+FilePtr open_status_file(const std::string& name) { return open_binary(name, "w"); }
+
+namespace {
+
+// How every file ends, closed by close_file or dropped: flushed and closed. Files are
+// emptied when they are opened for writing here, so there is nothing to rename.
+bool finish_file(std::FILE* f) {
   bool ok = std::fflush(f) == 0 && std::ferror(f) == 0;
   return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+bool close_file(FilePtr& file, bool) { return !file || finish_file(file.release()); }
+
+void FileCloser::operator()(std::FILE* f) const {
+  if (f != nullptr) finish_file(f);
 }
 
 // The name's UTF-16 form takes memory; when there is none, the narrow name is tried.
@@ -129,11 +141,6 @@ bool write_whole_file(const char* name, std::string_view bytes) {
   if (f == nullptr) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && written;
-}
-
-// Files are emptied when they are opened for writing here, so closing has nothing to rename.
-void FileCloser::operator()(std::FILE* f) const {
-  if (f != nullptr) std::fclose(f);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // Byte-exact text streams on any open FILE*: TextOut writes every "\n" as CR LF (or as it
 // is, for a writer of LF line ends), LineReader reads lines with every CR byte dropped and
-// 0x1A as the end. The opening of files and the binary mode of a stream are the platform's,
-// in file_posix.cpp and file_win32.cpp.
+// 0x1A as the end. The opening of files and the binary mode of a stream are the platform's
+// (io/file.hpp, in file_posix.cpp and file_win32.cpp).
 #include "io/textio.hpp"
 
 #include <array>

@@ -1,5 +1,5 @@
-// The I/O floor: byte-exact text streams. Files are opened in binary mode and the text
-// conventions are applied here: writing turns every "\n" into CR LF (or, for a writer made
+// The I/O floor's text streams, byte-exact. Files are opened in binary mode (io/file.hpp)
+// and the text conventions are applied here: writing turns every "\n" into CR LF (or, for a writer made
 // with LineEnd::Lf, leaves it alone), reading drops every CR byte and stops at a 0x1A byte,
 // so the outputs are the same bytes on every platform.
 #pragma once
@@ -9,62 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "io/file.hpp"
+
 namespace z7 {
-
-struct FileCloser {
-  // Set for an output written as a new file beside the one it replaces: closing renames
-  // it over `final_name`, or removes it when `discard` is set.
-  std::string temp_name;
-  std::string final_name;
-  bool discard = false;
-  bool keep_partial = false;  // renamed over even when its writing failed
-  void operator()(std::FILE* f) const;
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// Opens `name` in binary mode for "r" or "w" ("w" empties the file). A directory, or a
-// name that cannot be passed to the C library whole (an embedded NUL), does not open. On
-// Windows a name in (modified) UTF-8, as the JVM hands names over, is opened by its
-// UTF-16 form.
-FilePtr open_binary(const std::string& name, const char* mode);
-
-// How an output replaces what its name holds.
-enum class Replace {
-  ThroughLinks,  // a symbolic link is written through to its target
-  TheName,       // the name itself is replaced, whatever it is (a link included)
-};
-
-// Opens an output file so that a run stopped half-way never leaves new bytes followed by
-// old ones. On POSIX systems the output is written as a new file ".NAME.z7new" beside
-// the old one, which close_file puts in the old one's place (the file keeps its mode);
-// where that cannot be done (a target that is not a regular file, one with other names
-// or another owner, a folder that cannot be written) the file is emptied at open
-// instead, and one that may not be written fails to open. On Windows it is emptied at
-// open. A directory does not open.
-FilePtr open_output(const std::string& name, Replace how = Replace::ThroughLinks);
-
-// Closes `file`: flushes, closes and, for a new file, renames it over the old one (or,
-// when `keep` is false, removes it). False when the flush, the close or the rename fails;
-// a new file is then removed, unless the name itself is replaced (Replace::TheName),
-// which gets whatever was written rather than keep old content.
-bool close_file(FilePtr& file, bool keep = true);
-
-// Whether the two names reach the same existing file (device and inode on POSIX, volume
-// and file ID on Windows). False when either does not exist.
-bool same_file(const std::string& a, const std::string& b);
-
-// Makes sure the standard descriptors 0, 1 and 2 are open, opening the null device on
-// any that is closed, and ignores the signal of a file-size limit, so that a write over
-// it fails instead of ending the process. Returns false when standard output was closed.
-bool prepare_standard_streams();
-
-// Makes `name` hold exactly `bytes`, with no memory beyond what the system's own calls take:
-// for a report that must get out when memory has run out. False when it cannot be written.
-bool write_whole_file(const char* name, std::string_view bytes);
-
-// Puts `f` in binary mode, so that the CR LF written by TextOut reaches it unchanged (on
-// Windows the C runtime's text mode would write "\r\r\n"; elsewhere there is nothing to do).
-void set_binary_mode(std::FILE* f);
 
 // How a writer ends its lines: CR LF on every platform (the assembler's outputs), or a
 // bare line feed.

@@ -1,28 +1,23 @@
-// Reads the command line of t7tool, runs the subcommand it names over the files it names,
-// and collects what goes to standard output and standard error. Help and usage texts
-// live here; every message is in Portuguese. Text leaves with the tool's line ends
-// (kToolLineEnd), a memory image as its bytes.
+// The table of t7tool's commands and its entry: finds the subcommand the command line
+// names, gives its help or parses its arguments by the options it takes, and runs it.
+// Help and usage texts and the options of each command live here; every message is in
+// Portuguese. Text leaves with the tool's line ends (kToolLineEnd), a memory image as its
+// bytes.
 #include "tool/commands.hpp"
 
-#include <cstdio>
-#include <filesystem>
 #include <optional>
+#include <span>
 #include <string_view>
-#include <system_error>
-#include <utility>
 
-#include "io/textio.hpp"
-#include "isa/load_instruction_set.hpp"
-#include "tool/check_description.hpp"
-#include "tool/disassemble.hpp"
+#include "tool/check.hpp"
+#include "tool/command_line.hpp"
+#include "tool/disasm.hpp"
 #include "tool/explain.hpp"
-#include "tool/findings.hpp"
 #include "tool/grammar.hpp"
+#include "tool/image.hpp"
 #include "tool/lint.hpp"
-#include "tool/read_hex.hpp"
 #include "tool/run.hpp"
 #include "tool/vectors.hpp"
-#include "tool/write_image.hpp"
 
 namespace z7::tool {
 
@@ -128,283 +123,55 @@ constexpr const char* kLintHelp =
     "  --json   um objeto JSON por achado e linha, sem a contagem\n"
     "Saida: 0 sem erros (avisos podem haver), 1 com erros, 2 uso errado.\n";
 
-// Collects a run's streams. Text goes through the two writers, so every "\n" leaves as the
-// tool's line end; raw() keeps bytes as they are (a memory image).
-class Run {
- public:
-  TextOut out{kToolLineEnd};
-  TextOut err{kToolLineEnd};
+constexpr const char* kRunUsage =
+    "uso: t7tool run DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--imagem] [--traco] [--json]\n";
+constexpr const char* kRunHelp =
+    "Monta o fonte como o lint (sem gravar arquivo) e executa o programa desde o reset, com o\n"
+    "que cada instrucao faz escrito nas linhas \"efeito:\" da descricao. Mostra cada saida\n"
+    "quando acontece (porta 1: 0032 (50)) e, no fim, por que parou, os passos, o PC, os\n"
+    "registradores, as flags e as palavras da memoria que o programa mudou.\n"
+    "  --passos N          para depois de N instrucoes (padrao 1000000)\n"
+    "  --entrada P:V,...   as palavras que IN le da porta P (0 a 15), em ordem; V em decimal\n"
+    "                      (-32768 a 65535) ou em hexadecimal com H no fim (0FFFFH); uma vez por porta\n"
+    "  --imagem            carrega so a imagem HEX de 128 palavras, como a placa, e nao os dados DB\n"
+    "  --traco             uma linha por passo: passo, endereco, palavra, linha do fonte e o que mudou\n"
+    "  --json              um objeto JSON\n"
+    "Paradas: hlt, passos (o limite), entrada (IN sem entrada na porta), invalida (palavra que\n"
+    "nenhuma instrucao da), sem-efeito (instrucao sem linha de efeito).\n"
+    "Saida: 0 em hlt, 1 em outra parada ou erro, 2 uso errado.\n";
 
-  ToolRun finish(int status) {
-    ToolRun r;
-    r.status = status;
-    r.out = out.captured() + raw_;
-    r.err = err.captured();
-    return r;
-  }
-  void raw(std::string_view bytes) { raw_ += bytes; }
+// The options of each command, beside its usage text.
+constexpr Option kOutputOption = {.name = "-o", .takes_value = true};
 
-  int usage(const std::string& command, const std::string& problem, const char* usage_text) {
-    err << "t7tool " << command << ": " << problem << "\n" << usage_text;
-    return 2;
-  }
-
-  // The file's bytes, or a report of the failure on standard error.
-  std::optional<std::string> input(const std::string& name) {
-    std::optional<std::string> bytes = read_file(name);
-    if (!bytes) err << name << ": erro: nao foi possivel abrir o arquivo\n";
-    return bytes;
-  }
-
-  // Reports a file that could not be written; returns `ok`.
-  // Whether `output` names the input file, by name or as the same file; says so.
-  bool output_is_input(const std::string& output, const std::string& input) {
-    if (output != input && !same_file(output, input)) return false;
-    err << output << ": erro: arquivo de saida igual ao de entrada\n";
-    return true;
-  }
-
-  bool written(const std::string& name, bool ok) {
-    if (!ok) err << name << ": erro: nao foi possivel gravar o arquivo\n";
-    return ok;
-  }
-
-  void findings(TextOut& stream, const std::string& file, const std::vector<Finding>& list) {
-    for (const Finding& f : list) stream << format_finding(file, f) << "\n";
-  }
-
- private:
-  std::string raw_;
-};
-
-bool wants_help(const std::vector<std::string>& args) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--help" || args[i] == "-h") return true;
-  }
-  return false;
+// --format, required, with the names of the formats a command writes.
+constexpr Option format_option(std::span<const std::string_view> names) {
+  return {.name = "--format",
+          .takes_value = true,
+          .required = true,
+          .choices = names,
+          .unknown_choice = "formato desconhecido"};
 }
 
-int run_check(Run& run, const std::vector<std::string>& args) {
-  if (args.size() != 2) return run.usage("check", "falta o arquivo de descricao, ou sobra argumento", kCheckUsage);
-  std::optional<std::string> text = run.input(args[1]);
-  if (!text) return 1;
-  std::vector<Finding> findings = check_description(*text);
-  run.findings(run.out, args[1], findings);
-  return findings.empty() ? 0 : 1;
-}
+constexpr Option kImageOptions[] = {format_option(kImageFormatNames), kOutputOption};
+constexpr Option kGrammarOptions[] = {format_option(kGrammarFormatNames), kOutputOption};
+constexpr Option kVectorsOptions[] = {kOutputOption};
+constexpr Option kLintOptions[] = {{.name = "--json"}, {.name = "--breve"}};
+constexpr Option kRunOptions[] = {{.name = "--passos", .takes_value = true},
+                                  {.name = "--entrada", .takes_value = true},
+                                  {.name = "--imagem"},
+                                  {.name = "--traco"},
+                                  {.name = "--json"}};
 
-// The image of a HEX file, or nothing after its errors went to standard error.
-std::optional<HexImage> hex_input(Run& run, const std::string& name) {
-  std::optional<std::string> text = run.input(name);
-  if (!text) return std::nullopt;
-  HexImage image = read_hex(*text);
-  if (!image.errors.empty()) {
-    run.findings(run.err, name, image.errors);
-    return std::nullopt;
-  }
-  return image;
-}
-
-int run_disasm(Run& run, const std::vector<std::string>& args) {
-  if (args.size() != 3) return run.usage("disasm", "sao precisos a descricao e o arquivo HEX", kDisasmUsage);
-  std::optional<std::string> description = run.input(args[1]);
-  if (!description) return 1;
-  std::optional<HexImage> image = hex_input(run, args[2]);
-  if (!image) return 1;
-  InstrList instr_list;
-  load_instruction_set_text(instr_list, *description);
-  run.out << disassemble(instr_list, *image);
-  return 0;
-}
-
-// The arguments of a command that takes --format NAME and -o FILE in any order beside its
-// input files; --format is required. Reports a usage error and returns nothing on one.
-struct FormatArgs {
-  std::string format;
-  std::optional<std::string> output;
-  std::vector<std::string> inputs;
-};
-
-std::optional<FormatArgs> format_args(Run& run, const std::vector<std::string>& args, const char* command,
-                                      const char* usage_text) {
-  std::optional<std::string> format;
-  FormatArgs parsed;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--format" || a == "-o") {
-      if (i + 1 == args.size()) {
-        run.usage(command, a + " sem valor", usage_text);
-        return std::nullopt;
-      }
-      (a == "-o" ? parsed.output : format) = args[++i];
-    } else if (a.size() > 1 && a.front() == '-') {
-      run.usage(command, "opcao desconhecida: " + a, usage_text);
-      return std::nullopt;
-    } else {
-      parsed.inputs.push_back(a);
-    }
-  }
-  if (!format) {
-    run.usage(command, "falta --format", usage_text);
-    return std::nullopt;
-  }
-  parsed.format = *format;
-  return parsed;
-}
-
-int run_image(Run& run, const std::vector<std::string>& args) {
-  std::optional<FormatArgs> parsed = format_args(run, args, "image", kImageUsage);
-  if (!parsed) return 2;
-  const std::string& format_name = parsed->format;
-  const std::optional<std::string>& output = parsed->output;
-  const std::vector<std::string>& inputs = parsed->inputs;
-  std::optional<ImageFormat> format = image_format(format_name);
-  if (!format) {
-    return run.usage("image", "formato desconhecido: " + format_name + " (logisim, mif, coe, readmemh ou bin)",
-                     kImageUsage);
-  }
-  if (inputs.size() != 1) return run.usage("image", "e preciso um arquivo HEX", kImageUsage);
-  if (output && run.output_is_input(*output, inputs[0])) return 1;
-
-  std::optional<HexImage> image = hex_input(run, inputs[0]);
-  if (!image) return 1;
-  std::string bytes = image_bytes(*format, *image);
-  if (!output) {
-    run.raw(bytes);
-    return 0;
-  }
-  return run.written(*output, write_file(*output, bytes)) ? 0 : 1;
-}
-
-int run_explain(Run& run, const std::vector<std::string>& args) {
-  if (args.size() != 3) return run.usage("explain", "sao precisos a descricao e o fonte", kExplainUsage);
-  std::optional<std::string> description = run.input(args[1]);
-  if (!description) return 1;
-  std::optional<std::string> source = run.input(args[2]);
-  if (!source) return 1;
-  InstrList instr_list;
-  load_instruction_set_text(instr_list, *description);
-  Explanation e = explain_program(instr_list, *source);
-  if (e.error) {
-    run.findings(run.err, args[2], {*e.error});
-    return 1;
-  }
-  run.out << e.text;
-  return 0;
-}
-
-int run_grammar(Run& run, const std::vector<std::string>& args) {
-  std::optional<FormatArgs> parsed = format_args(run, args, "grammar", kGrammarUsage);
-  if (!parsed) return 2;
-  const std::string& format_name = parsed->format;
-  const std::optional<std::string>& output = parsed->output;
-  const std::vector<std::string>& inputs = parsed->inputs;
-  std::optional<GrammarFormat> format = grammar_format(format_name);
-  if (!format)
-    return run.usage("grammar", "formato desconhecido: " + format_name + " (textmate ou vim)", kGrammarUsage);
-  if (inputs.size() != 1) return run.usage("grammar", "e preciso um arquivo de descricao", kGrammarUsage);
-  if (output && run.output_is_input(*output, inputs[0])) return 1;
-  std::optional<std::string> description = run.input(inputs[0]);
-  if (!description) return 1;
-  InstrList instr_list;
-  load_instruction_set_text(instr_list, *description);
-  std::string name = inputs[0];
-  if (std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
-  const std::string text = write_grammar(*format, instr_list, name);
-  if (!output) {
-    run.out << text;
-    return 0;
-  }
-  return run.written(*output, write_text_file(*output, text)) ? 0 : 1;
-}
-
-int run_vectors(Run& run, const std::vector<std::string>& args) {
-  std::optional<std::string> folder;
-  std::vector<std::string> inputs;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "-o") {
-      if (i + 1 == args.size()) return run.usage("vectors", a + " sem valor", kVectorsUsage);
-      folder = args[++i];
-    } else if (a.size() > 1 && a.front() == '-') {
-      return run.usage("vectors", "opcao desconhecida: " + a, kVectorsUsage);
-    } else {
-      inputs.push_back(a);
-    }
-  }
-  if (inputs.size() != 1) return run.usage("vectors", "e preciso um arquivo de descricao", kVectorsUsage);
-  std::optional<std::string> description = run.input(inputs[0]);
-  if (!description) return 1;
-  std::string name = inputs[0];
-  if (std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
-  VectorSet set = make_vectors(*description, name);
-  for (const Finding& f : set.skipped) run.out << format_finding(inputs[0], f) << "\n";
-  if (set.files.empty()) {
-    run.err << inputs[0] << ": erro: nenhuma instrucao pode ser testada\n";
-    return 1;
-  }
-  std::string prefix;
-  if (folder) {
-    std::error_code ignored;
-    std::filesystem::create_directories(*folder, ignored);
-    prefix = *folder + "/";
-  }
-  for (const VectorFile& file : set.files) {
-    const std::string path = prefix + file.name;
-    if (run.output_is_input(path, inputs[0])) return 1;
-    if (!run.written(path, write_text_file(path, file.text))) return 1;
-  }
-  run.out << "vetores: " << std::to_string(set.vector_count) << " linhas em " << std::to_string(set.source_count)
-          << (set.source_count == 1 ? " fonte" : " fontes") << ", " << std::to_string(set.error_count)
-          << " linhas fora da faixa em vetores-erros.txt\n";
-  return 0;
-}
-
-int run_lint(Run& run, const std::vector<std::string>& args) {
-  LintFormat format;
-  std::vector<std::string> inputs;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--json") {
-      format.json = true;
-    } else if (a == "--breve") {
-      format.brief = true;
-    } else if (a.size() > 1 && a.front() == '-') {
-      return run.usage("lint", "opcao desconhecida: " + a, kLintUsage);
-    } else {
-      inputs.push_back(a);
-    }
-  }
-  if (inputs.size() != 2) return run.usage("lint", "sao precisos a descricao e o fonte", kLintUsage);
-  std::vector<LintFinding> findings;
-  std::optional<std::string> description = read_lint_input(inputs[0], findings);
-  std::optional<std::string> source = description ? read_lint_input(inputs[1], findings) : std::nullopt;
-  if (description && source) findings = lint_program(inputs[0], *description, inputs[1], *source);
-  run.out << format_lint(findings, format);
-  for (const LintFinding& f : findings) {
-    if (f.error) return 1;
-  }
-  return 0;
-}
-
-int run_run(Run& run, const std::vector<std::string>& args) { return run_command(args, run.out, run.err); }
-
-struct Command {
-  const char* name;
-  int (*run)(Run&, const std::vector<std::string>&);
-  const char* usage;
-  const char* help;
-};
-
+// One row a command: a new command is a row here and a file of its own.
 constexpr Command kCommands[] = {
-    {"check", run_check, kCheckUsage, kCheckHelp},
-    {"disasm", run_disasm, kDisasmUsage, kDisasmHelp},
-    {"image", run_image, kImageUsage, kImageHelp},
-    {"explain", run_explain, kExplainUsage, kExplainHelp},
-    {"grammar", run_grammar, kGrammarUsage, kGrammarHelp},
-    {"vectors", run_vectors, kVectorsUsage, kVectorsHelp},
-    {"lint", run_lint, kLintUsage, kLintHelp},
-    {"run", run_run, kRunUsage, kRunHelp},
+    {"check", run_check, kCheckUsage, kCheckHelp, {}},
+    {"disasm", run_disasm, kDisasmUsage, kDisasmHelp, {}},
+    {"image", run_image, kImageUsage, kImageHelp, kImageOptions},
+    {"explain", run_explain, kExplainUsage, kExplainHelp, {}},
+    {"grammar", run_grammar, kGrammarUsage, kGrammarHelp, kGrammarOptions},
+    {"vectors", run_vectors, kVectorsUsage, kVectorsHelp, kVectorsOptions},
+    {"lint", run_lint, kLintUsage, kLintHelp, kLintOptions},
+    {"run", run_run, kRunUsage, kRunHelp, kRunOptions},
 };
 
 }  // namespace
@@ -429,7 +196,9 @@ ToolRun run_tool(const std::vector<std::string>& args) {
       run.out << c.usage << c.help;
       return run.finish(0);
     }
-    return run.finish(c.run(run, args));
+    run.start(c);
+    std::optional<Args> parsed = run.parse(args);
+    return run.finish(parsed ? c.run(run, *parsed) : 2);
   }
   run.err << "t7tool: comando desconhecido: " << args[0] << "\n" << kUsage;
   return run.finish(2);

@@ -1,5 +1,5 @@
 // The command line of t7tool: the subcommands check, disasm, image, explain, grammar,
-// vectors and lint, each with --help. Exit status 0 on success, 1 on findings or errors,
+// vectors, lint and run, each with --help. Exit status 0 on success, 1 on findings or errors,
 // 2 on bad usage.
 #pragma once
 
@@ -14,6 +14,7 @@ struct ToolRun {
   int status = 0;
   std::string out;
   std::string err;
+  bool unread_input = false;  // an input file did not open or did not read
 };
 
 // `args` are the command-line arguments after the program name. Files are read, and an

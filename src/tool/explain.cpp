@@ -117,4 +117,19 @@ Explanation explain_program(const InstrList& instr_list, const std::string& sour
   return e;
 }
 
+int run_explain(Run& run, const Args& args) {
+  if (args.inputs.size() != 2) return run.usage("sao precisos a descricao e o fonte");
+  InstrList instr_list;
+  if (!run.instruction_set(args.inputs[0], instr_list)) return 1;
+  std::optional<std::string> source = run.input(args.inputs[1]);
+  if (!source) return 1;
+  Explanation e = explain_program(instr_list, *source);
+  if (e.error) {
+    run.findings(run.err, args.inputs[1], {*e.error});
+    return 1;
+  }
+  run.out << e.text;
+  return 0;
+}
+
 }  // namespace z7::tool

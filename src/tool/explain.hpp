@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/records.hpp"
+#include "tool/command_line.hpp"
 #include "tool/findings.hpp"
 
 namespace z7::tool {
@@ -18,5 +19,9 @@ struct Explanation {
 
 // Reads the instruction set and the source text.
 Explanation explain_program(const InstrList& instr_list, const std::string& source);
+
+// t7tool explain DESCRIPTION SOURCE: the explanation on standard output, or the error that
+// stops the assembly on standard error with status 1.
+int run_explain(Run& run, const Args& args);
 
 }  // namespace z7::tool

@@ -1,9 +1,5 @@
-// Formatting of findings, whole-file reads and writes for the tool's subcommands; text
-// files are written with the tool's line ends.
+// Formatting of findings, and text files written with the tool's line ends.
 #include "tool/findings.hpp"
-
-#include <cstdio>
-#include <utility>
 
 namespace z7::tool {
 
@@ -12,29 +8,16 @@ std::string format_finding(const std::string& file, const Finding& finding) {
   return file + ":" + std::to_string(finding.line) + ": " + kind + ": " + finding.text;
 }
 
+std::string counted(std::int64_t n, std::string_view one, std::string_view many, std::string_view none) {
+  if (n == 0 && !none.empty()) return std::string(none);
+  return joined({std::to_string(n), " ", n == 1 ? one : many});
+}
+
 bool has_error(const std::vector<Finding>& findings) {
   for (const Finding& f : findings) {
     if (f.severity == Severity::Error) return true;
   }
   return false;
-}
-
-std::optional<std::string> read_file(const std::string& name) {
-  FilePtr file = open_binary(name, "r");
-  if (!file) return std::nullopt;
-  std::string bytes;
-  char buffer[1 << 16];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file.get())) != 0;) bytes.append(buffer, n);
-  if (std::ferror(file.get()) != 0) return std::nullopt;
-  return bytes;
-}
-
-bool write_file(const std::string& name, std::string_view bytes) {
-  // Written as a new file that replaces the old one only when it is complete.
-  FilePtr file = open_output(name);
-  if (!file) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  return close_file(file, written) && written;
 }
 
 bool write_text_file(const std::string& name, std::string_view text) {

@@ -1,15 +1,14 @@
 // What every subcommand reports: one finding per line, "FILE:LINE: erro|aviso: text";
-// the line end of the tool's text; the reading of whole input files as bytes and the
-// writing of output files.
+// the line end of the tool's text, and the writing of text files with it.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "io/file.hpp"
 #include "io/textio.hpp"
 
 namespace z7::tool {
@@ -42,16 +41,11 @@ inline std::string joined(std::initializer_list<std::string_view> parts) {
 
 std::string format_finding(const std::string& file, const Finding& finding);
 
+// "1 one" or "N many"; for 0, `none` when it is given.
+std::string counted(std::int64_t n, std::string_view one, std::string_view many, std::string_view none = {});
+
 // True when at least one finding is an error.
 bool has_error(const std::vector<Finding>& findings);
-
-// The whole content of a file as bytes; nothing when it cannot be opened (a directory
-// does not open).
-std::optional<std::string> read_file(const std::string& name);
-
-// Writes `bytes` to the file `name` exactly as they are; false when the file cannot be
-// opened or written whole.
-bool write_file(const std::string& name, std::string_view bytes);
 
 // Writes `text` (lines ended with "\n") to the file `name` with the tool's line ends.
 bool write_text_file(const std::string& name, std::string_view text);

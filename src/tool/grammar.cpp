@@ -16,6 +16,7 @@
 #include "core/text.hpp"
 #include "diag/errors.hpp"
 #include "passes/passes.hpp"
+#include "tool/json.hpp"
 
 namespace z7::tool {
 
@@ -273,15 +274,6 @@ std::string register_pattern() {
   return alternatives(names);
 }
 
-std::string json_string(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
 struct KindNames {
   TokenKind kind;
   const char* scope;  // TextMate
@@ -373,8 +365,9 @@ std::string vim_syntax(const std::vector<TokenRule>& rules, std::string_view des
 }  // namespace
 
 std::optional<GrammarFormat> grammar_format(std::string_view name) {
-  if (name == "textmate") return GrammarFormat::TextMate;
-  if (name == "vim") return GrammarFormat::Vim;
+  for (std::size_t i = 0; i < kGrammarFormatNames.size(); ++i) {
+    if (kGrammarFormatNames[i] == name) return static_cast<GrammarFormat>(i);
+  }
   return std::nullopt;
 }
 
@@ -450,6 +443,17 @@ std::string write_grammar(GrammarFormat format, const InstrList& instr_list, std
   const std::vector<TokenRule> rules = token_rules(instr_list);
   return format == GrammarFormat::TextMate ? textmate_grammar(rules, description_name)
                                            : vim_syntax(rules, description_name);
+}
+
+int run_grammar(Run& run, const Args& args) {
+  if (args.inputs.size() != 1) return run.usage("e preciso um arquivo de descricao");
+  const std::string& input = args.inputs[0];
+  const std::optional<std::string> output = args.value("-o");
+  if (output && run.output_is_input(*output, input)) return 1;
+  InstrList instr_list;
+  if (!run.instruction_set(input, instr_list)) return 1;
+  // The parser took only a format of kGrammarFormatNames.
+  return run.put_text(output, write_grammar(*grammar_format(*args.value("--format")), instr_list, base_name(input)));
 }
 
 }  // namespace z7::tool

@@ -3,18 +3,23 @@
 // loaded InstrList and the core's token and literal rules; writes the grammar's text.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/records.hpp"
+#include "tool/command_line.hpp"
 
 namespace z7::tool {
 
 enum class GrammarFormat { TextMate, Vim };
 
-// "textmate" or "vim"; nothing for any other name.
+// The name of each format, in the order of GrammarFormat.
+inline constexpr std::array<std::string_view, 2> kGrammarFormatNames = {"textmate", "vim"};
+
+// The format of that name; nothing for any other name.
 std::optional<GrammarFormat> grammar_format(std::string_view name);
 
 // What a whole token is taken for, in the order the grammar tries them: the first rule
@@ -49,5 +54,9 @@ std::string vim_pattern(std::string_view pattern);
 
 // The grammar's text with "\n" line ends; `description_name` is named in its header.
 std::string write_grammar(GrammarFormat format, const InstrList& instr_list, std::string_view description_name);
+
+// t7tool grammar DESCRIPTION --format FORMAT [-o OUTPUT]: the grammar to OUTPUT or to
+// standard output.
+int run_grammar(Run& run, const Args& args);
 
 }  // namespace z7::tool

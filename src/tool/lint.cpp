@@ -15,11 +15,11 @@
 #include "core/text.hpp"
 #include "diag/errors.hpp"
 #include "io/textio.hpp"
-#include "isa/description_scan.hpp"
 #include "output/writers.hpp"
 #include "passes/encoding.hpp"
 #include "passes/passes.hpp"
-#include "tool/check_description.hpp"
+#include "tool/check.hpp"
+#include "isa/description_scan.hpp"
 #include "tool/findings.hpp"
 #include "tool/near_names.hpp"
 
@@ -46,11 +46,6 @@ std::string plain_message(int code) {
     }
   }
   return message;
-}
-
-std::string counted(std::int32_t n, const char* none, const char* one, const char* many) {
-  if (n == 0) return none;
-  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // One token of a source line: where it starts, its text (upper-cased, as the assembler
@@ -87,12 +82,24 @@ class Linter {
   std::vector<std::string> checker_notes(const InstrDef& def);
 
   void collect_labels();
-  void error_findings();
+  void error_findings(const std::vector<Report>& reports);
   void add_error_notes(const Report& r, LintFinding& f);
+  void bad_format_notes(const Report& r, const InstrDef* def, const Token* about, LintFinding& f);
+  void number_notes(const Token& about, LintFinding& f);
+  void undeclared_label_notes(const Token& about, LintFinding& f);
   void range_note(const Report& r, const Token& t, LintFinding& f);
+
   void image_findings();
+  void words_not_hex();
+  void beyond_image();
+  void out_of_position();
+
   void warning_findings();
   void operand_warnings(std::int32_t line);
+  void register_label(std::int32_t line, const Token& t);
+  void name_read_as_number(std::int32_t line, const Token& t);
+  void label_value(std::int32_t line, const Token& t, std::string_view name, const LabelInfo& info, const Symbol& s);
+  void absolute_jump(std::int32_t line, const Token& t, const InstrDef& def, const Symbol& s);
 
   LintFinding& add(std::int32_t line, std::int32_t column, bool error, std::string code_or_id, std::string message);
 
@@ -140,8 +147,13 @@ Linter::Linter(const std::string& description_name, const std::string& descripti
     }
   }
   collect_labels();
-  for (const Report& r : rep.reports()) {
-    LintFinding* f = nullptr;
+  error_findings(rep.reports());
+}
+
+// Each report of the passes as an erro at its line and column, with the assembler's
+// message (its report text after it, unless that is the whole line) and notes.
+void Linter::error_findings(const std::vector<Report>& reports) {
+  for (const Report& r : reports) {
     if (r.kind != ReportKind::Coded) {
       findings_.push_back(file_finding(r.file, false));
       continue;
@@ -150,10 +162,10 @@ Linter::Linter(const std::string& description_name, const std::string& descripti
     std::string message = plain_message(r.code);
     const bool whole_line = static_cast<std::size_t>(line) <= upper_.size() && r.text == upper_[line - 1];
     if (!r.text.empty() && !whole_line) message += " (" + r.text + ")";
-    f = &add(line, column_of(r), true, std::to_string(r.code), std::move(message));
+    LintFinding& f = add(line, column_of(r), true, std::to_string(r.code), std::move(message));
     error_lines_.insert(line);
     if (r.source_offset >= 0) first_pass_error_lines_.insert(line);
-    add_error_notes(r, *f);
+    add_error_notes(r, f);
   }
 }
 
@@ -281,6 +293,7 @@ LintFinding& Linter::add(std::int32_t line, std::int32_t column, bool error, std
   return findings_.back();
 }
 
+// The notes of an erro, by its code, about the token at its column.
 void Linter::add_error_notes(const Report& r, LintFinding& f) {
   std::vector<Token> ts = tokens(r.line);
   const Token* about = nullptr;
@@ -289,56 +302,13 @@ void Linter::add_error_notes(const Report& r, LintFinding& f) {
   }
   const InstrDef* def = instruction_of(r.line);
   switch (r.code) {
-    case ERR_BAD_FORMAT:
-      if (def != nullptr) {
-        f.notes.push_back(
-            def->Nome + " espera " + counted(def->Reg, "nenhum registrador", "registrador", "registradores") + " e " +
-            (def->Label != 0 ? counted(def->Const, "nenhuma constante", "constante ou rotulo", "constantes ou rotulos")
-                             : counted(def->Const, "nenhuma constante", "constante", "constantes")) +
-            " (" + description_line(*def) + ")");
-      } else if (about != nullptr && about->cls == TC_NAME &&
-                 (about->previous == TC_LINE_START || about->previous == TC_LABEL_DEF)) {
-        f.notes.push_back(source_text(r.line, *about) + " nao e uma instrucao de " + description_name_);
-        if (!near_mnemonics_) {
-          near_mnemonics_.emplace();
-          for (const InstrDef& d : instr_list_) near_mnemonics_->add(d.Nome);
-        }
-        std::vector<std::string> near = near_mnemonics_->nearest(about->text);
-        if (!near.empty()) {
-          std::string list;
-          for (const std::string& n : near) list += (list.empty() ? "" : ", ") + n;
-          f.notes.push_back("instrucoes parecidas: " + list);
-        }
-      }
-      break;
+    case ERR_BAD_FORMAT: bad_format_notes(r, def, about, f); break;
     case ERR_NOT_HEX:
     case ERR_NOT_BINARY:
-      if (about != nullptr && about->text.size() > 1 && about->text.front() == '#') {
-        auto label = labels_.find(about->text.substr(1));
-        if (label != labels_.end()) {
-          f.notes.push_back(std::string(about->text.substr(1)) + " e um rotulo (linha " +
-                            std::to_string(label->second.line) + "), mas um nome terminado em " + about->text.back() +
-                            " depois de # e lido como numero; renomeie o rotulo");
-        }
-      }
+      if (about != nullptr) number_notes(*about, f);
       break;
     case ERR_UNDECLARED_LABEL:
-      if (about != nullptr) {
-        if (!near_labels_) {
-          near_labels_.emplace();
-          for (const Symbol& s : run_.symbol_list) {
-            if (!s.name.empty() && labels_.count(s.name) != 0) near_labels_->add(s.name);
-          }
-        }
-        std::string_view name = about->text.front() == '#' ? about->text.substr(1) : about->text;
-        std::string list;
-        for (const std::string& n : near_labels_->nearest(name)) {
-          auto info = labels_.find(n);
-          list += (list.empty() ? "" : ", ") + n +
-                  (info == labels_.end() ? std::string() : " (linha " + std::to_string(info->second.line) + ")");
-        }
-        if (!list.empty()) f.notes.push_back("nomes declarados parecidos: " + list);
-      }
+      if (about != nullptr) undeclared_label_notes(*about, f);
       break;
     case ERR_RANGE_4:
     case ERR_RANGE_8:
@@ -353,6 +323,63 @@ void Linter::add_error_notes(const Report& r, LintFinding& f) {
       break;
     default: break;
   }
+}
+
+// An instruction with the wrong operands: what it expects. A first word that is no
+// instruction: the mnemonics near it.
+void Linter::bad_format_notes(const Report& r, const InstrDef* def, const Token* about, LintFinding& f) {
+  if (def != nullptr) {
+    f.notes.push_back(
+        def->Nome + " espera " + counted(def->Reg, "registrador", "registradores", "nenhum registrador") + " e " +
+        (def->Label != 0 ? counted(def->Const, "constante ou rotulo", "constantes ou rotulos", "nenhuma constante")
+                         : counted(def->Const, "constante", "constantes", "nenhuma constante")) +
+        " (" + description_line(*def) + ")");
+    return;
+  }
+  if (about == nullptr || about->cls != TC_NAME ||
+      (about->previous != TC_LINE_START && about->previous != TC_LABEL_DEF)) {
+    return;
+  }
+  f.notes.push_back(source_text(r.line, *about) + " nao e uma instrucao de " + description_name_);
+  if (!near_mnemonics_) {
+    near_mnemonics_.emplace();
+    for (const InstrDef& d : instr_list_) near_mnemonics_->add(d.Nome);
+  }
+  std::vector<std::string> near = near_mnemonics_->nearest(about->text);
+  if (!near.empty()) {
+    std::string list;
+    for (const std::string& n : near) list += (list.empty() ? "" : ", ") + n;
+    f.notes.push_back("instrucoes parecidas: " + list);
+  }
+}
+
+// A "#NAME" that is no number of its base: NAME is a label, read as a number.
+void Linter::number_notes(const Token& about, LintFinding& f) {
+  if (about.text.size() <= 1 || about.text.front() != '#') return;
+  auto label = labels_.find(about.text.substr(1));
+  if (label != labels_.end()) {
+    f.notes.push_back(std::string(about.text.substr(1)) + " e um rotulo (linha " + std::to_string(label->second.line) +
+                      "), mas um nome terminado em " + about.text.back() +
+                      " depois de # e lido como numero; renomeie o rotulo");
+  }
+}
+
+// A name no line declares: the declared labels near it.
+void Linter::undeclared_label_notes(const Token& about, LintFinding& f) {
+  if (!near_labels_) {
+    near_labels_.emplace();
+    for (const Symbol& s : run_.symbol_list) {
+      if (!s.name.empty() && labels_.count(s.name) != 0) near_labels_->add(s.name);
+    }
+  }
+  std::string_view name = about.text.front() == '#' ? about.text.substr(1) : about.text;
+  std::string list;
+  for (const std::string& n : near_labels_->nearest(name)) {
+    auto info = labels_.find(n);
+    list += (list.empty() ? "" : ", ") + n +
+            (info == labels_.end() ? std::string() : " (linha " + std::to_string(info->second.line) + ")");
+  }
+  if (!list.empty()) f.notes.push_back("nomes declarados parecidos: " + list);
 }
 
 void Linter::range_note(const Report& r, const Token& t, LintFinding& f) {
@@ -388,18 +415,21 @@ void Linter::range_note(const Report& r, const Token& t, LintFinding& f) {
   }
 }
 
-// The code words the image takes, the first 128 code lines whatever their addresses:
-// each must be four hexadecimal digits.
+// What the HEX image makes of the code lines: it takes the first 128 whatever their
+// addresses, each a word of four hexadecimal digits.
 void Linter::image_findings() {
-  std::size_t k = 0;
-  std::size_t bad_beyond = 0;
-  for (const SourceLine& l : run_.code_lines) {
-    const bool word = l.code.size() == 4 && is_hex_text(l.code);
-    if (k++ >= kImageWords) {
-      bad_beyond += word ? 0 : 1;
-      continue;
-    }
-    if (word || error_lines_.count(l.line_number) != 0) continue;
+  words_not_hex();
+  beyond_image();
+  out_of_position();
+}
+
+// An erro 105 where a code line of the image is no word of four hexadecimal digits (and
+// no report of its line tells why already).
+void Linter::words_not_hex() {
+  const std::size_t in_image = std::min(run_.code_lines.size(), kImageWords);
+  for (std::size_t k = 0; k < in_image; ++k) {
+    const SourceLine& l = run_.code_lines[k];
+    if ((l.code.size() == 4 && is_hex_text(l.code)) || error_lines_.count(l.line_number) != 0) continue;
     LintFinding& f = add(l.line_number, stored_column(l.line_number, 0), true, std::to_string(ERR_NOT_HEX),
                          plain_message(ERR_NOT_HEX) + " (" + std::string(l.code) + ")");
     error_lines_.insert(l.line_number);
@@ -409,24 +439,35 @@ void Linter::image_findings() {
       for (std::string& note : checker_notes(*def)) f.notes.push_back(std::move(note));
     }
   }
+}
 
-  if (run_.code_lines.size() > kImageWords) {
-    const SourceLine& first_out = run_.code_lines[kImageWords];
-    const std::size_t left_out = run_.code_lines.size() - kImageWords;
-    LintFinding& f =
-        add(first_out.line_number, stored_column(first_out.line_number, 0), false, "alem-da-imagem",
-            "a imagem .hex guarda so as primeiras " + std::to_string(kImageWords) +
-                " linhas de codigo: esta e a seguinte, e " +
-                counted(static_cast<std::int32_t>(left_out), "nenhuma", "linha fica", "linhas ficam") + " de fora");
-    f.notes.push_back("a imagem toma as linhas de codigo na ordem, quaisquer que sejam os enderecos");
-    f.notes.push_back("as linhas de fora continuam na listagem e no arquivo de simbolos");
-    if (bad_beyond > 0) {
-      f.notes.push_back(counted(static_cast<std::int32_t>(bad_beyond), "", "delas nao daria", "delas nao dariam") +
-                        " uma palavra de quatro digitos; fora da imagem, isso nao e erro");
-    }
+// alem-da-imagem, at the first code line the image leaves out.
+void Linter::beyond_image() {
+  if (run_.code_lines.size() <= kImageWords) return;
+  std::size_t bad_beyond = 0;
+  for (std::size_t k = kImageWords; k < run_.code_lines.size(); ++k) {
+    const SourceLine& l = run_.code_lines[k];
+    bad_beyond += l.code.size() == 4 && is_hex_text(l.code) ? 0 : 1;
   }
+  const SourceLine& first_out = run_.code_lines[kImageWords];
+  const std::size_t left_out = run_.code_lines.size() - kImageWords;
+  LintFinding& f =
+      add(first_out.line_number, stored_column(first_out.line_number, 0), false, "alem-da-imagem",
+          "a imagem .hex guarda so as primeiras " + std::to_string(kImageWords) +
+              " linhas de codigo: esta e a seguinte, e " +
+              counted(static_cast<std::int64_t>(left_out), "linha fica", "linhas ficam", "nenhuma") + " de fora");
+  f.notes.push_back("a imagem toma as linhas de codigo na ordem, quaisquer que sejam os enderecos");
+  f.notes.push_back("as linhas de fora continuam na listagem e no arquivo de simbolos");
+  if (bad_beyond > 0) {
+    f.notes.push_back(counted(static_cast<std::int64_t>(bad_beyond), "delas nao daria", "delas nao dariam") +
+                      " uma palavra de quatro digitos; fora da imagem, isso nao e erro");
+  }
+}
 
-  k = 0;
+// fora-de-posicao, at the first code line of the image whose address is not its place in
+// the image.
+void Linter::out_of_position() {
+  std::size_t k = 0;
   const SourceLine* previous = nullptr;
   for (const SourceLine& l : run_.code_lines) {
     if (k >= kImageWords) break;
@@ -449,13 +490,15 @@ void Linter::image_findings() {
       }
       f.notes.push_back(
           "a imagem toma as linhas de codigo na ordem: daqui em diante as palavras nao ficam nos seus enderecos");
-      break;
+      return;
     }
     previous = &l;
     ++k;
   }
 }
 
+// The avisos about the tokens of a source line: a label definition anywhere, the operands
+// of a line without an erro.
 void Linter::operand_warnings(std::int32_t line) {
   std::vector<Token> ts = tokens(line);
   const InstrDef* def = nullptr;
@@ -465,29 +508,13 @@ void Linter::operand_warnings(std::int32_t line) {
     if (t.cls == TC_DB) db_line = true;
   }
   for (const Token& t : ts) {
-    const auto column = static_cast<std::int32_t>(t.offset) + 1;
     if (t.cls == TC_LABEL_DEF) {
-      std::string_view name = t.text.substr(0, t.text.size() - 1);
-      if (is_register(name)) {
-        LintFinding& f = add(line, column, false, "rotulo-registrador",
-                             "o rotulo " + std::string(name) + " tem nome de registrador: " + std::string(name) +
-                                 " sem # e sempre o registrador");
-        f.notes.push_back("so #" + std::string(name) + " chega ao rotulo; de outro nome a ele");
-      }
+      register_label(line, t);
       continue;
     }
     if (error_lines_.count(line) != 0) continue;
-    if (t.cls == TC_CONSTANT && t.text.size() > 1 && t.text.front() == '#') {
-      auto label = labels_.find(t.text.substr(1));
-      if (label == labels_.end()) continue;
-      const Symbol* s = run_.symbol_list.find_symbol(label->first);
-      std::int32_t value = parse_constant(t.text, scratch_, line).value_or(0);
-      LintFinding& f = add(line, column, false, "nome-lido-como-numero",
-                           source_text(line, t) + " e lido como o numero " + std::to_string(value) +
-                               ", e nao como o endereco do rotulo " + std::string(label->first) +
-                               (s == nullptr ? std::string() : " (" + std::string(s->address) + ")"));
-      f.notes.push_back("o texto depois de # e um numero valido; renomeie o rotulo (linha " +
-                        std::to_string(label->second.line) + ")");
+    if (t.cls == TC_CONSTANT) {
+      name_read_as_number(line, t);
       continue;
     }
     if (t.cls != TC_NAME || (def == nullptr && !db_line)) continue;
@@ -497,35 +524,71 @@ void Linter::operand_warnings(std::int32_t line) {
     const Symbol* s = run_.symbol_list.find_symbol(name);
     if (label == labels_.end() || s == nullptr) continue;
     if (!address_form) {
-      if ((def != nullptr && is_relative_jump(def->Nome)) || label->second.given) continue;
-      LintFinding& f = add(line, column, false, "valor-de-rotulo",
-                           std::string(name) + " sem # da o valor do rotulo, 0000, e nao o seu endereco");
-      const LabelInfo& info = label->second;
-      if (!info.has_db || info.first_operand.empty()) {
-        f.notes.push_back("nenhum DB deu valor a " + std::string(name) + " (linha " + std::to_string(info.line) + ")");
-      } else {
-        f.notes.push_back("o DB de " + std::string(name) + " (linha " + std::to_string(info.line) +
-                          ") toma o valor de " + std::string(info.first_operand) +
-                          ", que ainda nao tinha valor quando a linha foi lida");
+      if ((def == nullptr || !is_relative_jump(def->Nome)) && !label->second.given) {
+        label_value(line, t, name, label->second, *s);
       }
-      f.notes.push_back("o endereco e #" + std::string(name) + " = " + std::string(s->address));
-      continue;
+    } else if (def != nullptr) {
+      absolute_jump(line, t, *def, *s);
     }
-    if (def == nullptr || reference_rule(def->Nome) != RefRule::Word) continue;
-    const std::array<const std::string*, 4> cod{&def->Cod1, &def->Cod2, &def->Cod3, &def->Cod4};
-    bool twelve = false;
-    for (std::size_t slot = 0; slot < cod.size(); ++slot) {
-      const ConstantField* field = constant_field(*cod[slot]);
-      twelve = twelve || (field != nullptr && field->digits == 3 && is_fillable_placeholder(*cod[slot], slot));
-    }
-    if (!twelve) continue;
-    LintFinding& f = add(line, column, false, "salto-absoluto",
-                         source_text(line, t) + " da a " + def->Nome + " o endereco absoluto " +
-                             std::string(s->address) + ", e nao um deslocamento");
-    f.notes.push_back(
-        "so os seis saltos relativos (JND, JZD, JCD, JVD, JMPD, JSRD) recebem o deslocamento ate o rotulo");
-    f.notes.push_back("o campo de 12 bits de " + def->Nome + " esta em " + description_line(*def));
   }
+}
+
+// rotulo-registrador: a label named as a register, which no bare name reaches.
+void Linter::register_label(std::int32_t line, const Token& t) {
+  std::string_view name = t.text.substr(0, t.text.size() - 1);
+  if (!is_register(name)) return;
+  LintFinding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, false, "rotulo-registrador",
+                       "o rotulo " + std::string(name) + " tem nome de registrador: " + std::string(name) +
+                           " sem # e sempre o registrador");
+  f.notes.push_back("so #" + std::string(name) + " chega ao rotulo; de outro nome a ele");
+}
+
+// nome-lido-como-numero: "#NAME" of a label, whose text after # is a valid number.
+void Linter::name_read_as_number(std::int32_t line, const Token& t) {
+  if (t.text.size() <= 1 || t.text.front() != '#') return;
+  auto label = labels_.find(t.text.substr(1));
+  if (label == labels_.end()) return;
+  const Symbol* s = run_.symbol_list.find_symbol(label->first);
+  std::int32_t value = parse_constant(t.text, scratch_, line).value_or(0);
+  LintFinding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, false, "nome-lido-como-numero",
+                       source_text(line, t) + " e lido como o numero " + std::to_string(value) +
+                           ", e nao como o endereco do rotulo " + std::string(label->first) +
+                           (s == nullptr ? std::string() : " (" + std::string(s->address) + ")"));
+  f.notes.push_back("o texto depois de # e um numero valido; renomeie o rotulo (linha " +
+                    std::to_string(label->second.line) + ")");
+}
+
+// valor-de-rotulo: a label's bare name, outside a relative jump, for a label that no DB
+// gave a value by the end of pass 2.
+void Linter::label_value(std::int32_t line, const Token& t, std::string_view name, const LabelInfo& info,
+                         const Symbol& s) {
+  LintFinding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, false, "valor-de-rotulo",
+                       std::string(name) + " sem # da o valor do rotulo, 0000, e nao o seu endereco");
+  if (!info.has_db || info.first_operand.empty()) {
+    f.notes.push_back("nenhum DB deu valor a " + std::string(name) + " (linha " + std::to_string(info.line) + ")");
+  } else {
+    f.notes.push_back("o DB de " + std::string(name) + " (linha " + std::to_string(info.line) + ") toma o valor de " +
+                      std::string(info.first_operand) + ", que ainda nao tinha valor quando a linha foi lida");
+  }
+  f.notes.push_back("o endereco e #" + std::string(name) + " = " + std::string(s.address));
+}
+
+// salto-absoluto: "#NAME" into the 12-bit field of an instruction that takes a label's
+// address as it is, where a jump would want the distance.
+void Linter::absolute_jump(std::int32_t line, const Token& t, const InstrDef& def, const Symbol& s) {
+  if (reference_rule(def.Nome) != RefRule::Word) return;
+  const std::array<const std::string*, 4> cod{&def.Cod1, &def.Cod2, &def.Cod3, &def.Cod4};
+  bool twelve = false;
+  for (std::size_t slot = 0; slot < cod.size(); ++slot) {
+    const ConstantField* field = constant_field(*cod[slot]);
+    twelve = twelve || (field != nullptr && field->digits == 3 && is_fillable_placeholder(*cod[slot], slot));
+  }
+  if (!twelve) return;
+  LintFinding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, false, "salto-absoluto",
+                       source_text(line, t) + " da a " + def.Nome + " o endereco absoluto " + std::string(s.address) +
+                           ", e nao um deslocamento");
+  f.notes.push_back("so os seis saltos relativos (JND, JZD, JCD, JVD, JMPD, JSRD) recebem o deslocamento ate o rotulo");
+  f.notes.push_back("o campo de 12 bits de " + def.Nome + " esta em " + description_line(def));
 }
 
 void Linter::warning_findings() {
@@ -578,95 +641,11 @@ std::vector<LintFinding> Linter::run() {
   return kept;
 }
 
-// ---- output ----
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// The characters of Windows-1252 from 0x80 to 0x9F; the five it leaves undefined keep
-// their code.
-constexpr std::uint16_t kWindows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// The length of the valid UTF-8 sequence at `i` (2 to 4 bytes), 0 when there is none.
-std::size_t utf8_sequence(std::string_view s, std::size_t i) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
-  std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-  }
-  if (c == 0xE0 && b(i + 1) < 0xA0) return 0;   // overlong
-  if (c == 0xED && b(i + 1) >= 0xA0) return 0;  // surrogate
-  if (c == 0xF0 && b(i + 1) < 0x90) return 0;   // overlong
-  if (c == 0xF4 && b(i + 1) >= 0x90) return 0;  // beyond U+10FFFF
-  return n;
-}
-
 }  // namespace
-
-std::string json_string(std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (std::size_t n = utf8_sequence(s, i); n != 0) {
-      out.append(s.substr(i, n));
-      i += n - 1;
-    } else {
-      append_utf8(out, c < 0xA0 ? kWindows1252High[c - 0x80] : c);
-    }
-  }
-  return out + "\"";
-}
-
-std::string json_finding(const LintFinding& f) {
-  std::string out = "{\"file\": " + json_string(f.file) + ", \"line\": " + std::to_string(f.line) +
-                    ", \"column\": " + std::to_string(f.column) + ", \"severity\": \"" + (f.error ? "erro" : "aviso") +
-                    "\", \"code\": ";
-  const bool numeric = !f.code.empty() && f.code.find_first_not_of("0123456789") == std::string::npos;
-  out += !f.error ? "null" : numeric ? f.code : json_string(f.code);
-  out += ", \"id\": " + (f.error ? std::string("null") : json_string(f.id));
-  out += ", \"message\": " + json_string(f.message) + ", \"notes\": [";
-  for (std::size_t i = 0; i < f.notes.size(); ++i) out += (i == 0 ? "" : ", ") + json_string(f.notes[i]);
-  return out + "]}";
-}
 
 std::vector<LintFinding> lint_program(const std::string& description_name, const std::string& description,
                                       const std::string& source_name, const std::string& source) {
   return Linter(description_name, description, source_name, source).run();
-}
-
-std::optional<std::string> read_lint_input(const std::string& name, std::vector<LintFinding>& failures) {
-  if (!open_binary(name, "r")) {
-    failures.push_back(file_finding(name, false));
-    return std::nullopt;
-  }
-  std::optional<std::string> bytes = read_file(name);
-  if (!bytes) failures.push_back(file_finding(name, true));
-  return bytes;
 }
 
 LintFinding file_finding(const std::string& file, bool opened) {
@@ -677,29 +656,27 @@ LintFinding file_finding(const std::string& file, bool opened) {
   return f;
 }
 
-std::string format_lint(const std::vector<LintFinding>& findings, LintFormat format) {
-  std::string out;
-  std::size_t errors = 0;
+std::optional<std::string> lint_input(Run& run, const std::string& name, std::vector<LintFinding>& failures) {
+  FileBytes file = run.read(name);
+  if (file.read()) return std::move(file.bytes);
+  failures.push_back(file_finding(name, file.status == ReadStatus::NotRead));
+  return std::nullopt;
+}
+
+int run_lint(Run& run, const Args& args) {
+  if (args.inputs.size() != 2) return run.usage("sao precisos a descricao e o fonte");
+  LintFormat format;
+  format.json = args.has("--json");
+  format.brief = args.has("--breve");
+  std::vector<LintFinding> findings;
+  std::optional<std::string> description = lint_input(run, args.inputs[0], findings);
+  std::optional<std::string> source = description ? lint_input(run, args.inputs[1], findings) : std::nullopt;
+  if (description && source) findings = lint_program(args.inputs[0], *description, args.inputs[1], *source);
+  run.out << format_lint(findings, format);
   for (const LintFinding& f : findings) {
-    errors += f.error ? 1 : 0;
-    if (format.json) {
-      out += json_finding(f) + "\n";
-      continue;
-    }
-    out += f.file + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " +
-           (f.error ? "erro [" + f.code : "aviso [" + f.id) + "]: " + f.message + "\n";
-    for (const std::string& note : f.notes) out += "    nota: " + note + "\n";
-    if (format.brief || !f.echo) continue;
-    out += "    " + f.source_line + "\n    ";
-    for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(f.column) && i < f.source_line.size(); ++i) {
-      out += f.source_line[i] == '\t' ? '\t' : ' ';
-    }
-    out += "^\n";
+    if (f.error) return 1;
   }
-  if (!format.json) {
-    out += std::to_string(errors) + " erro(s), " + std::to_string(findings.size() - errors) + " aviso(s)\n";
-  }
-  return out;
+  return 0;
 }
 
 }  // namespace z7::tool

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tool/command_line.hpp"
+
 namespace z7::tool {
 
 struct LintFinding {
@@ -33,12 +35,11 @@ std::vector<LintFinding> lint_program(const std::string& description_name, const
 // A file that cannot be opened ("abertura") or read ("leitura"), at FILE:1:1.
 LintFinding file_finding(const std::string& file, bool opened);
 
-// The bytes of a file that lint reads, or nothing after its finding went to `failures`.
-std::optional<std::string> read_lint_input(const std::string& name, std::vector<LintFinding>& failures);
+// The bytes of a file that lint reads, or nothing after its finding went to `failures`
+// (a file that does not open, "abertura", or does not read, "leitura").
+std::optional<std::string> lint_input(Run& run, const std::string& name, std::vector<LintFinding>& failures);
 
-// A text as a JSON string (Windows-1252 bytes that are not UTF-8 read as Windows-1252),
-// and a finding as the JSON object of --json.
-std::string json_string(std::string_view s);
+// A finding as the JSON object of --json.
 std::string json_finding(const LintFinding& f);
 
 struct LintFormat {
@@ -52,5 +53,9 @@ std::string format_lint(const std::vector<LintFinding>& findings, LintFormat for
 
 // The aviso names, in the order of the guide.
 extern const std::vector<std::string> kLintWarnings;
+
+// t7tool lint DESCRIPTION SOURCE [--json] [--breve]: the findings on standard output;
+// status 1 when one is an erro.
+int run_lint(Run& run, const Args& args);
 
 }  // namespace z7::tool

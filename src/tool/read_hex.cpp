@@ -132,4 +132,15 @@ HexImage read_hex(const std::string& text) {
   return image;
 }
 
+std::optional<HexImage> read_hex_input(Run& run, const std::string& name) {
+  std::optional<std::string> text = run.input(name);
+  if (!text) return std::nullopt;
+  HexImage image = read_hex(*text);
+  if (!image.errors.empty()) {
+    run.findings(run.err, name, image.errors);
+    return std::nullopt;
+  }
+  return image;
+}
+
 }  // namespace z7::tool

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output/writers.hpp"
+#include "tool/command_line.hpp"
 #include "tool/findings.hpp"
 
 namespace z7::tool {
@@ -28,5 +29,9 @@ struct HexImage {
 };
 
 HexImage read_hex(const std::string& text);
+
+// The image of the HEX file a command names, or nothing after its errors (or its failure
+// to read) went to standard error.
+std::optional<HexImage> read_hex_input(Run& run, const std::string& name);
 
 }  // namespace z7::tool

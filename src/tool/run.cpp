@@ -16,6 +16,7 @@
 #include "sim/simulator.hpp"
 #include "tool/assemble_text.hpp"
 #include "tool/findings.hpp"
+#include "tool/json.hpp"
 #include "tool/lint.hpp"
 #include "tool/read_hex.hpp"
 
@@ -26,7 +27,6 @@ namespace {
 constexpr std::uint64_t kDefaultSteps = 1000000;
 
 struct RunOptions {
-  std::vector<std::string> files;
   std::uint64_t steps = kDefaultSteps;
   std::array<std::optional<std::vector<std::uint16_t>>, 16> inputs;
   bool image = false;
@@ -84,32 +84,24 @@ std::optional<std::string> input_option(std::string_view value, RunOptions& o) {
 }
 
 // The options, or the problem that makes them a usage error.
-std::optional<std::string> parse_options(const std::vector<std::string>& args, RunOptions& o) {
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--imagem") {
+std::optional<std::string> parse_options(const Args& args, RunOptions& o) {
+  for (const auto& [name, value] : args.options) {
+    if (name == "--imagem") {
       o.image = true;
-    } else if (a == "--traco") {
+    } else if (name == "--traco") {
       o.trace = true;
-    } else if (a == "--json") {
+    } else if (name == "--json") {
       o.json = true;
-    } else if (a == "--passos" || a == "--entrada") {
-      if (i + 1 == args.size()) return a + " sem valor";
-      const std::string& v = args[++i];
-      if (a == "--entrada") {
-        if (std::optional<std::string> problem = input_option(v, o)) return problem;
-        continue;
+    } else if (name == "--entrada") {
+      if (std::optional<std::string> problem = input_option(value, o)) return problem;
+    } else if (name == "--passos") {
+      auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), o.steps);
+      if (ec != std::errc() || p != value.data() + value.size() || value.empty()) {
+        return "--passos " + value + ": nao e um numero de passos";
       }
-      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), o.steps);
-      if (ec != std::errc() || p != v.data() + v.size() || v.empty())
-        return "--passos " + v + ": nao e um numero de passos";
-    } else if (a.size() > 1 && a.front() == '-') {
-      return "opcao desconhecida: " + a;
-    } else {
-      o.files.push_back(a);
     }
   }
-  if (o.files.size() != 2) return "sao precisos a descricao e o fonte";
+  if (args.inputs.size() != 2) return "sao precisos a descricao e o fonte";
   return std::nullopt;
 }
 
@@ -351,19 +343,18 @@ void image_of(const Assembly& a, std::vector<std::uint16_t>& words, std::vector<
 
 }  // namespace
 
-int run_command(const std::vector<std::string>& args, TextOut& out, TextOut& err) {
+int run_run(Run& run, const Args& args) {
   RunOptions o;
-  if (std::optional<std::string> problem = parse_options(args, o)) {
-    err << "t7tool run: " << *problem << "\n" << kRunUsage;
-    return 2;
-  }
-  const std::string& description_name = o.files[0];
-  const std::string& source_name = o.files[1];
+  if (std::optional<std::string> problem = parse_options(args, o)) return run.usage(*problem);
+  const std::string& description_name = args.inputs[0];
+  const std::string& source_name = args.inputs[1];
+  TextOut& out = run.out;
+  TextOut& err = run.err;
 
   // The assembly, as lint sees it: its erros stop the run.
   std::vector<LintFinding> findings;
-  std::optional<std::string> description = read_lint_input(description_name, findings);
-  std::optional<std::string> source = description ? read_lint_input(source_name, findings) : std::nullopt;
+  std::optional<std::string> description = lint_input(run, description_name, findings);
+  std::optional<std::string> source = description ? lint_input(run, source_name, findings) : std::nullopt;
   if (description && source) findings = lint_program(description_name, *description, source_name, *source);
   LintFormat format;
   format.json = o.json;
@@ -430,8 +421,7 @@ int run_command(const std::vector<std::string>& args, TextOut& out, TextOut& err
   }
 
   if (o.json) {
-    std::vector<LintFinding> warnings(findings.begin(), findings.end());
-    out << result_json(m, stop, o, warnings, trace);
+    out << result_json(m, stop, o, findings, trace);
   } else {
     out << result_text(m, stop, o);
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/command_line.hpp"
 #include "tool/findings.hpp"
 
 namespace z7::tool {
@@ -31,5 +32,9 @@ struct VectorSet {
 
 // Reads the text of a description (`description_name` only names it in the headers).
 VectorSet make_vectors(const std::string& description, const std::string& description_name);
+
+// t7tool vectors DESCRIPTION [-o FOLDER]: the files into FOLDER (made when it is missing)
+// or the current folder, what is not tested and a summary on standard output.
+int run_vectors(Run& run, const Args& args);
 
 }  // namespace z7::tool

@@ -9,7 +9,7 @@
 
 #include "core/numbers.hpp"
 #include "sim/simulator.hpp"
-#include "tool/check_description.hpp"
+#include "tool/check.hpp"
 #include "tool_test.hpp"
 
 namespace {

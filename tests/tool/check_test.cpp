@@ -13,7 +13,7 @@
 #include "isa/description_scan.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "passes/code_template.hpp"
-#include "tool/check_description.hpp"
+#include "tool/check.hpp"
 #include "tool_test.hpp"
 
 namespace z7::tool {

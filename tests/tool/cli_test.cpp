@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/commands.hpp"
 #include "tool_test.hpp"
 
 namespace {
@@ -131,6 +132,40 @@ TEST_F(Cli, FormatAndOutputOptionsOfImageAndGrammar) {
   EXPECT_FALSE(std::filesystem::exists("out.bin"));
 }
 
+// Every command reads its options through the one parser: an option it does not take is
+// a usage error, and after "--" every argument is a file, even one that looks like an
+// option.
+TEST_F(Cli, EveryCommandTakesOnlyItsOptionsAndFilesAfterTwoDashes) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    const char* err_first_line;
+  };
+  write_bytes("-z7.isa", t7test::bundled_isa());
+  // clang-format off
+  const std::vector<Case> cases = {
+      {{"check", "-x"},                          2, "", "t7tool check: opcao desconhecida: -x\n"},
+      {{"disasm", "z7.isa", "tabela.hex", "-o"}, 2, "", "t7tool disasm: opcao desconhecida: -o\n"},
+      {{"explain", "--json", "z7.isa", "tabela.asm"}, 2, "", "t7tool explain: opcao desconhecida: --json\n"},
+      {{"vectors", "z7.isa", "-o"},              2, "", "t7tool vectors: -o sem valor\n"},
+      {{"lint", "z7.isa", "tabela.asm", "--format", "vim"}, 2, "", "t7tool lint: opcao desconhecida: --format\n"},
+      {{"check", "--", "-z7.isa"},               0, "", ""},
+      {{"check", "--", "--help"},                1, "", "--help: erro: nao foi possivel abrir o arquivo\n"},
+      {{"image", "--format", "bin", "--", "-o"}, 1, "", "-o: erro: nao foi possivel abrir o arquivo\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    ProgramRun run = run_t7tool(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), tool_lines(c.err_first_line)) << run.err;
+  }
+}
+
 TEST_F(Cli, FindingsAndErrorsAreOneLineEach) {
   ProgramRun check = run_t7tool({"check", "broken.isa"});
   EXPECT_EQ(check.out,
@@ -141,6 +176,11 @@ TEST_F(Cli, FindingsAndErrorsAreOneLineEach) {
   ProgramRun missing = run_t7tool({"disasm", "z7.isa", "missing.hex"});
   EXPECT_EQ(missing.err, tool_lines("missing.hex: erro: nao foi possivel abrir o arquivo\n"));
   EXPECT_EQ(missing.out, "");
+  // A file that opens and does not read (/proc/self/mem gives EIO) is told apart.
+  ProgramRun unread = run_t7tool({"check", "/proc/self/mem"});
+  EXPECT_EQ(unread.status, 1);
+  EXPECT_EQ(unread.err, tool_lines("/proc/self/mem: erro: nao foi possivel ler o arquivo\n"));
+  EXPECT_EQ(unread.out, "");
 
   ProgramRun bad = run_t7tool({"disasm", "z7.isa", "z7.isa"});
   EXPECT_EQ(bad.err.rfind(tool_lines("z7.isa:1: erro: a linha nao comeca com \":\", como todo registro\n"), 0), 0u)
@@ -155,6 +195,34 @@ TEST_F(Cli, FindingsAndErrorsAreOneLineEach) {
   // Like every run of the tool, it leaves no file behind (no debug.inf, no .hex).
   EXPECT_EQ(z7test::entries(dir()),
             (std::set<std::string>{"z7.isa", "tabela.hex", "tabela.asm", "broken.isa", "wrong.asm"}));
+}
+
+// run_tool tells its callers (the playground's entry points) which runs ended on an input
+// that did not open or read, whatever the command made of it.
+TEST_F(Cli, RunToolSaysWhenAnInputDidNotRead) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    bool unread;
+  };
+  const std::vector<Case> cases = {
+      {{"check", "z7.isa"}, 0, false},
+      {{"check", "missing.isa"}, 1, true},
+      {{"explain", "z7.isa", "missing.asm"}, 1, true},
+      {{"lint", "z7.isa", "missing.asm"}, 1, true},
+      {{"lint", "z7.isa", "/proc/self/mem"}, 1, true},
+      {{"image", "--format", "bin", "missing.hex"}, 1, true},
+      {{"image", "--format", "bin", "z7.isa"}, 1, false},
+      {{"image", "--format", "vhdl", "missing.hex"}, 2, false},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    const z7::tool::ToolRun run = z7::tool::run_tool(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.unread_input, c.unread);
+  }
 }
 
 // The "bin" image of a HEX file, as t7tool prints it.

@@ -340,7 +340,7 @@ TEST_F(LintCommand, JsonOneObjectALineWithBytesReadAsUtf8OrWindows1252) {
                                     "\"notes\": []}\n"));
 }
 
-TEST_F(LintCommand, FilesThatDoNotOpenAndBadUsage) {
+TEST_F(LintCommand, FilesThatDoNotOpenOrReadAndBadUsage) {
   const std::string isa = t7test::project_file("examples/z7.isa");
   const std::string missing = (dir() / "nada.asm").string();
   t7test::ProgramRun run = t7test::run_t7tool({"lint", isa, missing});
@@ -352,6 +352,12 @@ TEST_F(LintCommand, FilesThatDoNotOpenAndBadUsage) {
             as_tool_writes("{\"file\": \"" + missing +
                            "\", \"line\": 1, \"column\": 1, \"severity\": \"erro\", \"code\": \"abertura\", "
                            "\"id\": null, \"message\": \"nao foi possivel abrir o arquivo\", \"notes\": []}\n"));
+  // A file that opens and does not read (/proc/self/mem gives EIO) is told apart.
+  t7test::ProgramRun unread = t7test::run_t7tool({"lint", isa, "/proc/self/mem"});
+  EXPECT_EQ(unread.status, 1);
+  EXPECT_EQ(
+      unread.out,
+      as_tool_writes("/proc/self/mem:1:1: erro [leitura]: nao foi possivel ler o arquivo\n1 erro(s), 0 aviso(s)\n"));
   EXPECT_EQ(t7test::run_t7tool({"lint", isa}).status, 2);
   EXPECT_EQ(t7test::run_t7tool({"lint", isa, missing, "--cor"}).status, 2);
 }

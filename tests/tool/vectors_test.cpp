@@ -24,7 +24,7 @@
 #include "passes/encoding.hpp"
 #include "passes/passes.hpp"
 #include "tool/commands.hpp"
-#include "tool/disassemble.hpp"
+#include "tool/disasm.hpp"
 #include "tool/read_hex.hpp"
 #include "tool_test.hpp"
 

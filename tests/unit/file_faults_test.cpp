@@ -1,7 +1,7 @@
 // Files that fail while they are used: a writer whose sink refuses bytes, a reader whose
-// reads fail, the texts of the file reports in both forms, and how an output replaces the
-// file it is named after (a new file renamed over it, a link written through, the status
-// file replacing its name).
+// reads fail, a whole file that does not open or does not read, the texts of the file
+// reports in both forms, and how an output replaces the file it is named after (a new file
+// renamed over it, a link written through, the status file replacing its name).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "diag/errors.hpp"
+#include "io/file.hpp"
 #include "io/textio.hpp"
 #include "output/writers.hpp"
 #include "temp_dir.hpp"
@@ -80,6 +81,32 @@ TEST_F(FileFaults, AReadErrorIsNotTheEndOfTheInput) {
   std::fclose(g);
 }
 
+// A whole file read tells the file that does not open from the one whose reading fails
+// (/proc/self/mem opens, and its first page gives EIO).
+TEST_F(FileFaults, AWholeFileReadSaysWhetherItOpenedAndWasRead) {
+  write_bytes("in.txt", std::string("A\r\n\0\x1A", 5));
+  write_bytes("empty.txt", "");
+  std::filesystem::create_directory("adir");
+  struct Case {
+    const char* name;
+    ReadStatus status;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"in.txt", ReadStatus::Read, std::string("A\r\n\0\x1A", 5)},
+      {"empty.txt", ReadStatus::Read, ""},
+      {"missing.txt", ReadStatus::NotOpened, ""},
+      {"adir", ReadStatus::NotOpened, ""},
+      {"/proc/self/mem", ReadStatus::NotRead, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileBytes file = read_file(c.name);
+    EXPECT_EQ(file.status, c.status);
+    EXPECT_EQ(file.read(), c.status == ReadStatus::Read);
+    EXPECT_EQ(file.bytes, c.bytes);
+  }
+}
 // Each writer, its output a symbolic link to /dev/full, in both forms.
 TEST_F(FileFaults, EachWriterReportsAFailedWriteInTheFormOfTheMode) {
   LineList code_lines;
@@ -174,6 +201,14 @@ TEST_F(FileFaults, TheOldFileStaysWholeUntilTheNewOneIsComplete) {
   ASSERT_TRUE(file);
   EXPECT_TRUE(close_file(file, false));
   EXPECT_EQ(read_bytes("P.txt"), bytes("new\r\n"));
+  EXPECT_EQ(z7test::entries(dir()), std::set<std::string>{"P.txt"});
+  // Dropped without close_file, a file that was written whole ends as close_file(file, true).
+  {
+    FilePtr dropped = open_output("P.txt");
+    ASSERT_TRUE(dropped);
+    ASSERT_GE(std::fputs("dropped", dropped.get()), 0);
+  }
+  EXPECT_EQ(read_bytes("P.txt"), bytes("dropped"));
   EXPECT_EQ(z7test::entries(dir()), std::set<std::string>{"P.txt"});
 }
 

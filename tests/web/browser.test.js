@@ -58,13 +58,13 @@ function nativeRun(files, dirs, args) {
   return { status: r.status, stdout: r.stdout, files: filesOf(dir) };
 }
 
-// t7tool with those files in a fresh folder: its standard output.
-function nativeLint(files, args) {
+// t7tool with those files in a fresh folder: its exit status and both streams.
+function nativeTool(files, args) {
   const dir = path.join(work, `native${++runs}`);
   fs.mkdirSync(dir);
   for (const [rel, bytes] of Object.entries(files)) fs.writeFileSync(path.join(dir, rel), bytes);
   const r = spawnSync(t7tool, args, { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'] });
-  return { status: r.status, stdout: r.stdout };
+  return { status: r.status, stdout: r.stdout, stderr: r.stderr };
 }
 
 const toArrays = (files) => Object.fromEntries(Object.entries(files).map(([k, v]) => [k, Array.from(v)]));
@@ -158,6 +158,45 @@ test('the console-mode golden cases with four arguments give the console program
   assert.ok(count >= 40, `only ${count} cases`);
 });
 
+// The page's t7tool calls of its last run (explain, lint and the five images), as
+// plain arrays.
+async function lastToolRuns(page) {
+  return page.evaluate(() => {
+    const r = window.z7.lastRun;
+    const call = (c) => ({ status: c.status, bytes: Array.from(c.bytes) });
+    const images = Object.fromEntries(Object.entries(r.images).map(([f, c]) => [f, call(c)]));
+    return { explain: call(r.explain), lint: call(r.lint), images };
+  });
+}
+
+test('the page\'s explanation, lint and memory images are t7tool\'s bytes and statuses', async () => {
+  const { page } = await harness.openPage(browser, server.url);
+  const isa = fs.readFileSync(path.join(tree, 'examples/z7.isa'));
+  const bad = '        .CODE\n        LDL R1\n        JMPD NOWHERE\n        .ENDCODE\n';
+  for (const [name, source] of [['tabela.asm', fs.readFileSync(path.join(tree, 'examples/tabela.asm'))],
+    ['erro.ASM', Buffer.from(bad)]]) {
+    await page.fill('#source', source.toString('latin1'));
+    await page.fill('#source-name', name);
+    await page.click('#assemble');
+    const got = await lastToolRuns(page);
+    const files = { [name]: source, 'z7.isa': isa };
+    // explain's error goes to standard error; the page holds both streams in one buffer.
+    const explain = nativeTool(files, ['explain', 'z7.isa', name]);
+    assert.strictEqual(got.explain.status, explain.status, `${name}: explain status`);
+    assertSameBytes(got.explain.bytes, Buffer.concat([explain.stdout, explain.stderr]), `${name}: explain`);
+    const lint = nativeTool(files, ['lint', 'z7.isa', name]);
+    assert.strictEqual(got.lint.status, lint.status, `${name}: lint status`);
+    assertSameBytes(got.lint.bytes, lint.stdout, `${name}: lint`);
+    const hex = nativeRun(files, [], [name, '-l', '-', 'z7.isa']).files[`${name.slice(0, -4)}.hex`];
+    assert.deepStrictEqual(Object.keys(got.images), hex ? ['logisim', 'mif', 'coe', 'readmemh', 'bin'] : [], name);
+    for (const [format, call] of Object.entries(got.images)) {
+      const image = nativeTool({ 'p.hex': hex }, ['image', '--format', format, 'p.hex']);
+      assert.strictEqual(call.status, image.status, `${name}: ${format} status`);
+      assertSameBytes(call.bytes, image.stdout, `${name}: ${format}`);
+    }
+  }
+});
+
 test('an error shows its report; the memory map points at the listing; the source survives a reload', async () => {
   const { page } = await harness.openPage(browser, server.url);
   const bad = '        .CODE\n        LDL R1\n        .ENDCODE\n';
@@ -170,7 +209,7 @@ test('an error shows its report; the memory map points at the listing; the sourc
   assertSameBytes(run.console, want.stdout, 'error console');
   assert.strictEqual(await page.textContent('#console'), want.stdout.toString('latin1'));
   // Every error and trap, as t7tool lint prints them on this platform.
-  const lint = nativeLint({ 'erro.ASM': Buffer.from(bad), 'z7.isa': fs.readFileSync(path.join(tree, 'examples/z7.isa')) },
+  const lint = nativeTool({ 'erro.ASM': Buffer.from(bad), 'z7.isa': fs.readFileSync(path.join(tree, 'examples/z7.isa')) },
     ['lint', 'z7.isa', 'erro.ASM']);
   assert.match(lint.stdout.toString('latin1'), /erro\.ASM:2:9: erro \[101\]/);
   assert.strictEqual(await page.textContent('#lint'), lint.stdout.toString('latin1'));

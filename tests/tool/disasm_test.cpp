@@ -17,7 +17,7 @@
 #include "passes/code_template.hpp"
 #include "passes/encoding.hpp"
 #include "tool/assemble_text.hpp"
-#include "tool/disassemble.hpp"
+#include "tool/disasm.hpp"
 #include "tool/read_hex.hpp"
 #include "tool_test.hpp"
 

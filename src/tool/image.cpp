@@ -1,7 +1,7 @@
 // Writes the 128 words of an image as a logic-simulator ROM file ("v2.0 raw" and the words,
 // eight to a line), a Memory Initialization File (WIDTH=16, DEPTH=128, hexadecimal radixes),
 // a coefficient file (radix 16), a $readmemh file (one word a line) or 256 raw bytes.
-#include "tool/write_image.hpp"
+#include "tool/image.hpp"
 
 #include "core/numbers.hpp"
 #include "io/textio.hpp"
@@ -49,11 +49,9 @@ void write_readmemh(TextOut& out, const HexImage& image) {
 }  // namespace
 
 std::optional<ImageFormat> image_format(std::string_view name) {
-  if (name == "logisim") return ImageFormat::Logisim;
-  if (name == "mif") return ImageFormat::Mif;
-  if (name == "coe") return ImageFormat::Coe;
-  if (name == "readmemh") return ImageFormat::Readmemh;
-  if (name == "bin") return ImageFormat::Bin;
+  for (std::size_t i = 0; i < kImageFormatNames.size(); ++i) {
+    if (kImageFormatNames[i] == name) return static_cast<ImageFormat>(i);
+  }
   return std::nullopt;
 }
 
@@ -68,6 +66,17 @@ std::string image_bytes(ImageFormat format, const HexImage& image) {
     case ImageFormat::Bin: break;
   }
   return out.captured();
+}
+
+int run_image(Run& run, const Args& args) {
+  if (args.inputs.size() != 1) return run.usage("e preciso um arquivo HEX");
+  const std::string& input = args.inputs[0];
+  const std::optional<std::string> output = args.value("-o");
+  if (output && run.output_is_input(*output, input)) return 1;
+  std::optional<HexImage> image = read_hex_input(run, input);
+  if (!image) return 1;
+  // The parser took only a format of kImageFormatNames.
+  return run.put_bytes(output, image_bytes(*image_format(*args.value("--format")), *image));
 }
 
 }  // namespace z7::tool

@@ -1,7 +1,7 @@
 // Decodes each word with the first instruction, in file order, whose template gives it, and
 // proves the line with pass 5's own slot filling; a word no instruction gives becomes a
 // comment "dado". Reads an InstrList and a HexImage; writes the source text.
-#include "tool/disassemble.hpp"
+#include "tool/disasm.hpp"
 
 #include <optional>
 #include <vector>
@@ -66,6 +66,16 @@ std::string disassemble(const InstrList& instr_list, const HexImage& image) {
                                 hex_text(static_cast<std::int64_t>(count - 1), 4) + "  0000");
   }
   return out;
+}
+
+int run_disasm(Run& run, const Args& args) {
+  if (args.inputs.size() != 2) return run.usage("sao precisos a descricao e o arquivo HEX");
+  InstrList instr_list;
+  if (!run.instruction_set(args.inputs[0], instr_list)) return 1;
+  std::optional<HexImage> image = read_hex_input(run, args.inputs[1]);
+  if (!image) return 1;
+  run.out << disassemble(instr_list, *image);
+  return 0;
 }
 
 }  // namespace z7::tool

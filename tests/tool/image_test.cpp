@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tool/image.hpp"
 #include "tool/read_hex.hpp"
-#include "tool/write_image.hpp"
 #include "tool_test.hpp"
 
 namespace z7::tool {

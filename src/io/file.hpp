@@ -1,0 +1,89 @@
+// The I/O floor's files: opening them in binary mode, outputs that replace the old file
+// only when they are whole, whole files read and written, the standard descriptors. One
+// header for the two halves that CMake chooses between, file_posix.cpp and
+// file_win32.cpp, and the part that stands on them, file.cpp.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace z7 {
+
+struct FileCloser {
+  // Set for an output written as a new file beside the one it replaces: closing renames
+  // it over `final_name`; `keep_partial` renames it over even when its writing failed.
+  std::string temp_name;
+  std::string final_name;
+  bool keep_partial = false;
+  // A file dropped without close_file ends by the same rule, as close_file(file, true).
+  void operator()(std::FILE* f) const;
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens `name` in binary mode for "r" or "w" ("w" empties the file). A directory, or a
+// name that cannot be passed to the C library whole (an embedded NUL), does not open. On
+// Windows a name in (modified) UTF-8, as the JVM hands names over, is opened by its
+// UTF-16 form.
+FilePtr open_binary(const std::string& name, const char* mode);
+
+// Opens an output file so that a run stopped half-way never leaves new bytes followed by
+// old ones. On POSIX systems the output is written as a new file ".NAME.z7new" beside
+// the old one, which close_file puts in the old one's place (the file keeps its mode; a
+// symbolic link is written through to its target); where that cannot be done (a target
+// that is not a regular file, one with other names or another owner, a folder that
+// cannot be written) the file is emptied at open instead, and one that may not be
+// written fails to open. On Windows it is emptied at open. A directory does not open.
+FilePtr open_output(const std::string& name);
+
+// Opens a status file (debug.inf) as open_output does, but the name itself is replaced,
+// whatever it is (a link included), and it gets whatever was written even when the
+// writing failed: its old content would tell of another run.
+FilePtr open_status_file(const std::string& name);
+
+// Closes `file`: flushes, closes and, for a new file, renames it over the old one (or,
+// when `keep` is false, removes it). False when the flush, the close or the rename fails;
+// a new file is then removed, unless it is a status file (open_status_file).
+bool close_file(FilePtr& file, bool keep = true);
+
+// How reading a whole file ended.
+enum class ReadStatus {
+  Read,       // opened and read to its end
+  NotOpened,  // it does not open (missing, a directory, not allowed)
+  NotRead,    // it opened, but a read failed: its bytes are not whole
+};
+
+// The whole content of a file as bytes; empty unless `status` is Read.
+struct FileBytes {
+  ReadStatus status = ReadStatus::Read;
+  std::string bytes;
+  bool read() const { return status == ReadStatus::Read; }
+};
+
+// Reads the file `name` whole, opening it once.
+FileBytes read_file(const std::string& name);
+
+// Writes `bytes` to the file `name` exactly as they are, as an output (open_output) that
+// replaces the old file only when it is whole; false when the file cannot be opened or
+// written whole.
+bool write_file(const std::string& name, std::string_view bytes);
+
+// Whether the two names reach the same existing file (device and inode on POSIX, volume
+// and file ID on Windows). False when either does not exist.
+bool same_file(const std::string& a, const std::string& b);
+
+// Makes sure the standard descriptors 0, 1 and 2 are open, opening the null device on
+// any that is closed, and ignores the signal of a file-size limit, so that a write over
+// it fails instead of ending the process. Returns false when standard output was closed.
+bool prepare_standard_streams();
+
+// Makes `name` hold exactly `bytes`, with no memory beyond what the system's own calls take:
+// for a report that must get out when memory has run out. False when it cannot be written.
+bool write_whole_file(const char* name, std::string_view bytes);
+
+// Puts `f` in binary mode, so that the CR LF written by TextOut reaches it unchanged (on
+// Windows the C runtime's text mode would write "\r\r\n"; elsewhere there is nothing to do).
+void set_binary_mode(std::FILE* f);
+
+}  // namespace z7

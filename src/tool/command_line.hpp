@@ -1,0 +1,113 @@
+// t7tool's front end, shared by every command: the options a command takes, as data for
+// the one parser; the row of the command table; and the run a command writes to (its two
+// streams, raw bytes, its usage errors, its inputs read and its outputs written, each
+// failure reported). Each command's file defines its run function; commands.cpp holds
+// the table, the help texts and run_tool.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/records.hpp"
+#include "io/file.hpp"
+#include "io/textio.hpp"
+#include "tool/commands.hpp"
+#include "tool/findings.hpp"
+
+namespace z7::tool {
+
+// An option of a command: a flag ("--json"), or one whose value is the next argument
+// ("-o FILE"), which may be required and may be one of a list of choices.
+struct Option {
+  std::string_view name;
+  bool takes_value = false;
+  bool required = false;
+  // The values it may take (any when empty), and the usage problem that names another
+  // one: "formato desconhecido: vhdl (logisim, mif, coe, readmemh ou bin)".
+  std::span<const std::string_view> choices = {};
+  std::string_view unknown_choice = {};
+};
+
+// A command's arguments as the parser leaves them: the options given, in order, with
+// their values ("" for a flag), and every other argument, in order, as an input.
+struct Args {
+  std::vector<std::pair<std::string_view, std::string>> options;
+  std::vector<std::string> inputs;
+
+  bool has(std::string_view option) const;
+  // The value given last to `option`, or nothing when it was not given.
+  std::optional<std::string> value(std::string_view option) const;
+};
+
+class Run;
+
+// A row of the command table: the command's name, its run function (which returns the
+// exit status), its usage and help texts, and the options it takes.
+struct Command {
+  const char* name;
+  int (*run)(Run&, const Args&);
+  const char* usage;
+  const char* help;
+  std::span<const Option> options;
+};
+
+// Whether the arguments after the command's name ask for its help ("--help" or "-h"
+// before any "--").
+bool wants_help(const std::vector<std::string>& args);
+
+// Collects a run's streams. Text goes through the two writers, so every "\n" leaves as the
+// tool's line end; raw() keeps bytes as they are (a memory image).
+class Run {
+ public:
+  TextOut out{kToolLineEnd};
+  TextOut err{kToolLineEnd};
+
+  // The command whose run this is: its name and usage go with its usage errors.
+  void start(const Command& command) { command_ = &command; }
+  ToolRun finish(int status);
+  void raw(std::string_view bytes) { raw_ += bytes; }
+
+  // "t7tool COMMAND: problem" and the command's usage on standard error; returns 2.
+  int usage(std::string_view problem);
+
+  // The arguments after the command's name by the options it takes, "--" ending the
+  // options; nothing after a usage error (an option without its value, one the command
+  // does not take, a required one missing, a value that is not one of its choices).
+  std::optional<Args> parse(const std::vector<std::string>& args);
+
+  // Reads an input file whole; a failure is remembered (ToolRun::unread_input).
+  FileBytes read(const std::string& name);
+  // The file's bytes, or nothing after a report of the failure on standard error: it
+  // did not open, or its reading failed.
+  std::optional<std::string> input(const std::string& name);
+  // Loads the description file `name` into `instr_list`; false after a report that it
+  // could not be read.
+  bool instruction_set(const std::string& name, InstrList& instr_list);
+
+  // Whether `output` names the input file, by name or as the same file; says so.
+  bool output_is_input(const std::string& output, const std::string& input);
+
+  // Writes the command's result: text (with "\n" line ends) to standard output, or to the
+  // file `output`; bytes (a memory image) the same, as they are. The exit status: 1 after
+  // a report that the file could not be written, else 0.
+  int put_text(const std::optional<std::string>& output, std::string_view text);
+  int put_bytes(const std::optional<std::string>& output, std::string_view bytes);
+  // Reports a file that could not be written; returns `ok`.
+  bool written(const std::string& name, bool ok);
+
+  void findings(TextOut& stream, const std::string& file, const std::vector<Finding>& list);
+
+ private:
+  const Command* command_ = nullptr;
+  std::string raw_;
+  bool unread_input_ = false;
+};
+
+// The last part of a path: what follows its last "/" or "\".
+std::string base_name(const std::string& path);
+
+}  // namespace z7::tool
