@@ -15,11 +15,11 @@
 #include "core/text.hpp"
 #include "diag/errors.hpp"
 #include "io/textio.hpp"
+#include "isa/description_scan.hpp"
 #include "output/writers.hpp"
 #include "passes/encoding.hpp"
 #include "passes/passes.hpp"
 #include "tool/check.hpp"
-#include "isa/description_scan.hpp"
 #include "tool/findings.hpp"
 #include "tool/near_names.hpp"
 
