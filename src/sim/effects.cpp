@@ -440,7 +440,8 @@ bool Compiler::operand() {
 
 bool Compiler::emit_pending(const Pending& p) {
   const int n = p.kind == Pending::Binary ? 2 : p.kind == Pending::Call ? p.args : 1;
-  if (static_cast<int>(slot_like_.size()) < n) return fail("falta um valor");  // cannot happen: kept for safety
+  // expression() emits an operator only once its values are there; this holds it to that.
+  if (static_cast<int>(slot_like_.size()) < n) return fail("falta um valor");
   bool all_slots = true;
   for (int i = 0; i < n; ++i) {
     all_slots = all_slots && slot_like_.back();

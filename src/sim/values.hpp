@@ -109,9 +109,8 @@ inline Value apply_pure(Code code, const Value& a, const Value& b) {
   }
 }
 
-// True for an operation whose result depends on its operands alone.
-inline bool is_pure(Code code) {
-  return (code >= Code::Neg && code <= Code::Asr) && code != Code::Reg && code != Code::Mem && code != Code::In;
-}
+// True for an operation whose result depends on its operands alone: from Neg to Asr in
+// the order of Code (the reads of the machine come before them).
+inline bool is_pure(Code code) { return code >= Code::Neg && code <= Code::Asr; }
 
 }  // namespace z7::sim
