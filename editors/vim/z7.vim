@@ -1,5 +1,5 @@
 " Vim syntax file for z7 assembly sources
-" Written by t7tool grammar from z7.isa.
+" Written by t7tool grammar from "z7.isa".
 " Each token is tried against the rules in the assembler's order of tests; in Vim
 " the item defined last wins among those that start at the same place.
 if exists("b:current_syntax")

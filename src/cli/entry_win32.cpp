@@ -43,16 +43,21 @@ void binary_mode(std::FILE* f) {
 int wmain(int argc, wchar_t** argv) {
   binary_mode(stdout);
   binary_mode(stderr);
-  std::vector<std::string> args;
-  try {
-    args.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
-    for (int i = 1; i < argc; ++i) args.push_back(utf8(argv[i]));
-  } catch (const std::bad_alloc&) {
+  const auto out_of_memory = [&] {
     const int count = std::min(argc - 1, 5);
     std::array<const char*, 5> narrow{};
     for (int i = 0; i < count; ++i)
       narrow[static_cast<std::size_t>(i)] = std::wcscmp(argv[i + 1], L"-D") == 0 ? "-D" : "";
     return program_out_of_memory(count, narrow.data());
+  };
+  // Not a throw: with no room for the reserve there is none for an exception either.
+  if (!keep_memory_for_reports()) return out_of_memory();
+  std::vector<std::string> args;
+  try {
+    args.reserve(argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
+    for (int i = 1; i < argc; ++i) args.push_back(utf8(argv[i]));
+  } catch (const std::bad_alloc&) {
+    return out_of_memory();
   }
   return program_main(args);
 }

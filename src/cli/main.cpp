@@ -7,8 +7,9 @@
 // Standard output gets what the driver writes, nothing more. Standard error gets what
 // would otherwise leave the console with the banner alone: a report that went only to
 // debug.inf (the description that does not open, cannot be read or was not given, or
-// memory that ran out while it loaded), and a usage line that names all four arguments
-// beside the fixed usage text.
+// memory that ran out while it loaded), a report that could not reach debug.inf (it
+// cannot be written, is refused, or is an input), and a usage line that names all four
+// arguments beside the fixed usage text.
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -77,7 +78,9 @@ int program_main(const std::vector<std::string>& args) {
     write_standard_error(outcome, details);
   } catch (const std::bad_alloc&) {
     // Memory ran out before the run began (the run reports its own).
-    z7::report_out_of_memory(z7::debug_switch_given(argc, args) ? 1 : 0, nullptr);
+    if (!z7::report_out_of_memory(z7::debug_switch_given(argc, args) ? 1 : 0, nullptr)) {
+      z7::write_out_of_memory_status_form(stderr);
+    }
     status = 1;
   } catch (const std::exception& e) {
     // The console has been flushed as it went.
@@ -95,6 +98,6 @@ int program_out_of_memory(int argc, const char* const* argv) {
   z7::prepare_standard_streams();
   // The debug switch as the driver reads it, taken from the command line itself.
   const bool debug = (argc == 3 && std::strcmp(argv[1], "-D") == 0) || (argc == 4 && std::strcmp(argv[2], "-D") == 0);
-  z7::report_out_of_memory(debug ? 1 : 0, nullptr);
+  if (!z7::report_out_of_memory(debug ? 1 : 0, nullptr)) z7::write_out_of_memory_status_form(stderr);
   return 1;
 }

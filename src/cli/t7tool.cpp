@@ -3,27 +3,55 @@
 // arguments go to run_tool; what it returns goes to standard output and standard error.
 // The bytes are final (the tool's line ends already, or a raw image); on Windows the entry
 // point has put both streams in binary mode, so that the C runtime adds nothing to them.
+//
+// Whatever the command, standard output is written, flushed and closed here and each step
+// checked: bytes that do not all get out (a full device, a closed descriptor, a reader
+// that went away) make the exit status 1 and standard error says so, after any files the
+// command wrote. A closed standard output that the command had nothing for is no failure.
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "cli/program_main.hpp"
+#include "io/file.hpp"
 #include "io/textio.hpp"
 #include "tool/commands.hpp"
 #include "tool/findings.hpp"
 
+namespace {
+
+constexpr const char* kStdoutLost = z7::tool::kToolLineEnd == z7::LineEnd::CrLf
+                                        ? "t7tool: a saida padrao nao pode ser gravada\r\n"
+                                        : "t7tool: a saida padrao nao pode ser gravada\n";
+
+}  // namespace
+
 int program_main(const std::vector<std::string>& args) {
+  // First of all, so that no file a command opens can take descriptor 0, 1 or 2.
+  const bool stdout_open = z7::prepare_standard_streams();
+  int status = 1;
+  bool out_whole = true;
   try {
     z7::tool::ToolRun run = z7::tool::run_tool(args);
-    std::fwrite(run.out.data(), 1, run.out.size(), stdout);
+    status = run.status;
+    // Standard output first, where both streams are one terminal.
+    out_whole = std::fwrite(run.out.data(), 1, run.out.size(), stdout) == run.out.size();
+    out_whole = std::fflush(stdout) == 0 && out_whole;
+    // A closed descriptor took the null device at the start: only bytes meant for it are lost.
+    out_whole = out_whole && (stdout_open || run.out.empty());
     std::fwrite(run.err.data(), 1, run.err.size(), stderr);
-    return run.status;
   } catch (const std::exception& e) {
     z7::TextOut err(stderr, z7::tool::kToolLineEnd);
     err << "t7tool: " << e.what() << "\n";
-    return 1;
+    status = 1;
   }
+  // The close too: a file system may report a failed write only there.
+  if (std::fclose(stdout) != 0 || !out_whole) {
+    std::fputs(kStdoutLost, stderr);
+    status = 1;
+  }
+  return status;
 }
 
 int program_out_of_memory(int /*argc*/, const char* const* /*argv*/) {

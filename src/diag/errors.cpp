@@ -85,7 +85,7 @@ std::string status_text(const Report& report) {
   return content;
 }
 
-void log_error(const Report& report) { write_status_file(status_text(report)); }
+bool log_error(const Report& report) { return write_status_file(status_text(report)); }
 
 FilePtr open_file(int status_form, const std::string& name, const char* mode, Reporter& rep) {
   FilePtr file = std::string_view(mode) == "w" ? open_output(name) : open_binary(name, mode);
@@ -122,8 +122,7 @@ void Reporter::write(Report report, int status_form) {
   if (recording_) {
     // Kept for the tool that reads the reports; written nowhere.
   } else if (status_form != 0) {
-    log_error(report);
-    if (debug_mode == 0) status_only_.push_back(report);
+    if (!log_error(report) || debug_mode == 0) status_only_.push_back(report);
   } else {
     show_error(console_, report);
   }
@@ -132,6 +131,7 @@ void Reporter::write(Report report, int status_form) {
 }
 
 void Reporter::keep(Report report) {
+  if (!recording_) status_only_.push_back(report);
   reports_.push_back(std::move(report));
   error_flag = 1;
 }

@@ -121,9 +121,10 @@ void show_error(TextOut& console, const Report& report);
 // Status-file form: the text that debug.inf holds for `report`, before its line ends
 // become CR LF.
 std::string status_text(const Report& report);
-// Writes the status-file form: replaces the content of debug.inf; a failure to open it
-// loses the report.
-void log_error(const Report& report);
+// Writes the status-file form: replaces the content of debug.inf. False when debug.inf
+// could not be opened or written (the Reporter then keeps the report for the console
+// program's standard error).
+bool log_error(const Report& report);
 
 class Reporter;
 
@@ -161,7 +162,7 @@ class Reporter {
   // form, keeps it, and sets the error flag.
   void write(Report report, int status_form);
   // Keeps `report` and sets the error flag without writing it anywhere: where it would
-  // go, it would overwrite an input.
+  // go, it would overwrite an input. It is one of status_only().
   void keep(Report report);
   // A progress line (with its line end), written only outside debug mode.
   void progress(std::string_view text);
@@ -171,8 +172,10 @@ class Reporter {
   bool failed() const { return error_flag != 0; }
   // The reports written, in order; a run that stops at its first error has one at most.
   const std::vector<Report>& reports() const { return reports_; }
-  // The reports that went to debug.inf alone although the run is not in debug mode (the
-  // description that does not open): nothing of them is on the console.
+  // The reports of the status form that nothing shows on the console: outside debug mode
+  // those that went to debug.inf alone (the description that does not open); in any mode
+  // those that did not reach debug.inf (it could not be written, was refused, or is an
+  // input). The console program copies them to standard error.
   const std::vector<Report>& status_only() const { return status_only_; }
   // Hands them over without a copy, which would need memory.
   std::vector<Report> take_status_only() { return std::move(status_only_); }

@@ -36,7 +36,7 @@ void show_out_of_memory_on_stdout() {
   std::fflush(stdout);
 }
 
-void log_out_of_memory() { write_whole_file(kStatusFileName, kStatusBytes); }
+bool log_out_of_memory() { return write_whole_file(kStatusFileName, kStatusBytes); }
 
 void write_out_of_memory_status_form(std::FILE* f) {
   set_binary_mode(f);

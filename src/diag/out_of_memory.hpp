@@ -14,8 +14,8 @@ namespace z7 {
 void show_out_of_memory(TextOut& console);
 // Console form straight on standard output, for a run that has no console yet.
 void show_out_of_memory_on_stdout();
-// Status form: debug.inf holds the text and one line end; lost when it cannot be written.
-void log_out_of_memory();
+// Status form: debug.inf holds the text and one line end. False when it cannot be written.
+bool log_out_of_memory();
 // The status form as debug.inf holds it, on `f` (the console program's standard error).
 void write_out_of_memory_status_form(std::FILE* f);
 

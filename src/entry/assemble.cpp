@@ -62,14 +62,14 @@ RunOutcome run_stages(int argc, const std::vector<std::string>& argv, RunOptions
 
 }  // namespace
 
-void report_out_of_memory(int status_form, TextOut* console) {
-  if (status_form != 0) {
-    log_out_of_memory();
-  } else if (console != nullptr) {
+bool report_out_of_memory(int status_form, TextOut* console) {
+  if (status_form != 0) return log_out_of_memory();
+  if (console != nullptr) {
     show_out_of_memory(*console);
   } else {
     show_out_of_memory_on_stdout();
   }
+  return true;
 }
 
 RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& console, RunDetails& details) {
@@ -82,8 +82,8 @@ RunOutcome assemble_to(int argc, const std::vector<std::string>& argv, TextOut& 
     // Everything the run made is gone by now. The loader reports in the status form in
     // every mode, the rest of the run in its mode's form.
     const int status_form = loading || details.options.debug_mode == 1 ? 1 : 0;
-    report_out_of_memory(status_form, &console);
-    details.out_of_memory_status_only = status_form != 0 && details.options.debug_mode == 0;
+    const bool logged = report_out_of_memory(status_form, &console);
+    details.out_of_memory_status_only = status_form != 0 && (details.options.debug_mode == 0 || !logged);
     return RunOutcome::Error;
   }
   details.status_only = rep.take_status_only();

@@ -31,22 +31,28 @@ void write_banner(TextOut& console);
 bool debug_switch_given(int argc, const std::vector<std::string>& argv);
 
 // "ERRO: MEMORIA INSUFICIENTE" in the status form (status_form non-zero) or the console
-// form, on `console` or, without one, straight on standard output; with no memory of its own.
-void report_out_of_memory(int status_form, TextOut* console);
+// form, on `console` or, without one, straight on standard output; with no memory of its
+// own. False when the status form could not be written to debug.inf.
+bool report_out_of_memory(int status_form, TextOut* console);
 
 class Reporter;
 
-// Whether no output of the run is the source or the description file (the same name, or
-// the same file by another name or link). Otherwise reports "ERRO: ARQUIVO DE SAIDA IGUAL
-// AO DE ENTRADA" with the output's name in the form of the run's mode (kept unwritten
-// when it would go into debug.inf and that is an input) and returns false.
+// Whether no output of the run is the source or the description file (the same existing
+// file by its name, another name or a link). Otherwise reports "ERRO: ARQUIVO DE SAIDA
+// IGUAL AO DE ENTRADA" with the output's name in the form of the run's mode (kept unwritten
+// when it would go into debug.inf and that is an input) and returns false. In debug mode
+// an input that does not exist but names debug.inf ("./debug.inf") is reported, kept
+// unwritten, as "ERRO NA ABERTURA DO ARQUIVO" with its name, as a missing source is.
 bool outputs_clear_of_inputs(const RunOptions& options, const std::string& source_name, Reporter& rep);
 
 enum class RunOutcome { Success, Error, Usage };
 
 // What a run leaves for a caller that reports more than the console text: the names and
-// flags of its command line and the reports that went to debug.inf alone (outside debug
-// mode: the description that does not open, or memory that ran out while it loaded).
+// flags of its command line and the reports of the status form that the console does not
+// show (Reporter::status_only: outside debug mode the description that does not open, in
+// any mode a report that did not reach debug.inf), and whether memory ran out with its
+// report in that case (while the description loaded outside debug mode, or with debug.inf
+// not written).
 struct RunDetails {
   RunOptions options;
   std::vector<Report> status_only;

@@ -24,8 +24,9 @@ FileBytes read_file(const std::string& name) {
 bool write_file(const std::string& name, std::string_view bytes) {
   FilePtr file = open_output(name);
   if (!file) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  return close_file(file, written) && written;
+  // A short write leaves the stream in error, which close_file reports and does not rename.
+  std::fwrite(bytes.data(), 1, bytes.size(), file.get());
+  return close_file(file);
 }
 
 }  // namespace z7

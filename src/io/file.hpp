@@ -30,21 +30,30 @@ FilePtr open_binary(const std::string& name, const char* mode);
 
 // Opens an output file so that a run stopped half-way never leaves new bytes followed by
 // old ones. On POSIX systems the output is written as a new file ".NAME.z7new" beside
-// the old one, which close_file puts in the old one's place (the file keeps its mode; a
-// symbolic link is written through to its target); where that cannot be done (a target
-// that is not a regular file, one with other names or another owner, a folder that
-// cannot be written) the file is emptied at open instead, and one that may not be
-// written fails to open. On Windows it is emptied at open. A directory does not open.
+// the old one, which close_file puts in the old one's place (the file keeps its mode and
+// its group; a symbolic link is written through to its target); where that cannot be done
+// (a target that is not a regular file, one with other names or another owner, an ACL or
+// user attributes, a group the runner cannot give, a folder that cannot be written, a
+// name too long to take the prefix and suffix) the file is emptied at open instead, and
+// one that may not be written fails to open. In a sticky folder that everyone may write,
+// a symbolic link owned by neither the runner nor the folder's owner is not followed: the
+// output does not open. On Windows it is emptied at open. A directory does not open.
+// Opening removes the runner's own ".NAME.z7new*" files older than an hour that killed
+// runs left beside it, when it finds the first name taken.
 FilePtr open_output(const std::string& name);
 
 // Opens a status file (debug.inf) as open_output does, but the name itself is replaced,
-// whatever it is (a link included), and it gets whatever was written even when the
-// writing failed: its old content would tell of another run.
+// whatever it is (a link included: one planted by another user in a shared folder makes
+// it fail to open), it keeps the old file's group where it can, and it gets whatever was
+// written even when the writing failed: its old content would tell of another run. Where
+// it cannot be replaced (a folder that cannot be written) it is emptied at open, never
+// through a link.
 FilePtr open_status_file(const std::string& name);
 
 // Closes `file`: flushes, closes and, for a new file, renames it over the old one (or,
-// when `keep` is false, removes it). False when the flush, the close or the rename fails;
-// a new file is then removed, unless it is a status file (open_status_file).
+// when `keep` is false, removes it). False when a write failed before (the stream's error
+// flag, which the writers leave to this), or the flush, the close or the rename fails; a
+// new file is then removed, unless it is a status file (open_status_file).
 bool close_file(FilePtr& file, bool keep = true);
 
 // How reading a whole file ended.
@@ -73,13 +82,23 @@ bool write_file(const std::string& name, std::string_view bytes);
 // and file ID on Windows). False when either does not exist.
 bool same_file(const std::string& a, const std::string& b);
 
+// Whether `name` reaches an existing file or folder (a dangling link does not).
+bool file_exists(const std::string& name);
+
+// Whether the two names are one entry of one folder, existing or not: the same existing
+// file, or the same last part (case-blind on Windows) in folders that are the same file,
+// however each path spells them ("./", "..", a link to the folder).
+bool same_entry(const std::string& a, const std::string& b);
+
 // Makes sure the standard descriptors 0, 1 and 2 are open, opening the null device on
-// any that is closed, and ignores the signal of a file-size limit, so that a write over
-// it fails instead of ending the process. Returns false when standard output was closed.
+// any that is closed, and ignores the signals of a file-size limit and of a pipe whose
+// reader has gone, so that such a write fails instead of ending the process. Returns
+// false when standard output was closed.
 bool prepare_standard_streams();
 
 // Makes `name` hold exactly `bytes`, with no memory beyond what the system's own calls take:
-// for a report that must get out when memory has run out. False when it cannot be written.
+// for a report that must get out when memory has run out. False when it cannot be written,
+// or is a link that open_output would not follow.
 bool write_whole_file(const char* name, std::string_view bytes);
 
 // Puts `f` in binary mode, so that the CR LF written by TextOut reaches it unchanged (on

@@ -166,6 +166,39 @@ bool same_file(const std::string& a, const std::string& b) {
          ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
+bool file_exists(const std::string& name) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return file_id(name, info);
+}
+
+namespace {
+
+// Where the last part of a name begins: after its last "/", "\\" or drive colon.
+std::size_t leaf_start(const std::string& name) {
+  const std::size_t cut = name.find_last_of("/\\:");
+  return cut == std::string::npos ? 0 : cut + 1;
+}
+
+}  // namespace
+
+bool same_entry(const std::string& a, const std::string& b) {
+  if (same_file(a, b)) return true;
+  const std::size_t leaf_a = leaf_start(a);
+  const std::size_t leaf_b = leaf_start(b);
+  const std::wstring name_a = windows_name(a.substr(leaf_a));
+  const std::wstring name_b = windows_name(b.substr(leaf_b));
+  if (CompareStringOrdinal(name_a.c_str(), static_cast<int>(name_a.size()), name_b.c_str(),
+                           static_cast<int>(name_b.size()), TRUE) != CSTR_EQUAL) {
+    return false;
+  }
+  // A folder part that ends at a drive colon ("C:") names that drive's current folder.
+  const auto folder = [](const std::string& name, std::size_t leaf) {
+    if (leaf == 0) return std::string(".");
+    return name[leaf - 1] == ':' ? name.substr(0, leaf) + "." : name.substr(0, leaf);
+  };
+  return same_file(folder(a, leaf_a), folder(b, leaf_b));
+}
+
 // Windows has no signal for a file-size limit; the standard streams are left as they are.
 bool prepare_standard_streams() { return true; }
 

@@ -32,9 +32,12 @@ void TextOut::write(std::string_view text) {
 
 void TextOut::flush() {
   if (sink_ == nullptr) return;
+  // The count fwrite returns and the result of fflush tell every failure of these bytes;
+  // after the first nothing more is sent, so that a file written in place never holds
+  // later blocks where earlier ones are missing.
   if (!failed_) {
     if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), sink_) != buffer_.size()) failed_ = true;
-    if (std::fflush(sink_) != 0 || std::ferror(sink_) != 0) failed_ = true;
+    if (std::fflush(sink_) != 0) failed_ = true;
   }
   buffer_.clear();
 }

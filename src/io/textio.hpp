@@ -66,7 +66,8 @@ class TextOut {
 };
 
 // A text file opened for writing, with its writer. A writer that stops without close()
-// (at an error of its own) leaves what it wrote, unless a write failed.
+// (at an error of its own) leaves what it wrote, unless a write failed. Whether a write
+// failed is the stream's to say when it is closed (close_file), not the writer's.
 class OutputFile {
  public:
   explicit OutputFile(FilePtr file, LineEnd line_end = LineEnd::CrLf)
@@ -76,7 +77,7 @@ class OutputFile {
   ~OutputFile() {
     if (!file_) return;
     out_.detach();
-    close_file(file_, !out_.failed());
+    close_file(file_);
   }
   TextOut& out() { return out_; }
   // Writes what is left and closes the file; false when a write, the flush, the close or
@@ -84,8 +85,7 @@ class OutputFile {
   bool close() {
     if (!file_) return !out_.failed();
     out_.detach();
-    const bool written = !out_.failed();
-    return close_file(file_, written) && written;
+    return close_file(file_);
   }
 
  private:

@@ -81,6 +81,9 @@ std::optional<Args> Run::parse(const std::vector<std::string>& args) {
     } else if (i + 1 == args.size()) {
       usage(a + " sem valor");
       return std::nullopt;
+    } else if (option->names_file && args[i + 1].empty()) {
+      usage(a + " com nome vazio");
+      return std::nullopt;
     } else {
       parsed.options.emplace_back(option->name, args[++i]);
     }

@@ -30,6 +30,9 @@ struct Option {
   // one: "formato desconhecido: vhdl (logisim, mif, coe, readmemh ou bin)".
   std::span<const std::string_view> choices = {};
   std::string_view unknown_choice = {};
+  // Its value names a file or folder: an empty one (an unset shell variable) is a usage
+  // error, never the working directory or the root by accident.
+  bool names_file = false;
 };
 
 // A command's arguments as the parser leaves them: the options given, in order, with
@@ -76,7 +79,8 @@ class Run {
 
   // The arguments after the command's name by the options it takes, "--" ending the
   // options; nothing after a usage error (an option without its value, one the command
-  // does not take, a required one missing, a value that is not one of its choices).
+  // does not take, a required one missing, a value that is not one of its choices, an
+  // empty name for a file).
   std::optional<Args> parse(const std::vector<std::string>& args);
 
   // Reads an input file whole; a failure is remembered (ToolRun::unread_input).

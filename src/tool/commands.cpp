@@ -141,7 +141,7 @@ constexpr const char* kRunHelp =
     "Saida: 0 em hlt, 1 em outra parada ou erro, 2 uso errado.\n";
 
 // The options of each command, beside its usage text.
-constexpr Option kOutputOption = {.name = "-o", .takes_value = true};
+constexpr Option kOutputOption = {.name = "-o", .takes_value = true, .names_file = true};
 
 // --format, required, with the names of the formats a command writes.
 constexpr Option format_option(std::span<const std::string_view> names) {

@@ -342,7 +342,9 @@ std::string vim_syntax(const std::vector<TokenRule>& rules, std::string_view des
   const Boundaries b = boundaries(GrammarFormat::Vim);
   std::string out;
   out += "\" Vim syntax file for z7 assembly sources\n";
-  out += "\" Written by t7tool grammar from " + std::string(description_name) + ".\n";
+  // The name comes from outside: as a JSON string it holds no line end nor any other
+  // control byte, so it stays inside this comment line whatever it is.
+  out += "\" Written by t7tool grammar from " + json_string(description_name) + ".\n";
   out += "\" Each token is tried against the rules in the assembler's order of tests; in Vim\n";
   out += "\" the item defined last wins among those that start at the same place.\n";
   out += "if exists(\"b:current_syntax\")\n  finish\nendif\n\n";

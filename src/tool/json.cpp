@@ -1,6 +1,8 @@
 // Writes a JSON string from bytes that are UTF-8 or Windows-1252: a valid UTF-8 sequence
 // is kept, any other byte above 0x7F is read as Windows-1252 and written as UTF-8;
-// quotes, backslashes and the control bytes below 0x20 are escaped.
+// quotes, backslashes and every control character (below U+0020, U+007F, and U+0080 to
+// U+009F, which five bytes of Windows-1252 keep) are escaped, so that the string holds
+// no control byte at all and can stand inside a comment line of another language.
 #include "tool/json.hpp"
 
 #include <cstdint>
@@ -52,20 +54,30 @@ std::string json_string(std::string_view s) {
   std::string out = "\"";
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
+    const auto escaped = [&](std::uint32_t cp) {
+      out += "\\u00";
+      out += kHex[cp >> 4];
+      out += kHex[cp & 15];
+    };
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+    } else if (c < 0x20 || c == 0x7F) {
+      escaped(c);
     } else if (c < 0x80) {
       out += static_cast<char>(c);
     } else if (std::size_t n = utf8_sequence(s, i); n != 0) {
-      out.append(s.substr(i, n));
+      // C2 80 to C2 9F: U+0080 to U+009F.
+      if (n == 2 && c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) {
+        escaped(static_cast<unsigned char>(s[i + 1]));
+      } else {
+        out.append(s.substr(i, n));
+      }
       i += n - 1;
+    } else if (const std::uint32_t cp = c < 0xA0 ? kWindows1252High[c - 0x80] : c; cp < 0xA0) {
+      escaped(cp);
     } else {
-      append_utf8(out, c < 0xA0 ? kWindows1252High[c - 0x80] : c);
+      append_utf8(out, cp);
     }
   }
   return out + "\"";

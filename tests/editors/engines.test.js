@@ -76,9 +76,18 @@ const HIDING_TABLE = [
   ['sub SUB ;NOP', [['sub', 'name'], ['SUB', 'name'], [';NOP', 'comment']]],
 ];
 
+// Mnemonics of quotes, a backslash, a bar and regular-expression metacharacters.
+const HOSTILE_TABLE = [
+  ['"Q A\\B Q\'T A|B', [['"Q', 'mnemonic'], ['A\\B', 'mnemonic'], ["Q'T", 'mnemonic'], ['A|B', 'mnemonic']]],
+  ['(.*) [^] A{2} $^ /X/ ?+ \\X41 A.B', [['(.*)', 'mnemonic'], ['[^]', 'mnemonic'], ['A{2}', 'mnemonic'], ['$^', 'mnemonic'],
+    ['/X/', 'mnemonic'], ['?+', 'mnemonic'], ['\\X41', 'mnemonic'], ['A.B', 'mnemonic']]],
+  ['AXB AAB (X) Q"', [['AXB', 'name'], ['AAB', 'name'], ['(X)', 'name'], ['Q"', 'name']]],
+];
+
 const SETS = [
   { name: 'bundled', table: BUNDLED_TABLE, textmate: path.join(tree, 'editors/vscode/syntaxes/z7.tmLanguage.json'), vim: path.join(tree, 'editors/vim/z7.vim') },
   { name: 'generated', table: HIDING_TABLE, isa: path.join(tree, 'tests/editors/hiding.isa') },
+  { name: 'metacharacters', table: HOSTILE_TABLE, isa: path.join(tree, 'tests/editors/hostile.isa') },
 ];
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'z7-engines-'));
@@ -149,7 +158,7 @@ function vimKinds(file, lines) {
     `call writefile(s:out, "${out}")`,
   ].join('\n') + '\n');
   execFileSync('vim', ['-N', '-u', 'NONE', '-i', 'NONE', '-n', '-es', '-c', `source ${file}`,
-    '-c', `source ${script}`, '-c', 'qa!', source], { stdio: ['ignore', 'pipe', 'pipe'] });
+    '-c', `source ${script}`, '-c', 'qa!', source], { stdio: ['ignore', 'pipe', 'pipe'], cwd: work });
   const rows = fs.readFileSync(out, 'utf8').split('\n').slice(0, lines.length);
   return rows.map((row) => (row === '' ? [] : row.split(' ')).map((cell) => {
     const [item, group] = cell.split('=');
@@ -207,6 +216,47 @@ for (const set of SETS) {
     checkTable(vimKinds(files.vim, lines), set.table, 'Vim');
   });
 }
+
+// Description names that would break out of where the grammar writes them: each control
+// byte, quotes, a backslash, a bar, metacharacters, bytes 0x80 to 0xFF, and Vim commands
+// after a line end. The TextMate file is JSON in UTF-8 that the engine loads; the Vim
+// file sources with no command run: the canary file it would write never appears.
+test('a description of any name gives grammars that load and run nothing', async () => {
+  // Named without a folder, as a file name holds no "/": Vim runs in `work`.
+  const canary = path.join(work, 'CANARY');
+  const bytes = (from, to) => Buffer.from(Array.from({ length: to - from + 1 }, (_, i) => from + i).filter((b) => b !== 0x2f));
+  const names = [
+    bytes(0x01, 0x1f),
+    Buffer.from([0x7f]),
+    bytes(0x80, 0xff),
+    Buffer.from(`x.isa\ncall writefile(['pwned'], 'CANARY')\n"`),
+    Buffer.from(`x.isa\r|call writefile(['pwned'], 'CANARY')|"`),
+    Buffer.from(`a"b\\c'd|e\\u000a(.*)[^]{2}$^?+`),
+  ];
+  const description = fs.readFileSync(path.join(tree, 'tests/editors/hostile.isa'));
+  for (const [i, name] of names.entries()) {
+    const where = `name ${JSON.stringify(name.toString('latin1'))}`;
+    const folder = path.join(work, `names-${i}`);
+    fs.mkdirSync(folder);
+    // The name as bytes: Node hands its own strings over as UTF-8, so a shell does it.
+    const isa = Buffer.concat([Buffer.from(folder + '/'), name]);
+    fs.writeFileSync(isa, description);
+    const hex = [...name].map((b) => `\\x${b.toString(16).padStart(2, '0')}`).join('');
+    for (const format of ['textmate', 'vim']) {
+      const out = path.join(folder, format === "textmate" ? "grammar.tmLanguage.json" : "grammar.vim");
+      execFileSync('bash', ['-c', `exec "$T7TOOL" grammar "$FOLDER/$(printf '${hex}')" --format ${format} -o "$OUT"`],
+        { env: { ...process.env, T7TOOL: t7tool, FOLDER: folder, OUT: out } });
+      if (format === 'textmate') {
+        const text = new TextDecoder('utf-8', { fatal: true }).decode(fs.readFileSync(out));
+        assert.match(JSON.parse(text).comment, /^Written by t7tool grammar from /, where);
+        checkTable(await textmateKinds(out, HOSTILE_TABLE.map(([line]) => line)), HOSTILE_TABLE, `TextMate, ${where}`);
+      } else {
+        checkTable(vimKinds(out, HOSTILE_TABLE.map(([line]) => line)), HOSTILE_TABLE, `Vim, ${where}`);
+        assert.ok(!fs.existsSync(canary), `Vim ran a command of the ${where}`);
+      }
+    }
+  }
+});
 
 test('bundled set: every token of the examples has one class, the same in both engines', async () => {
   const examples = fs.readdirSync(path.join(tree, 'examples')).filter((f) => f.endsWith('.asm'));

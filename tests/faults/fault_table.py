@@ -2,8 +2,12 @@
 """Faults of the file system and of the standard streams, each run on the bundled example
 through the console program and through the JNI library (in a child JVM), in console and
 debug mode: outputs on /dev/full, on a full tmpfs, over a file-size limit; a transient
-ENOSPC and a read EIO injected with strace; outputs that are inputs by name, hard link or
-symbolic link; standard output closed or full. Each run must leave the exact report, the
+ENOSPC, a read EIO and a failed close injected with strace; outputs that are inputs by
+name, hard link or symbolic link, or a missing source named after debug.inf; standard
+output closed, full or a pipe without a reader (for t7tool too, each command); -o with an
+empty name or a folder; the group, ACL and attributes of a replaced output; links
+planted by another user in a sticky folder that everyone may write; left-over new files
+beside an output; a closed standard error. Each run must leave the exact report, the
 exit status, the outputs of the stages before the fault as a clean run leaves them, no
 output of the stages after it, and its inputs byte-identical.
 
@@ -24,13 +28,17 @@ import os
 import re
 import resource
 import shutil
+import stat
+import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 A = argparse.ArgumentParser()
 A.add_argument("--cli", required=True)
 A.add_argument("--root", required=True)
+A.add_argument("--tool", help="t7tool, for the rows of its standard output and its -o")
 A.add_argument("--java")
 A.add_argument("--classes")
 A.add_argument("--libdir")
@@ -42,6 +50,7 @@ A.add_argument("--kill", action="store_true",
                help="instead of the table: kill a run at the N-th write of a large listing, every N")
 ARGS = A.parse_args()
 ARGS.cli = os.path.abspath(ARGS.cli)
+ARGS.tool = ARGS.tool and os.path.abspath(ARGS.tool)
 ARGS.root = os.path.abspath(ARGS.root)
 
 SOURCE = "tabela.asm"
@@ -54,12 +63,21 @@ PROGRESS = {"src": b"\tPRE PROCESSANDO...\r\n", "txt": b"\tMONTANDO ARQUIVO .TXT
 OPEN, WRITE, READ, SAME = (b"ERRO NA ABERTURA DO ARQUIVO ", b"ERRO NA GRAVACAO DO ARQUIVO ",
                            b"ERRO NA LEITURA DO ARQUIVO ", b"ERRO: ARQUIVO DE SAIDA IGUAL AO DE ENTRADA ")
 STDOUT_LOST = b"z7ari: a saida padrao nao pode ser gravada\r\n"
+TOOL_STDOUT_LOST = b"t7tool: a saida padrao nao pode ser gravada\n"
+# A second user and group for the rows that need one: any number will do for a process
+# that root starts, no account needed.
+OTHER_UID, OTHER_GID, COURSE_GID = 64711, 64711, 64712
 
 HAVE_STRACE = shutil.which("strace") is not None
 IS_ROOT = os.geteuid() == 0
 HAVE_JVM = bool(ARGS.java and ARGS.classes and ARGS.libdir)
 failures = []
 skipped = set()
+
+
+def fail(text):
+    failures.append(text)
+    print("FAIL", text)
 
 
 def read(path):
@@ -147,6 +165,9 @@ def check(row, kind, debug, work, result, stage, report, lost=False, touched=(),
     want_err = stderr
     if kind == "cli" and not debug and stage == "isa" and report is not None:
         want_err = report + b"\r\n" + stderr
+    # A report that cannot go into debug.inf (`lost` there) goes to its standard error.
+    if kind == "cli" and lost and report is not None:
+        want_err = report + b"\r\n" + stderr
     if kind == "cli" and err != want_err:
         problems.append(f"standard error {err!r}, expected {want_err!r}")
     # Standard output: the clean run's up to the failing stage's progress line, then the report.
@@ -204,6 +225,17 @@ def need(what, ok):
     return ok
 
 
+def verdict(where, problems):
+    """The outcome of a row checked by its own rules rather than by check()."""
+    if ARGS.only and ARGS.only not in where:
+        return
+    if problems:
+        failures.append(where + ": " + "; ".join(problems))
+        print("FAIL", where, *problems, sep="\n  ")
+    else:
+        print("ok  ", where)
+
+
 # --- the rows ---------------------------------------------------------------------------
 
 def rows(base):
@@ -214,6 +246,16 @@ def rows(base):
     yield from same_file_rows(base)
     yield from read_only_rows(base)
     yield from stdout_rows(base)
+    yield from missing_status_source_rows(base)
+    yield from close_rows(base)
+    yield from sticky_rows(base)
+    yield from replaced_output_rows(base)
+    yield from in_place_rows(base)
+    yield from stale_rows(base)
+    yield from read_only_status_rows(base)
+    yield from closed_stderr_rows(base)
+    yield from tool_stdout_rows(base)
+    yield from tool_output_name_rows(base)
 
 
 def full_device_rows(base):
@@ -359,7 +401,7 @@ def same_file_rows(base):
                         else:
                             os.symlink(target, link)
                         ins = inputs_of(work)
-                        # When debug.inf is the input, the report is not written anywhere.
+                        # When debug.inf is the input, the report is not written there.
                         lost = key == "inf"
                         yield (f"{OUT[key]} a {how} link to {target}", kind, debug, work, run(kind, debug, work),
                                "same", SAME + OUT[key].encode(), lost, (key,), ins)
@@ -395,17 +437,468 @@ def stdout_rows(base):
     # Standard output closed or full: the files are still written, then the exit status is 1
     # and standard error says so (the console program only; a JVM keeps its own streams).
     for debug in (False, True):
-        for how in ("closed", "full"):
-            if how == "full" and debug:
+        for how in ("closed", "full", "a pipe without a reader"):
+            if how != "closed" and debug:
                 continue  # nothing goes to standard output in debug mode
             work = fresh(base)
             ins = inputs_of(work)
             if how == "closed":
                 result = run("cli", debug, work, preexec=lambda: os.close(1), stdout=subprocess.DEVNULL)
-            else:
+            elif how == "full":
                 with open("/dev/full", "wb") as full:
                     result = run("cli", debug, work, stdout=full)
+            else:
+                # SIGPIPE is ignored: the failed write is reported as any other.
+                result = stdout_pipe(lambda fd: run("cli", debug, work, stdout=fd))
             yield (f"standard output {how}", "cli", debug, work, result, None, None, False, (), ins, STDOUT_LOST)
+
+
+def stdout_pipe(result_of):
+    """Runs result_of(stdout) with standard output a pipe whose reader has gone."""
+    r, w = os.pipe()
+    os.close(r)
+    try:
+        return result_of(w)
+    finally:
+        os.close(w)
+
+
+def missing_status_source_rows(base):
+    # A source named ./debug.inf that does not exist, in debug mode: reported as a source
+    # that does not open, on standard error, as debug.inf would be the source; nothing written.
+    for kind in kinds():
+        work = fresh(base)
+        ins = inputs_of(work)
+        status, out, err, _ = run(kind, True, work, source="./debug.inf")
+        problems = []
+        want = b"ERRO NA ABERTURA DO ARQUIVO ./debug.inf\r\n"
+        if kind == "cli" and (status, err) != (1, want):
+            problems.append(f"status {status}, standard error {err!r}")
+        if out != b"" or sorted(os.listdir(work)) != sorted(ins) or inputs_of(work) != ins:
+            problems.append(f"standard output {out!r}, folder {sorted(os.listdir(work))}")
+        verdict(f"./debug.inf a missing source [{kind}, debug]", problems)
+    return
+    yield
+
+
+def close_rows(base):
+    # close(2) of the listing's new file fails: the old listing stays whole (it is not renamed).
+    if not need("strace rows (no strace)", HAVE_STRACE):
+        return
+    for kind in kinds():
+        for debug in (False, True):
+            work = fresh(base)
+            with open(os.path.join(work, OUT["txt"]), "wb") as f:
+                f.write(b"old listing")
+            ins = inputs_of(work)
+            temp = os.path.join(work, "." + OUT["txt"] + ".z7new")
+            result = run(kind, debug, work, strace=["-P", temp, "-e", "trace=close", "-e",
+                                                     "inject=close:error=EIO:when=1"])
+            if read(os.path.join(work, OUT["txt"])) != b"old listing":
+                fail(f"close EIO [{kind}]: the old listing was not kept")
+            yield ("close(2) of the listing fails", kind, debug, work, result, "txt", WRITE + OUT["txt"].encode(),
+                   False, ("txt",), ins)
+
+
+def as_other_user():
+    os.setgroups([])
+    os.setgid(OTHER_GID)
+    os.setuid(OTHER_UID)
+
+
+def sticky_folder(base, owner=0):
+    """A folder that everyone may write, sticky, as /tmp is, with the example in it."""
+    work = fresh(base)
+    os.chmod(base, 0o755)
+    os.chown(work, owner, owner)
+    os.chmod(work, 0o1777)
+    for name in (SOURCE, DESCRIPTION):
+        os.chmod(os.path.join(work, name), 0o644)
+    return work
+
+
+def planted_link(work, name, target, uid):
+    link = os.path.join(work, name)
+    os.symlink(target, link)
+    os.lchown(link, uid, uid)
+    return link
+
+
+def sticky_rows(base):
+    # In a sticky folder that everyone may write, a link that another user planted at an
+    # output's name is not followed: the output does not open, its target keeps its bytes.
+    if not need("sticky folder rows (not root)", IS_ROOT):
+        return
+    victim = os.path.join(base, "precious")
+    for kind in kinds():
+        for debug in (False, True):
+            for key in ("txt", "hex") + (("inf",) if debug else ()):
+                with open(victim, "wb") as f:
+                    f.write(b"precious")
+                work = sticky_folder(base)
+                planted_link(work, OUT[key], victim, OTHER_UID)
+                ins = inputs_of(work)
+                result = run(kind, debug, work)
+                if read(victim) != b"precious" or not os.path.islink(os.path.join(work, OUT[key])):
+                    fail(f"planted link at {OUT[key]} [{kind}]: written through or replaced")
+                yield (f"{OUT[key]} a link planted by another user in a sticky folder", kind, debug, work, result,
+                       key, OPEN + OUT[key].encode(), key == "inf", (key,), ins)
+    # The runner's own link there, and one of the folder's owner, are followed as anywhere.
+    for owner, link_uid, who in ((0, 0, "the runner"), (OTHER_UID, OTHER_UID, "the folder's owner")):
+        for kind in kinds():
+            with open(victim, "wb") as f:
+                f.write(b"precious")
+            work = sticky_folder(base, owner)
+            planted_link(work, OUT["hex"], victim, link_uid)
+            ins = inputs_of(work)
+            result = run(kind, False, work)
+            problems = []
+            if read(victim) != clean(base, kind, False)[1]["hex"]:
+                problems.append("the link's target does not hold the HEX image")
+            if result[0] != 0 or inputs_of(work) != ins:
+                problems.append(f"exit status {result[0]}")
+            verdict(f"{OUT['hex']} a link of {who} in a sticky folder [{kind}, console]", problems)
+    # debug.inf that cannot be replaced (a folder the runner cannot write) is not written
+    # through a link either: it does not open, and standard error says so.
+    with open(victim, "wb") as f:
+        f.write(b"precious")
+    os.chown(victim, OTHER_UID, OTHER_GID)
+    work = fresh(base)
+    os.chmod(base, 0o755)
+    os.chmod(work, 0o755)
+    for name in (SOURCE, DESCRIPTION):
+        os.chmod(os.path.join(work, name), 0o644)
+    os.symlink(victim, os.path.join(work, "debug.inf"))
+    status, out, err, _ = run("cli", True, work, preexec=as_other_user)
+    problems = []
+    if (status, out, err) != (1, b"", OPEN + b"debug.inf\r\n"):
+        problems.append(f"status {status}, standard output {out!r}, standard error {err!r}")
+    if read(victim) != b"precious":
+        problems.append(f"the link's target holds {read(victim)!r}")
+    verdict("debug.inf a link in a folder the runner cannot write [cli, debug]", problems)
+
+
+def acl_with_named_user(uid):
+    """The bytes of an access ACL (system.posix_acl_access) that gives user `uid` read and
+    write beside the owner, group and others: version 2, then (tag, permissions, id)."""
+    entries = [(0x01, 6, 0xFFFFFFFF), (0x02, 6, uid), (0x04, 4, 0xFFFFFFFF), (0x10, 6, 0xFFFFFFFF),
+               (0x20, 0, 0xFFFFFFFF)]
+    return struct.pack("<I", 2) + b"".join(struct.pack("<HHI", *e) for e in entries)
+
+
+def replaced_output_rows(base):
+    # A replaced output keeps the old file's group (and its mode); where it cannot, or the
+    # old file has an ACL or user attributes, it is written in place: only its bytes change.
+    if not need("group and attribute rows (not root)", IS_ROOT):
+        return
+    hex_of = lambda work: os.path.join(work, OUT["hex"])
+    for kind in kinds():
+        work = fresh(base)
+        with open(hex_of(work), "wb") as f:
+            f.write(b"old")
+        os.chown(hex_of(work), 0, COURSE_GID)
+        os.chmod(hex_of(work), 0o660)
+        before = os.stat(hex_of(work))
+        ins = inputs_of(work)
+        result = run(kind, False, work)
+        st = os.stat(hex_of(work))
+        if st.st_ino == before.st_ino or (st.st_gid, stat.S_IMODE(st.st_mode)) != (COURSE_GID, 0o660):
+            fail(f"group kept [{kind}]: inode {before.st_ino} -> {st.st_ino}, group {st.st_gid}, "
+                 f"mode {stat.S_IMODE(st.st_mode):o}")
+        yield ("HEX image of group course, mode 0660: replaced, group and mode kept", kind, False, work, result,
+               None, None, False, (), ins)
+        for attr, value, in_place in (("system.posix_acl_access", acl_with_named_user(OTHER_UID), True),
+                                      ("user.z7course", b"1", True), ("security.z7test", b"1", False)):
+            work = fresh(base)
+            with open(hex_of(work), "wb") as f:
+                f.write(b"old")
+            try:
+                os.setxattr(hex_of(work), attr, value)
+            except OSError as e:
+                need(f"{attr} rows ({e.strerror} here)", False)
+                continue
+            before = os.stat(hex_of(work))
+            ins = inputs_of(work)
+            result = run(kind, False, work)
+            st = os.stat(hex_of(work))
+            kept = attr in os.listxattr(hex_of(work))
+            if (st.st_ino == before.st_ino) != in_place or kept != in_place:
+                fail(f"{attr} [{kind}]: inode {before.st_ino} -> {st.st_ino}, attribute kept: {kept}")
+            how = "written in place" if in_place else "replaced (it does not count)"
+            yield (f"HEX image with {attr}: {how}", kind, False, work, result, None, None, False, (), ins)
+    # A runner who cannot give the new file the old one's group writes the file in place.
+    work = fresh(base)
+    os.chmod(base, 0o755)
+    for name in os.listdir(work) + [""]:
+        os.chown(os.path.join(work, name), OTHER_UID, OTHER_GID)
+    with open(hex_of(work), "wb") as f:
+        f.write(b"old")
+    os.chown(hex_of(work), OTHER_UID, COURSE_GID)
+    os.chmod(hex_of(work), 0o660)
+    before = os.stat(hex_of(work))
+    ins = inputs_of(work)
+    result = run("cli", False, work, preexec=as_other_user)
+    st = os.stat(hex_of(work))
+    if (st.st_ino, st.st_gid) != (before.st_ino, COURSE_GID):
+        fail(f"group the runner cannot give: inode {before.st_ino} -> {st.st_ino}, group {st.st_gid}")
+    yield ("HEX image of a group the runner is not in: written in place", "cli", False, work, result, None, None,
+           False, (), ins)
+
+
+def in_place_rows(base):
+    # An output owned by another user is written in place: its owner and inode stay.
+    if need("output of another owner (not root)", IS_ROOT):
+        for kind in kinds():
+            work = fresh(base)
+            hex_path = os.path.join(work, OUT["hex"])
+            with open(hex_path, "wb") as f:
+                f.write(b"old")
+            os.chown(hex_path, OTHER_UID, OTHER_GID)
+            os.chmod(hex_path, 0o666)
+            before = os.stat(hex_path)
+            ins = inputs_of(work)
+            result = run(kind, False, work)
+            st = os.stat(hex_path)
+            if (st.st_ino, st.st_uid) != (before.st_ino, OTHER_UID):
+                fail(f"another owner's output [{kind}]: inode {before.st_ino} -> {st.st_ino}, "
+                     f"owner {st.st_uid}")
+            yield ("HEX image of another owner: written in place", kind, False, work, result, None, None, False, (),
+                   ins)
+    # A write that fails once on a listing of over 64 KiB written in place (it has a
+    # second name): nothing is sent after it, so the file holds the start of the listing
+    # and never later blocks where the first is missing.
+    if not need("strace rows (no strace)", HAVE_STRACE):
+        return
+    gen = os.path.join(ARGS.root, "bench", "gen_mix.py")
+    work = fresh(base)
+    subprocess.run([sys.executable, gen, "12000", os.path.join(work, "P"), "--seed", "3"], check=True)
+    os.replace(os.path.join(work, "P.ASM"), os.path.join(work, SOURCE))
+    status, out, _, _ = run("cli", False, work)
+    full = read(os.path.join(work, OUT["txt"]))
+    assert status == 0 and len(full) > 3 * 65536, (status, len(full or b""))
+    os.remove(os.path.join(work, OUT["txt"]))
+    with open(os.path.join(work, OUT["txt"]), "wb") as f:
+        f.write(b"old")
+    os.link(os.path.join(work, OUT["txt"]), os.path.join(work, "second-name.txt"))
+    status, out, err, injected = run("cli", False, work, strace=["-P", os.path.join(work, OUT["txt"]), "-e",
+                                                                  "trace=write", "-e",
+                                                                  "inject=write:error=ENOSPC:when=1"])
+    got = read(os.path.join(work, OUT["txt"]))
+    problems = []
+    if not injected:
+        problems.append("strace injected nothing")
+    if status != 1 or not out.endswith(WRITE + OUT["txt"].encode() + b"\r\n\r\n"):
+        problems.append(f"status {status}, standard output ends {out[-60:]!r}")
+    if not full.startswith(got) or len(got) >= len(full):
+        problems.append(f"the listing holds {len(got)} bytes that are not the start of the {len(full)}-byte listing")
+    verdict("a failed write on a listing of over 64 KiB written in place [cli, console]", problems)
+
+
+def stale_rows(base):
+    # What a killed run left beside an output: a fresh one stays and the output is still
+    # replaced (a new file of another name takes its place); the runner's own older than an
+    # hour are removed; another user's stay.
+    hour_ago = time.time() - 2 * 3600
+    txt = "." + OUT["txt"] + ".z7new"
+    cases = [("fresh", txt, 0, None, True), ("an hour old", txt, 0, hour_ago, False),
+             ("an hour old, with a process id", txt + ".123.4", 0, hour_ago, False)]
+    if IS_ROOT:
+        cases.append(("an hour old, of another user", txt, OTHER_UID, hour_ago, True))
+    for what, name, uid, mtime, stays in cases:
+        for kind in kinds():
+            work = fresh(base)
+            with open(os.path.join(work, OUT["txt"]), "wb") as f:
+                f.write(b"old")
+            before = os.stat(os.path.join(work, OUT["txt"]))
+            stale = os.path.join(work, name)
+            for path in {stale, os.path.join(work, txt)}:
+                with open(path, "wb") as f:
+                    f.write(b"stale")
+                if uid:
+                    os.chown(path, uid, uid)
+                if mtime:
+                    os.utime(path, (mtime, mtime))
+            ins = inputs_of(work)
+            status, out, err, _ = run(kind, False, work)
+            problems = []
+            after = os.stat(os.path.join(work, OUT["txt"]))
+            if after.st_ino == before.st_ino or read(os.path.join(work, OUT["txt"])) != clean(base, kind, False)[1]["txt"]:
+                problems.append("the listing was not replaced by the new one")
+            if (read(stale) == b"stale") != stays:
+                problems.append(f"the left-over {name} {'was removed' if stays else 'stayed'}")
+            left = sorted(n for n in os.listdir(work) if "z7new" in n)
+            if left != (sorted({name, txt}) if stays else []):
+                problems.append(f"left {left}")
+            if (kind == "cli" and status != 0) or inputs_of(work) != ins:
+                problems.append(f"status {status}")
+            verdict(f"a left-over .tabela.txt.z7new*, {what} [{kind}, console]", problems)
+    return
+    yield
+
+
+def read_only_status_rows(base):
+    # A write-protected debug.inf in a folder the runner may write is refused, not
+    # replaced: it keeps its bytes, the run stops and standard error says so.
+    if not need("read-only debug.inf row (not root)", IS_ROOT):
+        return
+    work = fresh(base)
+    os.chmod(base, 0o755)
+    with open(os.path.join(work, "debug.inf"), "wb") as f:
+        f.write(b"old")
+    for name in os.listdir(work) + [""]:
+        os.chown(os.path.join(work, name), OTHER_UID, OTHER_GID)
+    os.chmod(os.path.join(work, "debug.inf"), 0o444)
+    ins = inputs_of(work)
+    result = run("cli", True, work, preexec=as_other_user)
+    if read(os.path.join(work, "debug.inf")) != b"old":
+        fail("write-protected debug.inf: replaced")
+    yield ("write-protected debug.inf", "cli", True, work, result, "inf", OPEN + b"debug.inf", True, ("inf",), ins)
+
+
+def closed_stderr_rows(base):
+    # With standard error closed, the null device takes descriptor 2 before any file is
+    # opened: no input or output of the run is ever descriptor 2 (strace shows each open).
+    if not need("strace rows (no strace)", HAVE_STRACE):
+        return
+    programs = [("z7ari", [ARGS.cli, SOURCE, "-l", "-D", DESCRIPTION])]
+    if ARGS.tool:
+        programs.append(("t7tool", [ARGS.tool, "vectors", DESCRIPTION, "-o", "vet"]))
+    for name, cmd in programs:
+        work = fresh(base)
+        log = os.path.join(base, "strace-fd2.log")
+        env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+        p = subprocess.run(["strace", "-f", "-qq", "-e", "trace=open,openat", "-o", log] + cmd, cwd=work, env=env,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, preexec_fn=lambda: os.close(2),
+                           timeout=300)
+        with open(log, "rb") as f:
+            opens = [re.search(rb'"([^"]*)"', line).group(1) for line in f.read().splitlines()
+                     if re.search(rb"\) = 2$", line)]
+        # The loader and the sanitizers open their own files (by absolute names) before
+        # main and close them; the run's files are named relative to its folder.
+        own = [name.decode(errors="replace") for name in opens if not name.startswith(b"/")]
+        problems = []
+        if p.returncode != 0:
+            problems.append(f"exit status {p.returncode}")
+        if own or b"/dev/null" not in opens:
+            problems.append(f"descriptor 2 opened as {own}, the null device {'not ' * (b'/dev/null' not in opens)}")
+        verdict(f"standard error closed: no file of the run is descriptor 2 [{name}]", problems)
+    return
+    yield
+
+
+# t7tool: each command as the rows run it, in a folder holding the example, its image and a
+# broken description; what it writes besides standard output, which must still be written.
+TOOL_RUNS = [
+    (["check", "broken.isa"], []),
+    (["disasm", DESCRIPTION, "tabela.hex"], []),
+    (["image", "--format", "mif", "tabela.hex"], []),
+    (["image", "--format", "bin", "tabela.hex", "-o", "tabela.bin"], ["tabela.bin"]),
+    (["explain", DESCRIPTION, SOURCE], []),
+    (["grammar", DESCRIPTION, "--format", "vim"], []),
+    (["grammar", DESCRIPTION, "--format", "textmate", "-o", "z7.json"], ["z7.json"]),
+    (["vectors", DESCRIPTION, "-o", "vet"], ["vet/vetores.txt", "vet/vetores-1.asm", "vet/vetores-erros.txt"]),
+    (["lint", DESCRIPTION, SOURCE], []),
+    (["lint", DESCRIPTION, SOURCE, "--json"], []),
+]
+
+
+def tool_folder(base):
+    work = fresh(base)
+    shutil.copy(os.path.join(ARGS.root, "examples", "expected", "tabela", "tabela.hex"), work)
+    with open(os.path.join(work, "broken.isa"), "wb") as f:
+        f.write(b"$INST\nnop - 0 0 0 1 1 0 0 0 0 OP A B C OP A B C\n$ENDFLAGS\n$ENDINST\n")
+    return work
+
+
+def tool_run(args, work, stdout=subprocess.PIPE, preexec=None):
+    p = subprocess.run([ARGS.tool] + args, cwd=work, stdin=subprocess.DEVNULL, stdout=stdout,
+                       stderr=subprocess.PIPE, preexec_fn=preexec, timeout=300)
+    return p.returncode, p.stdout or b"", p.stderr
+
+
+def tool_commands():
+    """Every command that t7tool --help lists, so that a new one is in the rows at once."""
+    _, out, _ = tool_run(["--help"], ARGS.root)
+    return re.findall(rb"^  ([a-z]+) ", out, re.M)
+
+
+def tool_stdout_rows(base):
+    # Standard output that cannot be written (closed, the full device, a pipe without a
+    # reader, a file on a full file system): exit status 1 and the report on standard error,
+    # after what the command says there anyway; the files it writes are written all the
+    # same. A command with nothing for standard output does not fail.
+    yield from ()
+    if not need("t7tool rows (no --tool)", bool(ARGS.tool)):
+        return
+    mnt = mount_full_tmpfs(base) if IS_ROOT else None
+    if mnt is None:
+        need("t7tool on a full file system (not root or no mount)", False)
+    runs = list(TOOL_RUNS) + [([name.decode(), "--help"], []) for name in tool_commands()]
+    try:
+        for args, files in runs:
+            work = tool_folder(base)
+            status, out, err = tool_run(args, work)
+            wrote = {name: read(os.path.join(work, name)) for name in files}
+            if status not in (0, 1) or any(v is None for v in wrote.values()):
+                verdict(f"t7tool {' '.join(args)}: a clean run", [f"status {status}, files {list(wrote)}"])
+                continue
+            hows = {"closed": lambda w: tool_run(args, w, stdout=subprocess.DEVNULL, preexec=lambda: os.close(1)),
+                    "the full device": lambda w: tool_run(args, w, stdout=open("/dev/full", "wb")),
+                    "a pipe without a reader": lambda w: stdout_pipe(lambda fd: tool_run(args, w, stdout=fd))}
+            if mnt is not None:
+                hows["a file on a full file system"] = lambda w: tool_run(
+                    args, w, stdout=open(tempfile.mktemp(dir=mnt), "wb"))
+            for how, result_of in hows.items():
+                w = tool_folder(base)
+                got_status, got_out, got_err = result_of(w)
+                problems = []
+                want = (status, err) if out == b"" else (1, err + TOOL_STDOUT_LOST)
+                if (got_status, got_err) != want:
+                    problems.append(f"status {got_status}, standard error {got_err[-120:]!r}, expected {want!r:.160}")
+                for name, data in wrote.items():
+                    if read(os.path.join(w, name)) != data:
+                        problems.append(f"{name} not written as by a clean run")
+                verdict(f"t7tool {' '.join(args)}: standard output {how}", problems)
+    finally:
+        if mnt is not None:
+            subprocess.run(["umount", "-l", mnt])
+
+
+def tool_output_name_rows(base):
+    # -o never names the working directory or the root by accident: an empty name is a
+    # usage error and writes nothing anywhere; an existing folder where a file is expected
+    # is a file error.
+    if not need("t7tool rows (no --tool)", bool(ARGS.tool)):
+        return
+    root_before = set(os.listdir("/"))
+    for args in (["image", "--format", "bin", "tabela.hex"], ["grammar", DESCRIPTION, "--format", "vim"],
+                 ["vectors", DESCRIPTION]):
+        command_name = args[0]
+        _, usage, _ = tool_run([command_name, "--help"], ARGS.root)
+        usage = usage.splitlines(keepends=True)[0]
+        work = tool_folder(base)
+        before = sorted(os.listdir(work))
+        status, out, err = tool_run(args + ["-o", ""], work)
+        problems = []
+        want = b"t7tool " + command_name.encode() + b": -o com nome vazio\n" + usage
+        if (status, out, err) != (2, b"", want):
+            problems.append(f"status {status}, standard output {out[:60]!r}, standard error {err!r}")
+        if sorted(os.listdir(work)) != before or set(os.listdir("/")) != root_before:
+            problems.append("a file was written")
+        verdict(f"t7tool {command_name} -o with an empty name", problems)
+        if command_name == "vectors":
+            continue  # its -o names a folder
+        work = tool_folder(base)
+        os.mkdir(os.path.join(work, "pasta"))
+        status, out, err = tool_run(args + ["-o", "pasta"], work)
+        problems = []
+        if (status, out, err) != (1, b"", b"pasta: erro: nao foi possivel gravar o arquivo\n"):
+            problems.append(f"status {status}, standard output {out[:60]!r}, standard error {err!r}")
+        if os.listdir(os.path.join(work, "pasta")):
+            problems.append("something was written into the folder")
+        verdict(f"t7tool {command_name} -o an existing folder", problems)
+    return
+    yield
 
 
 STAGE_OF = {SOURCE: "src", DESCRIPTION: "isa", OUT["txt"]: "txt", OUT["sym"]: "sym", OUT["hex"]: "hex",

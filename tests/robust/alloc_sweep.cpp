@@ -1,7 +1,9 @@
 // Fault injection at every allocation: the bundled example (examples/tabela.asm with
 // examples/z7.isa) assembled in console mode ("-l -") and in debug mode ("-l -D"),
-// through the driver with its console on a file and through the library's driver on
-// standard output, once for every N up to the number of allocations of the run, with the
+// through the driver with its console on a file, through the library's driver on
+// standard output and through the console program's program_main (whose standard error
+// must copy a report that went to debug.inf alone, and hold nothing else), once for every
+// N up to the number of allocations of the run, with the
 // N-th allocation counted from the start of the call failing. Each run must end with the
 // report of exhausted memory in the mode's form, or with success and the exact bytes of
 // the run that had all its memory; the inputs stay as they were. Fails unless every N's
@@ -21,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/program_main.hpp"
 #include "counting_allocator.hpp"
 #include "entry/driver.hpp"
 #include "robust_support.hpp"
@@ -41,12 +44,28 @@ const std::vector<std::string> kOutputs = {"tabela.hex", "tabela.txt", "tabela.s
 struct Leftover {
   bool success = false;
   std::string console;
+  std::string standard_error;                     // program_main's
   std::vector<std::optional<std::string>> files;  // kOutputs, in order
 };
 
-// How a run is made: through assemble_to with a console on a file, or through the
-// library's assemble on standard output.
-enum class Entry { Driver, Library };
+// How a run is made: through assemble_to with a console on a file, through the library's
+// assemble on standard output, or through the console program's program_main on standard
+// output and standard error.
+enum class Entry { Driver, Library, Program };
+
+// Runs `call` with descriptor `fd` on the file `name`.
+template <typename Call>
+void redirected(int fd, const char* name, Call call) {
+  std::fflush(nullptr);
+  const int saved = dup(fd);
+  std::FILE* sink = std::fopen(name, "wb");
+  if (sink == nullptr || saved < 0 || dup2(fileno(sink), fd) < 0) std::abort();
+  std::fclose(sink);
+  call();
+  std::fflush(nullptr);
+  dup2(saved, fd);
+  close(saved);
+}
 
 Leftover run_once(Entry entry, const std::vector<std::string>& argv, std::size_t fail_at, std::size_t& count,
                   bool& fired) {
@@ -63,18 +82,21 @@ Leftover run_once(Entry entry, const std::vector<std::string>& argv, std::size_t
       counter.armed = false;
     }
     std::fclose(sink);
+  } else if (entry == Entry::Library) {
+    redirected(1, "console.out", [&] {
+      counter = AllocationCounter{true, 0, static_cast<long long>(fail_at), false};
+      z7::assemble(4, argv);
+      counter.armed = false;
+    });
   } else {
-    std::fflush(stdout);
-    const int saved = dup(1);
-    std::FILE* sink = std::fopen("console.out", "wb");
-    if (sink == nullptr || saved < 0 || dup2(fileno(sink), 1) < 0) std::abort();
-    std::fclose(sink);
-    counter = AllocationCounter{true, 0, static_cast<long long>(fail_at), false};
-    z7::assemble(4, argv);
-    counter.armed = false;
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
+    redirected(2, "stderr.out", [&] {
+      redirected(1, "console.out", [&] {
+        counter = AllocationCounter{true, 0, static_cast<long long>(fail_at), false};
+        left.success = program_main(argv) == 0;
+        counter.armed = false;
+      });
+    });
+    left.standard_error = read_bytes("stderr.out").value_or("<none>");
   }
   count = static_cast<std::size_t>(counter.count);
   fired = counter.fired;
@@ -126,6 +148,8 @@ int main() {
       {"driver, -l -D", Entry::Driver, {"tabela.asm", "-l", "-D", "z7.isa"}, true},
       {"library, -l -", Entry::Library, {"tabela.asm", "-l", "-", "z7.isa"}, false},
       {"library, -l -D", Entry::Library, {"tabela.asm", "-l", "-D", "z7.isa"}, true},
+      {"program, -l -", Entry::Program, {"tabela.asm", "-l", "-", "z7.isa"}, false},
+      {"program, -l -D", Entry::Program, {"tabela.asm", "-l", "-D", "z7.isa"}, true},
   };
   int failures = 0;
   std::size_t reported = 0;
@@ -135,7 +159,7 @@ int main() {
     const Leftover reference = run_once(mode.entry, mode.argv, 0, total, fired);
     const bool reference_ok = mode.entry == Entry::Library
                                   ? reference.files[3] == std::optional<std::string>(mode.debug ? "0" : kStale)
-                                  : reference.success;
+                                  : reference.success && reference.standard_error.empty();
     if (!reference_ok || total == 0) {
       std::fprintf(stderr, "%s: the run without a fault did not succeed (%zu allocations)\n", mode.name, total);
       return 1;
@@ -149,14 +173,20 @@ int main() {
       const bool same_as_reference = left.console == reference.console && left.files == reference.files;
       const bool reported_here =
           mode.debug ? left.console.empty() && left.files[3] == kStatusReport : console_report(left, reference.console);
+      // The console program copies a report that went to debug.inf alone outside debug
+      // mode (memory that ran out while the description loaded) to standard error.
+      const bool status_only = !mode.debug && left.files[3] == kStatusReport;
+      const bool counted = mode.entry != Entry::Library;
       if (!fired) {
         problem = "the fault did not fire";
+      } else if (mode.entry == Entry::Program && left.standard_error != (status_only ? kStatusReport : "")) {
+        problem = "standard error holds \"" + left.standard_error + "\"";
       } else if (reported_here) {
         ++mode_reports;
-        if (mode.entry == Entry::Driver && left.success) problem = "reported, yet the run counts as a success";
+        if (counted && left.success) problem = "reported, yet the run counts as a success";
       } else if (!same_as_reference) {
         problem = "neither the report nor the outputs of a successful run";
-      } else if (mode.entry == Entry::Driver && !left.success) {
+      } else if (counted && !left.success) {
         problem = "the outputs of a success, yet the run counts as failed";
       } else {
         ++mode_successes;

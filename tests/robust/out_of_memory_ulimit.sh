@@ -7,7 +7,8 @@
 # from the native call with no exception in the JVM, no other text on standard error (a
 # console run whose report went to debug.inf alone has that report there too, as
 # debug.inf holds it), and the inputs unchanged. The same limits let the bundled example
-# succeed.
+# succeed. Before them, the bundled example under every limit from the smallest at which
+# the program starts to 4 MB, in steps of 20 KB.
 #
 #   tests/robust/out_of_memory_ulimit.sh BUILD_DIR
 set -euo pipefail
@@ -85,6 +86,70 @@ run_console_program() {
   esac
   echo "ran $name"
 }
+
+# Every limit from the smallest at which the program starts (below it the system cannot
+# load it and the shell reports 127) to 4 MB, in steps of 20 KB, in both modes: each run
+# ends with success or the report, in the forms above, and never otherwise.
+"$z7ari" tabela.asm -l - z7.isa >clean.out
+is_prefix() { cmp -s "$1" <(head -c "$(wc -c <"$1")" "$2"); }
+# The smallest limit at which the program starts: below it the loader reports 127, and far
+# below it the loader itself may crash (139) before it gets to report.
+status_at() {  # limit switch
+  set +e
+  { (ulimit -v "$1" && exec "$z7ari" tabela.asm -l "$2" z7.isa) >/dev/null 2>&1; } 2>/dev/null
+  echo $?
+  set -e
+}
+seen_127=0
+sweep_start=1000
+while [ "$sweep_start" -le 4096 ]; do
+  console_status=$(status_at "$sweep_start" -)
+  debug_status=$(status_at "$sweep_start" -D)
+  if [ "$console_status" = 127 ] || [ "$debug_status" = 127 ]; then
+    seen_127=1
+  elif [ "$seen_127" = 1 ] || { [ "$console_status" != 139 ] && [ "$debug_status" != 139 ]; }; then
+    break
+  fi
+  sweep_start=$((sweep_start + 20))
+done
+swept=0
+for ((limit = sweep_start; limit <= 4096; limit += 20)); do
+  for mode in c d; do
+    switch=-
+    [ "$mode" = d ] && switch=-D
+    printf 'stale' >debug.inf
+    set +e
+    (ulimit -v "$limit" && exec "$z7ari" tabela.asm -l "$switch" z7.isa) >sweep.out 2>sweep.err
+    rc=$?
+    set -e
+    ok=0
+    if [ "$mode" = c ]; then
+      head -c -"${#report_console}" sweep.out >sweep.before 2>/dev/null || true
+      if [ "$rc" = 0 ]; then
+        cmp -s sweep.out clean.out && [ ! -s sweep.err ] && same_bytes debug.inf stale && ok=1
+      elif [ "$rc" = 1 ]; then
+        # The report on the console after what a full run printed up to there, or (while the
+        # description loads) in debug.inf and on standard error after the banner.
+        if ends_with sweep.out "$report_console" && is_prefix sweep.before clean.out && [ ! -s sweep.err ] &&
+          same_bytes debug.inf stale; then
+          ok=1
+        elif is_prefix sweep.out clean.out && same_bytes sweep.err "$report_status" &&
+          same_bytes debug.inf "$report_status"; then
+          ok=1
+        fi
+      fi
+    else
+      if [ "$rc" = 0 ]; then
+        same_bytes debug.inf 0 && [ ! -s sweep.out ] && [ ! -s sweep.err ] && ok=1
+      elif [ "$rc" = 1 ]; then
+        same_bytes debug.inf "$report_status" && [ ! -s sweep.out ] && [ ! -s sweep.err ] && ok=1
+      fi
+    fi
+    [ "$ok" = 1 ] || fail "sweep at $limit KiB ($mode): exit status $rc, standard output $(head -c 80 sweep.out | od -c | head -2 | tr -s ' '), standard error $(head -c 80 sweep.err)"
+    swept=$((swept + 1))
+  done
+done
+echo "swept $swept runs from $sweep_start KiB to 4096 KiB"
 
 run_console_program source_console "$source_limit" c BIG.ASM z7.isa
 run_console_program source_debug "$source_limit" d BIG.ASM z7.isa

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <regex>
 #include <string>
@@ -17,6 +18,7 @@
 #include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "passes/passes.hpp"
+#include "tool/json.hpp"
 #include "tool_test.hpp"
 
 namespace z7::tool {
@@ -117,6 +119,70 @@ TEST(Grammar, RulesFollowTheClassifierForTheBundledSet) { expect_rules_follow_cl
 
 TEST(Grammar, RulesFollowTheClassifierWhenMnemonicsHideOtherClasses) {
   expect_rules_follow_classifier(z7test::read_bytes(t7test::project_file("tests/editors/hiding.isa")).value_or(""));
+}
+
+// Quotes, a backslash, a bar and every metacharacter of the regular expressions stand in
+// the patterns as the bytes they are.
+TEST(Grammar, MnemonicsOfMetacharactersAreEscaped) {
+  const std::string description = z7test::read_bytes(t7test::project_file("tests/editors/hostile.isa")).value_or("");
+  expect_rules_follow_classifier(description);
+  InstrList isa;
+  load_instruction_set_text(isa, description);
+  const std::vector<CompiledRule> rules = compiled(isa);
+  int reachable = 0;
+  for (const InstrDef& def : isa) {
+    const std::string name(def.Nome);
+    if (static_cast<unsigned char>(name[0]) >= 0x80) continue;  // left out: no ASCII token names it
+    ++reachable;
+    EXPECT_EQ(grammar_kind(rules, name), TokenKind::Mnemonic) << name;
+  }
+  EXPECT_GE(reachable, 12);
+}
+
+// A text from outside (the description's name) stays inside the string or comment it is
+// written in, in both formats: no line of its own, no control byte, valid UTF-8.
+TEST(Grammar, TheDescriptionsNameStaysInItsString) {
+  InstrList isa;
+  load_instruction_set_text(isa, z7test::read_bytes(t7test::project_file("tests/editors/hostile.isa")).value_or(""));
+  std::string controls;
+  for (int c = 1; c < 0x20; ++c) controls += static_cast<char>(c);
+  controls += '\x7F';
+  std::string high;
+  for (int c = 0x80; c <= 0xFF; ++c) high += static_cast<char>(c);
+  const std::vector<std::string> names = {
+      "z7.isa",
+      controls,
+      high,
+      "x.isa\ncall writefile(['x'], 'CANARY')\n\"",
+      "a\"b\\c'd|e\\u000a",
+      "\xC2\x85\xE2\x80\xA8 next line and line separator",
+      "(.*)[^]{2}$^?+/x/",
+  };
+  const auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+  for (GrammarFormat format : {GrammarFormat::TextMate, GrammarFormat::Vim}) {
+    const auto plain_lines = lines(write_grammar(format, isa, "z7.isa"));
+    for (const std::string& name : names) {
+      SCOPED_TRACE(json_string(name));
+      const std::string text = write_grammar(format, isa, name);
+      EXPECT_EQ(lines(text), plain_lines);
+      const std::string shown = json_string(name);
+      EXPECT_NE(text.find(format == GrammarFormat::Vim
+                              ? "\" Written by t7tool grammar from " + shown + ".\n"
+                              : "Written by t7tool grammar from " + shown.substr(1, shown.size() - 2)),
+                std::string::npos);
+      // No control byte but the line ends, and the whole text is UTF-8 (json_string of it
+      // keeps every byte above 0x7F as it is).
+      for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        EXPECT_TRUE(b == '\n' || (b >= 0x20 && b != 0x7F)) << static_cast<int>(b);
+      }
+      const std::string as_json = json_string(text);
+      EXPECT_EQ(
+          std::count_if(as_json.begin(), as_json.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }),
+          std::count_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+      EXPECT_EQ(text.find("\xC2\x85"), std::string::npos);
+    }
+  }
 }
 
 TEST(Grammar, MnemonicsThatNoTokenCanNameAreLeftOut) {

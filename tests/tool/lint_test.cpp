@@ -328,6 +328,44 @@ TEST_F(LintCommand, AvisosAloneExitZero) {
   EXPECT_EQ(t7test::run_t7tool({"lint", isa, silenced}).out, as_tool_writes("0 erro(s), 0 aviso(s)\n"));
 }
 
+// At one line and column the erro comes before the aviso; a mnemonic two edits from a
+// declared one still gets it among the near names.
+TEST_F(LintCommand, ErroBeforeAvisoAndNearNamesTwoEditsAway) {
+  const std::string isa = t7test::project_file("examples/z7.isa");
+  const std::string twice = write("r.asm", "R1: HLT\nR1: HLT\n");
+  const std::string aviso =
+      ": aviso [rotulo-registrador]: o rotulo R1 tem nome de registrador: R1 sem # e sempre o "
+      "registrador\n    nota: so #R1 chega ao rotulo; de outro nome a ele\n";
+  EXPECT_EQ(
+      t7test::run_t7tool({"lint", isa, twice, "--breve"}).out,
+      as_tool_writes(twice + ":1:1" + aviso + twice + ":2:1: erro [100]: Declaracao duplificada do label. (R1)\n" +
+                     twice + ":2:1" + aviso + "1 erro(s), 2 aviso(s)\n"));
+  const std::string near = write("n.asm", "LDHXX R1,#0\nJMPX #1\n");
+  const std::string out = t7test::run_t7tool({"lint", isa, near, "--breve"}).out;
+  EXPECT_NE(out.find(as_tool_writes("    nota: instrucoes parecidas: LDH\n")), std::string::npos) << out;
+  EXPECT_NE(out.find(as_tool_writes("    nota: instrucoes parecidas: JMPD, JMP, CMP\n")), std::string::npos) << out;
+}
+
+// What a JSON parser reads from --json: a backslash in the file's name (any Windows path),
+// a control byte and the bytes 0x80 to 0x9F of a token (Windows-1252: 0x80 is U+20AC),
+// each as the character it is.
+TEST_F(LintCommand, JsonReadByAParser) {
+  const std::string isa = t7test::project_file("examples/z7.isa");
+  const std::string src = write("pasta\\p.asm", "  LDL R1, V\x01\x80\x81\x8D\x9F\n");
+  const std::string json = write("out.json", t7test::run_t7tool({"lint", isa, src, "--json"}).out);
+  const t7test::ProgramRun parsed =
+      t7test::run_program("python3", {"-c",
+                                      "import json, sys\n"
+                                      "d = json.loads(open(sys.argv[1], encoding='utf-8', errors='strict').read())\n"
+                                      "print(ascii([d['file'], d['message']]))",
+                                      json});
+  if (parsed.status == -1 || parsed.err.find("No such file") != std::string::npos) GTEST_SKIP() << "no python3";
+  EXPECT_EQ(parsed.status, 0) << parsed.err;
+  std::string file;
+  for (char c : src) file += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_EQ(parsed.out, "['" + file + "', 'Label nao declarado. (V\\x01\\u20ac\\x81\\x8d\\u0178)']\n");
+}
+
 TEST_F(LintCommand, JsonOneObjectALineWithBytesReadAsUtf8OrWindows1252) {
   const std::string isa = t7test::project_file("examples/z7.isa");
   // "ç" in UTF-8, then "ã" as the Windows-1252 byte E3.

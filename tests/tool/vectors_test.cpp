@@ -26,6 +26,7 @@
 #include "tool/commands.hpp"
 #include "tool/disasm.hpp"
 #include "tool/read_hex.hpp"
+#include "tool/vectors.hpp"
 #include "tool_test.hpp"
 
 namespace z7::tool {
@@ -387,6 +388,24 @@ class Vectors : public z7test::TempDirTest {};
 
 // The bundled set through the programs, as a teacher runs them; vetores.txt is the
 // golden file tests/tool/expected/vetores.txt.
+// Sources are cut where the image is full: vectors that fill it exactly at the end of an
+// instruction start no further source.
+TEST(VectorSources, EachHoldsTheImageToItsLastWord) {
+  const std::vector<std::pair<int, std::size_t>> cases = {{127, 1}, {128, 1}, {129, 2}, {256, 2}, {257, 3}};
+  for (const auto& [instructions, sources] : cases) {
+    SCOPED_TRACE(instructions);
+    std::string text = "$INST\n";
+    for (int i = 0; i < instructions; ++i) {
+      const char* hex = "0123456789ABCDEF";
+      text += "N" + std::to_string(i) + " - 0 0 0 1 1 " + hex[(i >> 4) & 15] + " " + hex[i & 15] + " " +
+              hex[(i >> 8) & 15] + " 0 OP A B C OP A B C\n$ENDFLAGS\n";
+    }
+    const VectorSet set = make_vectors(text + "$ENDINST\n", "n.isa");
+    EXPECT_EQ(set.vector_count, static_cast<std::size_t>(instructions));
+    EXPECT_EQ(set.source_count, sources);
+  }
+}
+
 TEST_F(Vectors, BundledSetThroughThePrograms) {
   const std::string isa_text = t7test::bundled_isa();
   Tables tables;

@@ -212,6 +212,31 @@ TEST_F(FileFaults, TheOldFileStaysWholeUntilTheNewOneIsComplete) {
   EXPECT_EQ(z7test::entries(dir()), std::set<std::string>{"P.txt"});
 }
 
+// An output whose name leaves no room for the new file's prefix and suffix (a name of 255
+// bytes at most, the new one over it) is written in place, by design: the same file, with
+// the new bytes and nothing beside it.
+TEST_F(FileFaults, ANameTooLongForTheNewFileIsWrittenInPlace) {
+  // Whether writing the output `name` over an old file kept the old file (its inode).
+  const auto written_in_place = [&](const std::string& name) {
+    write_bytes(name, "old");
+    struct stat before {};
+    struct stat after {};
+    EXPECT_EQ(stat(name.c_str(), &before), 0);
+    OutputFile out(open_output(name));
+    out.out() << "new\n";
+    EXPECT_TRUE(out.close());
+    EXPECT_EQ(stat(name.c_str(), &after), 0);
+    EXPECT_EQ(read_bytes(name), bytes("new\r\n"));
+    EXPECT_EQ(z7test::entries(dir()), std::set<std::string>{name});
+    std::filesystem::remove(name);
+    return after.st_ino == before.st_ino;
+  };
+  EXPECT_TRUE(written_in_place(std::string(249, 'L')));
+  EXPECT_TRUE(written_in_place(std::string(255, 'L')));
+  // "." and ".z7new" make 255 bytes: still room, replaced as any other.
+  EXPECT_FALSE(written_in_place(std::string(248, 'S')));
+}
+
 TEST_F(FileFaults, SameFileByNameLinkOrHardLink) {
   write_bytes("a.asm", "x");
   std::filesystem::create_hard_link("a.asm", "hard.hex");
