@@ -40,10 +40,6 @@ const median = (xs) => {
     console.log(`tabela.asm on each pause, in the page: median ${m.toFixed(2)} ms of 20 warm runs ` +
       `(min ${Math.min(...times).toFixed(2)}, max ${Math.max(...times).toFixed(2)}; budget 50 ms: ${m <= 50 ? 'within' : 'OVER'})`);
 
-    if (!await page.evaluate(() => window.z7.hasSimulator())) {
-      console.log('simulator in the page: none in this module');
-      return;
-    }
     const steps = 20000000;
     const runs = await page.evaluate((n) => {
       window.z7.setSource('        .CODE\nLACO:   ADDI R1, #1\n        JMPD LACO\n        .ENDCODE\n', 'laco.asm');

@@ -18,7 +18,7 @@
 #include "passes/encoding.hpp"
 #include "passes/passes.hpp"
 #include "tool/check.hpp"
-#include "tool/description_scan.hpp"
+#include "isa/description_scan.hpp"
 #include "tool/json.hpp"
 
 namespace {
@@ -26,7 +26,7 @@ namespace {
 // The description the editors read, as z7_editor_description last received it.
 struct EditorDescription {
   std::string text;
-  z7::tool::DescriptionScan scan;
+  z7::DescriptionScan scan;
 };
 
 EditorDescription g_description;
@@ -39,15 +39,6 @@ std::string bytes_of(const char* data, int size) {
 void put_int(std::vector<std::int32_t>& out, std::size_t value) { out.push_back(static_cast<std::int32_t>(value)); }
 
 void append_json(std::string& out, std::string_view text) { out += z7::tool::json_string(text); }
-
-// The lines of a text as the loader reads them (CR dropped, 0x1A ends the text).
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  z7::LineReader reader(text);
-  std::string line;
-  while (z7::fetch_line(line, reader) == 0) lines.push_back(line);
-  return lines;
-}
 
 const char* kind_name(z7::SlotContent::Kind kind) {
   switch (kind) {
@@ -62,8 +53,7 @@ const char* kind_name(z7::SlotContent::Kind kind) {
 // One instruction: its fields, the line of the description that defines it and the free
 // lines under it (flags, effects), the digits of its code word and the range of each
 // constant (that of the narrowest field it fills).
-void append_instruction(std::string& out, const z7::InstrDef& def, const z7::tool::ScannedInstruction& scanned,
-                        const std::vector<std::string>& lines) {
+void append_instruction(std::string& out, const z7::InstrDef& def, const z7::ScannedInstruction& scanned) {
   out += "{\"name\": ";
   append_json(out, def.Nome);
   out += ", \"other\": ";
@@ -71,15 +61,9 @@ void append_instruction(std::string& out, const z7::InstrDef& def, const z7::too
   out += ", \"registers\": " + std::to_string(def.Reg) + ", \"constants\": " + std::to_string(def.Const) +
          ", \"label\": " + std::to_string(def.Label) + ", \"words\": " + std::to_string(def.Palvras) +
          ", \"clock\": " + std::to_string(def.Clock) + ", \"line\": " + std::to_string(scanned.line) + ", \"notes\": [";
-  // The block's own lines lie between the instruction line and its "$ENDFLAGS".
-  const std::size_t first = static_cast<std::size_t>(scanned.line);
-  for (std::size_t i = first; i < lines.size(); ++i) {
-    std::size_t pos = 0;
-    std::string token;
-    z7::next_token(lines[i], pos, token);
-    if (token == "$ENDFLAGS") break;
-    if (i != first) out += ", ";
-    append_json(out, lines[i]);
+  for (std::size_t i = 0; i < scanned.flag_lines.size(); ++i) {
+    if (i != 0) out += ", ";
+    append_json(out, scanned.flag_lines[i].text);
   }
   out += "], \"digits\": [";
   const z7::CodeTemplate t = z7::model_template(def);
@@ -118,7 +102,7 @@ extern "C" {
 // instructions it defines.
 EMSCRIPTEN_KEEPALIVE int z7_editor_description(const char* data, int size) {
   g_description.text = bytes_of(data, size);
-  g_description.scan = z7::tool::scan_description(g_description.text);
+  g_description.scan = z7::scan_description(g_description.text);
   return static_cast<int>(g_description.scan.instr_list.size());
 }
 
@@ -162,13 +146,12 @@ EMSCRIPTEN_KEEPALIVE int z7_tokens(const char* data, int size) {
 
 // Every instruction of the description, in its order, as one JSON array.
 EMSCRIPTEN_KEEPALIVE int z7_describe() {
-  const std::vector<std::string> lines = lines_of(g_description.text);
-  const z7::tool::DescriptionScan& scan = g_description.scan;
+  const z7::DescriptionScan& scan = g_description.scan;
   g_answer = "[";
   std::size_t i = 0;
   for (const z7::InstrDef& def : scan.instr_list) {
     if (i != 0) g_answer += ",\n";
-    append_instruction(g_answer, def, scan.instructions[i], lines);
+    append_instruction(g_answer, def, scan.instructions[i]);
     ++i;
   }
   g_answer += "]";

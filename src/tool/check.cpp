@@ -13,9 +13,10 @@
 
 #include "core/numbers.hpp"
 #include "core/text.hpp"
+#include "isa/description_scan.hpp"
 #include "passes/code_template.hpp"
 #include "passes/encoding.hpp"
-#include "tool/description_scan.hpp"
+#include "sim/effects.hpp"
 
 namespace z7::tool {
 
@@ -428,11 +429,32 @@ std::vector<Finding> Checker::run() {
   return std::move(findings_);
 }
 
+// The effect lines: their errors and warnings and, once any instruction states its effect,
+// each instruction a word can decode to that states none.
+void check_effects(const DescriptionScan& scan, std::vector<Finding>& findings) {
+  const sim::EffectSet effects = sim::parse_effects(scan);
+  for (const sim::EffectProblem& p : effects.problems) {
+    findings.push_back(Finding{p.line, p.error ? Severity::Error : Severity::Warning, p.text});
+  }
+  if (!effects.any_stated) return;
+  for (std::size_t i = 0; i < effects.effects.size(); ++i) {
+    const InstrDef& def = scan.instr_list[i];
+    if (effects.effects[i].stated || !is_reachable(scan.instr_list, def) || !is_decodable(model_template(def)))
+      continue;
+    findings.push_back(Finding{scan.instructions[i].line, Severity::Warning,
+                               def.Nome + " nao tem linha de efeito: t7tool run para nela (sem-efeito)"});
+  }
+}
+
 }  // namespace
 
 std::vector<Finding> check_description(const std::string& text) {
   DescriptionScan scan = scan_description(text);
-  return Checker(scan).run();
+  std::vector<Finding> findings = Checker(scan).run();
+  check_effects(scan, findings);
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  return findings;
 }
 
 int run_check(Run& run, const Args& args) {

@@ -10,8 +10,6 @@
 
 namespace z7::tool {
 
-namespace {
-
 std::string json_finding(const LintFinding& f) {
   std::string out = "{\"file\": " + json_string(f.file) + ", \"line\": " + std::to_string(f.line) +
                     ", \"column\": " + std::to_string(f.column) + ", \"severity\": \"" + (f.error ? "erro" : "aviso") +
@@ -23,8 +21,6 @@ std::string json_finding(const LintFinding& f) {
   for (std::size_t i = 0; i < f.notes.size(); ++i) out += (i == 0 ? "" : ", ") + json_string(f.notes[i]);
   return out + "]}";
 }
-
-}  // namespace
 
 std::string format_lint(const std::vector<LintFinding>& findings, LintFormat format) {
   std::string out;

@@ -585,7 +585,6 @@ const registers = (page) => page.$$eval('#run-registers tr', (rs) => Object.from
 
 test('Executar runs the three examples to their port outputs, at their addresses and as the board loads the image', async (t) => {
   const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
-  if (!await page.evaluate(() => window.z7.hasSimulator())) return t.skip('the module has no simulator');
   const want = {
     'tabela.asm': ['passo 30: porta 1 ← 0032 (50)'],
     'maximo.asm': ['passo 57: porta 1 ← FFFB (65531, -5)', 'passo 58: porta 2 ← 0002 (2)'],
@@ -622,7 +621,6 @@ test('Executar runs the three examples to their port outputs, at their addresses
 
 test('Passo and Voltar um passo over multiplica.asm\'s call and return; a breakpoint; IN takes its inputs', async (t) => {
   const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
-  if (!await page.evaluate(() => window.z7.hasSimulator())) return t.skip('the module has no simulator');
   await page.selectOption('#example', 'multiplica.asm');
   await page.waitForFunction(() => document.getElementById('source-name').value === 'multiplica.asm');
   await page.click('#assemble');

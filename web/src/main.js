@@ -477,13 +477,9 @@ async function start() {
   });
 
   runner = new Runner(core, $, runProgram, source, (state) => drawMap(window.z7.lastRun, state.changed));
-  // A module built without the simulator leaves the tab saying so.
-  const simulator = typeof module._z7_sim_load === 'function';
   for (const [id, what] of [['run-go', 'run'], ['run-step', 'step'], ['run-back', 'back'], ['run-reset', 'reset']]) {
     $(id).addEventListener('click', () => runner.act(what));
-    $(id).disabled = !simulator;
   }
-  if (!simulator) $('run-status').textContent = 'Esta versão da página não tem o simulador.';
   $('run-image').addEventListener('change', () => runner.act('reset'));
   $('run-break').addEventListener('click', () => source.toggleBreakpoint(source.cursorLine()));
 
@@ -572,6 +568,5 @@ window.z7 = {
   openTab,
   editors: () => ({ source, description }),
   simulate: (what) => runner.act(what),
-  hasSimulator: () => typeof core.module._z7_sim_load === 'function',
 };
 start().catch((e) => { $('console').textContent = 'erro ao iniciar: ' + e; });

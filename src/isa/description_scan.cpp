@@ -1,7 +1,8 @@
 // Walks a description the way the loader does, with the same text layer, and keeps what
-// the loader forgets: line numbers, all tokens of each instruction line, open blocks.
-// Reads the description text; writes a DescriptionScan (with the loader's own InstrList).
-#include "tool/description_scan.hpp"
+// the loader forgets: line numbers, all tokens of each instruction line, the lines it
+// skips, open blocks. Reads the description text; writes a DescriptionScan (with the
+// loader's own InstrList).
+#include "isa/description_scan.hpp"
 
 #include <cassert>
 
@@ -9,7 +10,7 @@
 #include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
 
-namespace z7::tool {
+namespace z7 {
 
 namespace {
 
@@ -40,11 +41,17 @@ DescriptionScan scan_description(const std::string& text) {
     return true;
   };
 
-  while (!scan.inst_found && next_line()) scan.inst_found = first_token_is(line, "$INST");
+  while (!scan.inst_found && next_line()) {
+    scan.inst_found = first_token_is(line, "$INST");
+    if (!scan.inst_found) scan.preamble.push_back(TextLine{scan.line_count, line});
+  }
   if (scan.inst_found) {
     while (next_line() && !first_token_is(line, "$ENDINST")) {
-      ScannedInstruction instr{scan.line_count, tokens_of(line), false};
-      while (!instr.block_closed && next_line()) instr.block_closed = first_token_is(line, "$ENDFLAGS");
+      ScannedInstruction instr{scan.line_count, tokens_of(line), {}, false};
+      while (!instr.block_closed && next_line()) {
+        instr.block_closed = first_token_is(line, "$ENDFLAGS");
+        if (!instr.block_closed) instr.flag_lines.push_back(TextLine{scan.line_count, line});
+      }
       scan.instructions.push_back(std::move(instr));
       if (!scan.instructions.back().block_closed) break;
     }
@@ -57,4 +64,4 @@ DescriptionScan scan_description(const std::string& text) {
   return scan;
 }
 
-}  // namespace z7::tool
+}  // namespace z7
