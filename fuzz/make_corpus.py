@@ -4,7 +4,9 @@
 fuzz/corpus/source: every source of a case or example; corpus/description: every
 description; corpus/both: each case's description, the marker line and its source;
 corpus/arguments: each case's argument strings joined by NUL bytes, plus a few long,
-empty and non-ASCII ones. Run from anywhere; rewrites the four folders.
+empty and non-ASCII ones; corpus/run: the bundled description (and small ones whose
+effect lines use each statement of the notation), the marker line "%%WORDS%%" and the
+words of each example's image. Run from anywhere; rewrites the five folders.
 """
 import hashlib
 import pathlib
@@ -13,6 +15,17 @@ import shutil
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUT = ROOT / "fuzz" / "corpus"
 MARKER = b"\n%%SOURCE%%\n"
+WORDS = b"\n%%WORDS%%\n"
+
+# Small descriptions for the simulator's corpus: an instruction T (1XYW) whose effect uses
+# the notation's statements, and HLT.
+NOTATION = [
+    "if (X == 1) R[0] = 5 else { R[0] = 6; R[1] = R[0] + 1 flags Z N C V }",
+    "t = R[X]; R[X] = R[Y]; R[Y] = t; C = carry(R[X] + R[Y] + C)",
+    "SP = SP - 1; M[SP] = PC + 1; PC = PC + 1 + sext(X:Y:W, 12)",
+    "R[X] = IN[Y] + IN[Y]; OUT[W] = R[X] >> 1 flags Z N C",
+    "R[0] = asr(R[1], X) flags Z N C; V = overflow(R[2] - R[3]); if V halt",
+]
 
 
 def put(surface, name, data):
@@ -23,7 +36,7 @@ def put(surface, name, data):
 
 
 def main():
-    for surface in ("source", "description", "both", "arguments"):
+    for surface in ("source", "description", "both", "arguments", "run"):
         shutil.rmtree(OUT / surface, ignore_errors=True)
     for case in sorted((ROOT / "tests" / "golden" / "cases").iterdir()):
         args_bytes = (case / "args").read_bytes()
@@ -62,6 +75,23 @@ def main():
     }
     for name, data in extra.items():
         put("arguments", name, data)
+    for program in sorted(p for p in (ROOT / "examples" / "expected").iterdir() if p.is_dir()):
+        put("run", program.name, isa + WORDS + image_words(program / (program.name + ".hex")))
+    for i, effect in enumerate(NOTATION):
+        description = (
+            "$INST\nT - 3 0 0 1 1  1 -1 -1 -1  OP X Y W  OP X Y W\nefeito: " + effect +
+            "\n$ENDFLAGS\nHLT - 0 0 0 1 1  0 F F F  OP A B D  OP A B D\nefeito: halt\n$ENDFLAGS\n$ENDINST\n"
+        ).encode()
+        put("run", f"notation{i}", description + WORDS + bytes([0x11, 0x23, 0x10, 0x45, 0x0F, 0xFF, 0x00, 0x07]))
+
+
+def image_words(hex_file):
+    """The data bytes of an Intel HEX file, in order."""
+    data = b""
+    for line in hex_file.read_text().splitlines():
+        if line.startswith(":") and line[7:9] == "00":
+            data += bytes.fromhex(line[9:-2])
+    return data
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 # CI leg: proves that the benchmarks run, and asserts no timing. The benchmark command
 # assembles the 10,000-line program with z7ari and with GNU as once each (one pair after
 # the warm-ups, sizes 100,000 and 1,000,000 are left out), the micro-benchmarks run each
-# case briefly, and the Java benchmark makes a few calls in one JVM.
+# case briefly, the Java benchmark makes a few calls in one JVM, and the simulator's
+# benchmark counts its two runs under callgrind.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${Z7_BENCH_BUILD:-build-bench}
@@ -12,6 +13,7 @@ source .ci/lib.sh
 need python3 python3
 need as binutils
 need /usr/include/benchmark/benchmark.h libbenchmark-dev
+need valgrind valgrind
 install_needed --no-install-recommends
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZ7_TESTS=OFF -DZ7_JNI=ON -DZ7_BENCH=ON -DZ7_WERROR=ON >/dev/null
@@ -25,3 +27,6 @@ echo "-- micro-benchmarks"
 
 echo "-- in-process calls from Java"
 bench/java/run.sh -b "$build" 20
+
+echo "-- the simulator's benchmark"
+bash bench/sim_bench.sh -j"$jobs"

@@ -6,6 +6,9 @@
 #include <algorithm>
 
 #include "core/numbers.hpp"
+#include "core/text.hpp"
+#include "diag/errors.hpp"
+#include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "passes/encoding.hpp"
 
@@ -271,6 +274,52 @@ std::string instruction_text(const CodeTemplate& t, const DecodedWord& d) {
     separator = ',';
   }
   return text;
+}
+
+namespace {
+
+// The decoded line encoded again with pass 5's filling of the code slots: the mnemonic
+// must read as this instruction and each operand as a register or a constant, as pass 1
+// would class them, and the slots named by camp1..camp4 must spell the word. This proves
+// what an assembly of the line gives without running one for every word.
+bool encodes_to(const InstrList& instr_list, const CodeTemplate& t, const DecodedWord& d, std::uint16_t word) {
+  TextOut scratch;
+  Reporter rep(scratch);
+  const InstrDef& def = *t.def;
+  if (classify_token(def.Nome, instr_list, rep, 0) != TC_INSTRUCTION) return false;
+  CodeSlots slots{def.Cod1, def.Cod2, def.Cod3, def.Cod4};
+  for (int r : d.registers) {
+    std::string token = "R" + std::to_string(r);
+    if (classify_token(token, instr_list, rep, 0) != TC_REGISTER) return false;
+    fill_register_slot(token, slots);
+  }
+  for (std::size_t j = 0; j < d.constants.size(); ++j) {
+    std::string token = constant_token(t, static_cast<int>(j), d.constants[j]);
+    if (classify_token(token, instr_list, rep, 0) != TC_CONSTANT) return false;
+    fill_constant_slots(token, slots, rep, 0);
+    if (rep.failed()) return false;
+  }
+  std::string code;
+  return append_code_text(camp_slots(def), slots, code) && code == hex_text(word, 4);
+}
+
+}  // namespace
+
+WordDecoder::WordDecoder(const InstrList& instr_list) : instr_list_(&instr_list) {
+  for (const InstrDef& def : instr_list) {
+    if (!is_reachable(instr_list, def)) continue;
+    CodeTemplate t = model_template(def);
+    if (is_decodable(t)) templates_.push_back(std::move(t));
+  }
+}
+
+std::optional<WordDecoder::Match> WordDecoder::decode(std::uint16_t word, std::size_t from) const {
+  for (std::size_t i = from; i < templates_.size(); ++i) {
+    const CodeTemplate& t = templates_[i];
+    std::optional<DecodedWord> d = decode_word(t, word);
+    if (d && encodes_to(*instr_list_, t, *d, word)) return Match{i, std::move(*d)};
+  }
+  return std::nullopt;
 }
 
 }  // namespace z7

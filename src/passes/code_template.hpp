@@ -94,4 +94,25 @@ std::string constant_token(const CodeTemplate& t, int j, std::int32_t value);
 // The line in normal form: "LDL R1,#0FH".
 std::string instruction_text(const CodeTemplate& t, const DecodedWord& d);
 
+// Which instruction a code word is, for every reader of code words (the disassembler, the
+// simulator): the first template, in file order, among the reachable and decodable ones,
+// whose model gives the word and whose decoded line, encoded again with pass 5's filling
+// of the code slots, spells the word. The list must outlive the decoder and stay as it is.
+class WordDecoder {
+ public:
+  explicit WordDecoder(const InstrList& instr_list);
+
+  struct Match {
+    std::size_t index = 0;  // among templates()
+    DecodedWord operands;
+  };
+  // The first match at index `from` or after it, or nothing.
+  std::optional<Match> decode(std::uint16_t word, std::size_t from = 0) const;
+  const std::vector<CodeTemplate>& templates() const { return templates_; }
+
+ private:
+  const InstrList* instr_list_;
+  std::vector<CodeTemplate> templates_;
+};
+
 }  // namespace z7

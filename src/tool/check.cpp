@@ -13,9 +13,10 @@
 
 #include "core/numbers.hpp"
 #include "core/text.hpp"
+#include "isa/description_scan.hpp"
 #include "passes/code_template.hpp"
 #include "passes/encoding.hpp"
-#include "tool/description_scan.hpp"
+#include "sim/effects.hpp"
 
 namespace z7::tool {
 
@@ -25,7 +26,7 @@ bool has_lower_case(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
-constexpr std::size_t kFieldCount = kInstructionFields;
+constexpr std::size_t kFieldCount = 19;
 
 bool is_number(std::string_view token) {
   std::size_t i = (!token.empty() && (token[0] == '+' || token[0] == '-')) ? 1 : 0;
@@ -377,11 +378,12 @@ InstructionCheck Checker::check_instruction(std::size_t i) {
     add(c, Severity::Error, "o bloco " + whose + " nao termina com $ENDFLAGS antes do fim do arquivo");
   }
   // A forgotten $ENDFLAGS: the next instruction line is read as a flag line, and skipped.
-  for (const ScannedFlagLine& flag : si.long_flag_lines) {
-    if (!looks_like_instruction(flag.tokens)) continue;
+  for (const TextLine& flag : si.flag_lines) {
+    const std::vector<std::string> tokens = line_tokens(flag.text);
+    if (!looks_like_instruction(tokens)) continue;
     c.findings.push_back(
         Finding{flag.line, Severity::Warning,
-                joined({"esta linha parece a instrucao ", flag.tokens[0], " dentro das flags de ",
+                joined({"esta linha parece a instrucao ", tokens[0], " dentro das flags de ",
                         def.Nome.empty() ? std::string_view("(sem nome)") : def.Nome, ": falta $ENDFLAGS?"})});
   }
   check_names(i, c);
@@ -448,11 +450,32 @@ std::vector<Finding> Checker::run() {
   return std::move(findings_);
 }
 
+// The effect lines: their errors and warnings and, once any instruction states its effect,
+// each instruction a word can decode to that states none.
+void check_effects(const DescriptionScan& scan, std::vector<Finding>& findings) {
+  const sim::EffectSet effects = sim::parse_effects(scan);
+  for (const sim::EffectProblem& p : effects.problems) {
+    findings.push_back(Finding{p.line, p.error ? Severity::Error : Severity::Warning, p.text});
+  }
+  if (!effects.any_stated) return;
+  for (std::size_t i = 0; i < effects.effects.size(); ++i) {
+    const InstrDef& def = scan.instr_list[i];
+    if (effects.effects[i].stated || !is_reachable(scan.instr_list, def) || !is_decodable(model_template(def)))
+      continue;
+    findings.push_back(Finding{scan.instructions[i].line, Severity::Warning,
+                               def.Nome + " nao tem linha de efeito: t7tool run para nela (sem-efeito)"});
+  }
+}
+
 }  // namespace
 
 std::vector<Finding> check_description(const std::string& text) {
   DescriptionScan scan = scan_description(text);
-  return Checker(scan).run();
+  std::vector<Finding> findings = Checker(scan).run();
+  check_effects(scan, findings);
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  return findings;
 }
 
 int run_check(Run& run, const Args& args) {

@@ -16,6 +16,7 @@
 #include "tool/grammar.hpp"
 #include "tool/image.hpp"
 #include "tool/lint.hpp"
+#include "tool/run.hpp"
 #include "tool/vectors.hpp"
 
 namespace z7::tool {
@@ -35,6 +36,8 @@ constexpr const char* kUsage =
     "  lint DESCRICAO FONTE [--json] [--breve] [--uma-linha] [--cor QUANDO]\n"
     "       [--ignora AVISO[,AVISO...]]\n"
     "                                  aponta todos os erros do fonte e as armadilhas\n"
+    "  run DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--imagem] [--traco] [--json]\n"
+    "                                  executa o programa com o efeito de cada instrucao\n"
     "\"t7tool COMANDO --help\" mostra a ajuda de um comando, \"t7tool --version\" a versao.\n"
     "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado.\n";
 
@@ -135,6 +138,23 @@ constexpr const char* kLintHelp =
     "  --ignora AVISO,... cala esses avisos no arquivo inteiro\n"
     "Saida: 0 sem erros (avisos podem haver), 1 com erros, 2 uso errado.\n";
 
+constexpr const char* kRunUsage =
+    "uso: t7tool run DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--imagem] [--traco] [--json]\n";
+constexpr const char* kRunHelp =
+    "Monta o fonte como o lint (sem gravar arquivo) e executa o programa desde o reset, com o\n"
+    "que cada instrucao faz escrito nas linhas \"efeito:\" da descricao. Mostra cada saida\n"
+    "quando acontece (porta 1: 0032 (50)) e, no fim, por que parou, os passos, o PC, os\n"
+    "registradores, as flags e as palavras da memoria que o programa mudou.\n"
+    "  --passos N          para depois de N instrucoes (padrao 1000000)\n"
+    "  --entrada P:V,...   as palavras que IN le da porta P (0 a 15), em ordem; V em decimal\n"
+    "                      (-32768 a 65535) ou em hexadecimal com H no fim (0FFFFH); uma vez por porta\n"
+    "  --imagem            carrega so a imagem HEX de 128 palavras, como a placa, e nao os dados DB\n"
+    "  --traco             uma linha por passo: passo, endereco, palavra, linha do fonte e o que mudou\n"
+    "  --json              um objeto JSON\n"
+    "Paradas: hlt, passos (o limite), entrada (IN sem entrada na porta), invalida (palavra que\n"
+    "nenhuma instrucao da), sem-efeito (instrucao sem linha de efeito).\n"
+    "Saida: 0 em hlt, 1 em outra parada ou erro, 2 uso errado.\n";
+
 // The options of each command, beside its usage text.
 constexpr Option kOutputOption = {.name = "-o", .takes_value = true, .names_file = true};
 
@@ -158,6 +178,11 @@ constexpr Option kLintOptions[] = {
     {.name = "--cor", .takes_value = true, .choices = kLintColourNames, .unknown_choice = "cor desconhecida"},
     {.name = "--ignora", .takes_value = true},
 };
+constexpr Option kRunOptions[] = {{.name = "--passos", .takes_value = true},
+                                  {.name = "--entrada", .takes_value = true},
+                                  {.name = "--imagem"},
+                                  {.name = "--traco"},
+                                  {.name = "--json"}};
 
 // One row a command: a new command is a row here and a file of its own.
 constexpr Command kCommands[] = {
@@ -168,6 +193,7 @@ constexpr Command kCommands[] = {
     {"grammar", run_grammar, kGrammarUsage, kGrammarHelp, kGrammarOptions},
     {"vectors", run_vectors, kVectorsUsage, kVectorsHelp, kVectorsOptions},
     {"lint", run_lint, kLintUsage, kLintHelp, kLintOptions},
+    {"run", run_run, kRunUsage, kRunHelp, kRunOptions},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The command line of t7tool: the subcommands check, disasm, image, explain, grammar,
-// vectors and lint, each with --help. Exit status 0 on success, 1 on findings or errors,
+// vectors, lint and run, each with --help. Exit status 0 on success, 1 on findings or errors,
 // 2 on bad usage.
 #pragma once
 

@@ -17,13 +17,13 @@
 #include "core/text.hpp"
 #include "diag/errors.hpp"
 #include "io/textio.hpp"
+#include "isa/description_scan.hpp"
 #include "output/writers.hpp"
 #include "passes/code_template.hpp"
 #include "passes/encoding.hpp"
 #include "passes/passes.hpp"
 #include "tool/charset.hpp"
 #include "tool/check.hpp"
-#include "tool/description_scan.hpp"
 #include "tool/findings.hpp"
 #include "tool/lint_slips.hpp"
 #include "tool/near_names.hpp"
@@ -1124,17 +1124,12 @@ LintFinding file_finding(const std::string& file, bool opened) {
   return f;
 }
 
-namespace {
-
-// The bytes of a file that lint reads, or its finding when it does not open or read.
 std::optional<std::string> lint_input(Run& run, const std::string& name, std::vector<LintFinding>& failures) {
   FileBytes file = run.read(name);
   if (file.read()) return std::move(file.bytes);
   failures.push_back(file_finding(name, file.status == ReadStatus::NotRead));
   return std::nullopt;
 }
-
-}  // namespace
 
 int run_lint(Run& run, const Args& args) {
   if (args.inputs.size() != 2) return run.usage("sao precisos a descricao e o fonte");

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,13 @@ std::vector<LintFinding> lint_program(const std::string& description_name, const
 
 // A file that cannot be opened ("abertura") or read ("leitura"), at FILE:1:1.
 LintFinding file_finding(const std::string& file, bool opened);
+
+// The bytes of a file that lint reads, or nothing after its finding went to `failures`
+// (a file that does not open, "abertura", or does not read, "leitura").
+std::optional<std::string> lint_input(Run& run, const std::string& name, std::vector<LintFinding>& failures);
+
+// A finding as the JSON object of --json.
+std::string json_finding(const LintFinding& f);
 
 struct LintFormat {
   bool json = false;

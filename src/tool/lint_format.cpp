@@ -30,17 +30,6 @@ std::string json_list(const std::vector<std::string>& texts) {
   return out + "]";
 }
 
-std::string json_finding(const LintFinding& f) {
-  std::string out = "{\"file\": " + json_string(f.file) + ", \"line\": " + std::to_string(f.line) +
-                    ", \"column\": " + std::to_string(f.column) + ", \"severity\": \"" + (f.error ? "erro" : "aviso") +
-                    "\", \"code\": ";
-  const bool numeric = !f.code.empty() && f.code.find_first_not_of("0123456789") == std::string::npos;
-  out += !f.error ? "null" : numeric ? f.code : json_string(f.code);
-  out += ", \"id\": " + (f.error ? std::string("null") : json_string(f.id));
-  out += ", \"message\": " + json_string(f.message) + ", \"notes\": " + json_list(f.notes);
-  return out + ", \"help\": " + json_list(f.help) + "}";
-}
-
 // `text` in `colour` when colours are on.
 std::string painted(bool on, std::string_view colour, std::string_view text) {
   return on ? joined({colour, text, kReset}) : std::string(text);
@@ -61,6 +50,17 @@ std::string caret_padding(std::string_view line, std::int32_t columns) {
 }
 
 }  // namespace
+
+std::string json_finding(const LintFinding& f) {
+  std::string out = "{\"file\": " + json_string(f.file) + ", \"line\": " + std::to_string(f.line) +
+                    ", \"column\": " + std::to_string(f.column) + ", \"severity\": \"" + (f.error ? "erro" : "aviso") +
+                    "\", \"code\": ";
+  const bool numeric = !f.code.empty() && f.code.find_first_not_of("0123456789") == std::string::npos;
+  out += !f.error ? "null" : numeric ? f.code : json_string(f.code);
+  out += ", \"id\": " + (f.error ? std::string("null") : json_string(f.id));
+  out += ", \"message\": " + json_string(f.message) + ", \"notes\": " + json_list(f.notes);
+  return out + ", \"help\": " + json_list(f.help) + "}";
+}
 
 std::string format_lint(const std::vector<LintFinding>& findings, LintFormat format) {
   const bool c = format.colour;

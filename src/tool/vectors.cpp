@@ -17,10 +17,10 @@
 #include "core/text.hpp"
 #include "diag/errors.hpp"
 #include "io/textio.hpp"
+#include "isa/description_scan.hpp"
 #include "output/writers.hpp"
 #include "passes/code_template.hpp"
 #include "passes/encoding.hpp"
-#include "tool/description_scan.hpp"
 
 namespace z7::tool {
 

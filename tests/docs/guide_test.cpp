@@ -1,10 +1,10 @@
 // The examples of docs/linguagem.md. A fenced block "```asm exemplo=NAME" is a source; the
 // blocks "```text saida=NAME" (what z7ari prints for it, banner left out), "listagem=NAME"
-// (its listing file) and "explica=NAME" (what t7tool explain prints on both streams) are
-// what the guide says about it, and "descricao=NAME" a description to assemble it with in
-// place of examples/z7.isa. Each source is assembled as "z7ari NAME.asm -l - DESCRIPTION";
-// the bytes are compared after decoding Windows-1252, turning CR LF into LF and dropping
-// the blank lines at the end.
+// (its listing file), "explica=NAME" (what t7tool explain prints on both streams) and
+// "executa=NAME" (what t7tool run prints on both streams) are what the guide says about it,
+// and "descricao=NAME" a description to assemble it with in place of examples/z7.isa. Each source is assembled as
+// "z7ari NAME.asm -l - DESCRIPTION"; the bytes are compared after decoding Windows-1252, turning CR LF into LF and
+// dropping the blank lines at the end.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -130,7 +130,7 @@ TEST(GuideBlocks, EveryExampleIsMarkedAndShown) {
   for (const Block& b : guide.blocks) {
     SCOPED_TRACE(kGuide + ":" + std::to_string(b.line));
     EXPECT_TRUE(b.kind == "exemplo" || b.kind == "saida" || b.kind == "listagem" || b.kind == "explica" ||
-                b.kind == "descricao")
+                b.kind == "executa" || b.kind == "descricao")
         << b.kind;
     EXPECT_TRUE(seen.insert(b.kind + "=" + b.name).second) << "twice: " << b.kind << "=" << b.name;
     if (b.kind == "exemplo") examples.insert(b.name);
@@ -170,6 +170,10 @@ TEST_F(GuideExamples, EveryExamplePrintsWhatTheGuideShows) {
     if (const auto it = blocks.find("explica"); it != blocks.end()) {
       const t7test::ProgramRun explain = t7test::run_t7tool({"explain", isa, source});
       EXPECT_EQ(readable(explain.out + explain.err), trimmed(it->second->text));
+    }
+    if (const auto it = blocks.find("executa"); it != blocks.end()) {
+      const t7test::ProgramRun run_it = t7test::run_t7tool({"run", isa, source});
+      EXPECT_EQ(readable(run_it.out + run_it.err), trimmed(it->second->text));
     }
   }
 }

@@ -10,10 +10,10 @@
 
 #include "core/numbers.hpp"
 #include "generated_sets.hpp"
+#include "isa/description_scan.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "passes/code_template.hpp"
 #include "tool/check.hpp"
-#include "tool/description_scan.hpp"
 #include "tool_test.hpp"
 
 namespace z7::tool {

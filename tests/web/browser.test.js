@@ -3,11 +3,15 @@
 // assembled through the page, and for every console-mode golden case with four
 // arguments, run through the page's core, the bytes of the HEX image, the listing, the
 // symbol file and the console are the console program's for the same names. Also: an
-// error shows its report, the memory map points at the listing, the source survives a
-// reload, and nothing is fetched from elsewhere.
+// error shows its report and opens its tab; lint's findings sit on their lines and
+// columns with their notes on hover; the description's checker; help on hover; the two
+// views of the memory map and the listing line a cell marks; a shared link; the source
+// survives a reload; no horizontal scroll and no control covered at 400 and 1280 pixels;
+// axe-core finds nothing serious; nothing is fetched from elsewhere. Screenshots of each
+// state go to Z7_SCREENSHOTS when it names a folder.
 //
 // Environment: Z7_JS_MODULES (tests/js/install.sh), Z7_SITE (the folder web/build.sh
-// made), Z7ARI (the console program), Z7_SOURCE_DIR (the tree).
+// made), Z7ARI (the console program), T7TOOL, Z7_SOURCE_DIR (the tree), Z7_SCREENSHOTS.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -158,6 +162,33 @@ test('the console-mode golden cases with four arguments give the console program
   assert.ok(count >= 40, `only ${count} cases`);
 });
 
+const isa = () => fs.readFileSync(path.join(tree, 'examples/z7.isa'));
+
+// Saves a screenshot of the page for a person to look at, when Z7_SCREENSHOTS names a folder.
+const shots = process.env.Z7_SCREENSHOTS || '';
+async function shoot(page, name) {
+  if (!shots) return;
+  fs.mkdirSync(shots, { recursive: true });
+  await page.screenshot({ path: path.join(shots, `${name}.png`), fullPage: true });
+}
+
+// Puts a program into the editor and assembles it at once, as Ctrl+Enter does.
+async function assembleSource(page, text, name) {
+  await page.evaluate(([t, n]) => window.z7.setSource(t, n), [text, name]);
+  await page.click('#assemble');
+}
+
+// The page's coordinates of line `line`, column `column` (from 1) of the source editor.
+async function sourceCoords(page, line, column) {
+  return page.evaluate(([l, c]) => {
+    const { view } = window.z7.editors().source;
+    const at = view.state.doc.line(l).from + c - 1;
+    view.dispatch({ effects: [] });
+    const r = view.coordsAtPos(at);
+    return { x: r.left + 3, y: (r.top + r.bottom) / 2 };
+  }, [line, column]);
+}
+
 // The page's t7tool calls of its last run (explain, lint and the five images), as
 // plain arrays.
 async function lastToolRuns(page) {
@@ -171,15 +202,12 @@ async function lastToolRuns(page) {
 
 test('the page\'s explanation, lint and memory images are t7tool\'s bytes and statuses', async () => {
   const { page } = await harness.openPage(browser, server.url);
-  const isa = fs.readFileSync(path.join(tree, 'examples/z7.isa'));
   const bad = '        .CODE\n        LDL R1\n        JMPD NOWHERE\n        .ENDCODE\n';
   for (const [name, source] of [['tabela.asm', fs.readFileSync(path.join(tree, 'examples/tabela.asm'))],
     ['erro.ASM', Buffer.from(bad)]]) {
-    await page.fill('#source', source.toString('latin1'));
-    await page.fill('#source-name', name);
-    await page.click('#assemble');
+    await assembleSource(page, source.toString('latin1'), name);
     const got = await lastToolRuns(page);
-    const files = { [name]: source, 'z7.isa': isa };
+    const files = { [name]: source, 'z7.isa': isa() };
     // explain's error goes to standard error; the page holds both streams in one buffer.
     const explain = nativeTool(files, ['explain', 'z7.isa', name]);
     assert.strictEqual(got.explain.status, explain.status, `${name}: explain status`);
@@ -197,41 +225,496 @@ test('the page\'s explanation, lint and memory images are t7tool\'s bytes and st
   }
 });
 
-test('an error shows its report; the memory map points at the listing; the source survives a reload', async () => {
+test('an error shows its report and opens its tab; the source and its name survive a reload', async () => {
   const { page } = await harness.openPage(browser, server.url);
   const bad = '        .CODE\n        LDL R1\n        .ENDCODE\n';
-  await page.fill('#source', bad);
+  await page.click('#tab-hex');
+  await page.evaluate((t) => window.z7.setSource(t), bad);
   await page.fill('#source-name', 'erro.ASM');
   await page.click('#assemble');
   const run = await lastRun(page);
-  const want = nativeRun({ 'erro.ASM': Buffer.from(bad), 'z7.isa': fs.readFileSync(path.join(tree, 'examples/z7.isa')) }, [], ['erro.ASM', '-l', '-', 'z7.isa']);
+  const want = nativeRun({ 'erro.ASM': Buffer.from(bad), 'z7.isa': isa() }, [], ['erro.ASM', '-l', '-', 'z7.isa']);
   assert.strictEqual(run.status, 1);
   assertSameBytes(run.console, want.stdout, 'error console');
   assert.strictEqual(await page.textContent('#console'), want.stdout.toString('latin1'));
+  assert.strictEqual(await page.getAttribute('#tab-console', 'aria-selected'), 'true');
+  assert.ok(await page.isVisible('#console'));
+  // The banner is one line that opens.
+  assert.strictEqual(await page.evaluate(() => document.querySelector('#console details.banner').open), false);
   // Every error and trap, as t7tool lint prints them on this platform: in UTF-8, as is the
   // explanation's error, which quotes the assembler's Windows-1252 message.
-  const lint = nativeTool({ 'erro.ASM': Buffer.from(bad), 'z7.isa': fs.readFileSync(path.join(tree, 'examples/z7.isa')) },
-    ['lint', 'z7.isa', 'erro.ASM']);
+  const lint = nativeTool({ 'erro.ASM': Buffer.from(bad), 'z7.isa': isa() }, ['lint', 'z7.isa', 'erro.ASM']);
   assert.match(lint.stdout.toString('utf8'), /erro\.ASM:2:9: erro \[101\]/);
   assert.strictEqual(await page.textContent('#lint'), lint.stdout.toString('utf8'));
   assert.strictEqual(await page.textContent('#explain'), 'erro.ASM:2: erro: Instrucao com formato inválido. (        LDL R1)\n');
+  await shoot(page, '1280-erro');
 
   await page.reload();
   await page.waitForFunction(() => window.z7 && window.z7.ready);
-  assert.strictEqual(await page.inputValue('#source'), bad);
+  assert.strictEqual(await page.evaluate(() => window.z7.getSource()), bad);
   assert.strictEqual(await page.inputValue('#source-name'), 'erro.ASM');
 
   await page.selectOption('#example', 'tabela.asm');
   await page.waitForFunction(() => document.getElementById('source-name').value === 'tabela.asm');
   await page.click('#assemble');
-  assert.strictEqual(await page.locator('#memory-map .cell').count(), 128);
-  assert.strictEqual(await page.locator('#memory-map .cell.code').count(), 14);
-  assert.strictEqual(await page.locator('#memory-map .cell.data').count(), 5);
-  await page.click('#memory-map .cell[data-address="000E"]');
-  assert.strictEqual(await page.textContent('#listing .hit'), '000E\t0004\tCOUNT\n');
   const links = await page.$$eval('#downloads a', (as) => as.map((a) => a.download));
   assert.deepStrictEqual(links, ['tabela-console.txt', 'tabela.hex', 'tabela.txt', 'tabela.sym', 'debug.inf',
     'tabela.logisim', 'tabela.mif', 'tabela.coe', 'tabela.mem', 'tabela.bin']);
+  // A link saves the bytes of its file.
+  const [saved] = await Promise.all([page.waitForEvent('download'), page.click('#downloads a[download="tabela.hex"]')]);
+  const native = nativeRun({ 'tabela.asm': fs.readFileSync(path.join(tree, 'examples/tabela.asm')), 'z7.isa': isa() }, [],
+    ['tabela.asm', '-l', '-', 'z7.isa']);
+  assertSameBytes(fs.readFileSync(await saved.path()), native.files['tabela.hex'], 'saved tabela.hex');
+});
+
+test('lint\'s findings sit on their lines and columns, with their notes and ajuda on hover, and a click on the list moves the cursor there', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  const text = '        .CODE\nINICIO: LDL  R1, TABELA\n        ADDI R1, #20\n        HLT\n        .ENDCODE\nTABELA: DB\n';
+  const want = nativeTool({ 'dois.asm': Buffer.from(text), 'z7.isa': isa() }, ['lint', 'z7.isa', 'dois.asm', '--json'])
+    .stdout.toString('utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
+  assert.deepStrictEqual(want.map((f) => [f.line, f.column, f.severity]), [[2, 18, 'aviso'], [3, 18, 'erro']]);
+  await assembleSource(page, text, 'dois.asm');
+
+  // The editor's diagnostics: the token under each finding, its severity.
+  const shown = await page.evaluate(() => {
+    const { view } = window.z7.editors().source;
+    const marks = [...view.dom.querySelectorAll('.cm-lintRange')];
+    return marks.map((m) => {
+      const from = view.posAtDOM(m, 0);
+      const line = view.state.doc.lineAt(from);
+      return { line: line.number, column: from - line.from + 1, text: m.textContent, error: m.classList.contains('cm-lintRange-error') };
+    });
+  });
+  assert.deepStrictEqual(shown, [
+    { line: 2, column: 18, text: 'TABELA', error: false },
+    { line: 3, column: 18, text: '#20', error: true },
+  ]);
+  assert.strictEqual(await page.locator('.cm-gutter-lint .cm-lint-marker-error').count(), 1);
+  assert.strictEqual(await page.locator('.cm-gutter-lint .cm-lint-marker-warning').count(), 1);
+
+  // Hover: the message, every note and every ajuda of the finding.
+  for (const f of want) {
+    const at = await sourceCoords(page, f.line, f.column);
+    await page.mouse.move(at.x, at.y);
+    const tip = page.locator('.cm-tooltip-lint .z7-finding');
+    await tip.first().waitFor();
+    const tipText = await tip.first().textContent();
+    assert.ok(tipText.includes(f.message), tipText);
+    for (const n of f.notes) assert.ok(tipText.includes('nota: ' + n), `${tipText} lacks ${n}`);
+    for (const h of f.help || []) assert.ok(tipText.includes('ajuda: ' + h), `${tipText} lacks ${h}`);
+    if (f.severity === 'erro') await shoot(page, '1280-achado-hover');
+    await page.mouse.move(1, 1);
+    await tip.first().waitFor({ state: 'detached' });
+  }
+
+  // The list under the editor, in lint's order; a click puts the cursor at the finding.
+  assert.strictEqual(await page.locator('#findings li').count(), 2);
+  assert.strictEqual(await page.textContent('#summary'), '1 erro, 1 aviso');
+  await page.click('#findings li:nth-child(2) button.finding');
+  const cursor = await page.evaluate(() => {
+    const { view } = window.z7.editors().source;
+    const head = view.state.selection.main.head;
+    const line = view.state.doc.lineAt(head);
+    return [line.number, head - line.from + 1, view.hasFocus];
+  });
+  assert.deepStrictEqual(cursor, [3, 18, true]);
+});
+
+test('hover on a mnemonic gives its form, ranges and code word; the source is coloured from the core\'s classes; completion offers the mnemonics', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  await assembleSource(page, '        .CODE\nLACO:   ADDI R1, #3   ; soma\n        JMPD LACO\n        .ENDCODE\n', 'ajuda.asm');
+  const classes = await page.$$eval('#source-editor .cm-line:nth-child(2) span', (ss) => ss.map((s) => [s.className, s.textContent]));
+  assert.deepStrictEqual(classes, [['z7-rotulo', 'LACO:'], ['z7-instrucao', 'ADDI'], ['z7-registrador', 'R1'],
+    ['z7-constante', '#3'], ['z7-comentario', '; soma']]);
+  const at = await sourceCoords(page, 2, 9);
+  await page.mouse.move(at.x, at.y);
+  const help = page.locator('.cm-tooltip-hover .z7-help');
+  await help.first().waitFor();
+  const text = await help.first().textContent();
+  assert.match(text, /ADDI/);
+  assert.match(text, /4 bits: de -8 a 15/);
+  assert.match(text, /Código: 4 r1 0 k1 — dígito 1 = 4; dígito 2 = 1º registrador; dígito 3 = 0; dígito 4 = 1ª constante, bits 3-0/);
+  assert.match(text, /linha \d+ da descrição/);
+  await shoot(page, '1280-ajuda-mnemonico');
+  await page.mouse.move(1, 1);
+
+  // Completion: typing the start of a mnemonic offers the description's names.
+  await page.evaluate(() => {
+    const { view } = window.z7.editors().source;
+    view.focus();
+    const end = view.state.doc.line(3).to;
+    view.dispatch({ selection: { anchor: end } });
+  });
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('        JZ');
+  const options = page.locator('.cm-tooltip-autocomplete li');
+  await options.first().waitFor();
+  const labels = await options.allTextContents();
+  assert.ok(labels.some((l) => l.startsWith('JZD')), labels.join('|'));
+});
+
+test('the description has its own editor, with t7tool check\'s findings on their lines', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  const bad = 'x\n$INST\nFOO - 1 0 0 1 1 1 -1 0 0 OP A B C OP A B Q\n$ENDFLAGS\n$ENDINST\n';
+  const want = nativeTool({ 'bad.isa': Buffer.from(bad) }, ['check', 'bad.isa']).stdout.toString('latin1');
+  assert.match(want, /^bad\.isa:3: erro: /);
+  await page.evaluate((t) => window.z7.editors().description.setText(t), bad);
+  await page.click('#assemble');
+  assert.ok(await page.evaluate(() => document.getElementById('description-box').open));
+  const items = await page.$$eval('#description-findings li', (ls) => ls.map((l) => l.textContent));
+  assert.deepStrictEqual(items, ['3' + want.replace(/^bad\.isa:3: /, '').trimEnd()]);
+  const marked = await page.evaluate(() => {
+    const { view } = window.z7.editors().description;
+    return [...view.dom.querySelectorAll('.cm-lintRange-error')].map((m) => view.state.doc.lineAt(view.posAtDOM(m, 0)).number);
+  });
+  assert.deepStrictEqual(marked, [3]);
+  await shoot(page, '1280-descricao');
+});
+
+test('the memory map: the image in its order against the addresses, cells that disagree point at the finding, a click marks the listing line and moves no other', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  await page.selectOption('#example', 'tabela.asm');
+  await page.waitForFunction(() => document.getElementById('source-name').value === 'tabela.asm');
+  await page.click('#assemble');
+  await page.click('#tab-memory');
+  assert.strictEqual(await page.locator('#memory-image .cell').count(), 128);
+  assert.strictEqual(await page.locator('#memory-image .cell.code').count(), 14);
+  assert.strictEqual(await page.locator('#memory-image .cell.data').count(), 0);
+  assert.strictEqual(await page.locator('#memory-addresses .cell.code').count(), 14);
+  assert.strictEqual(await page.locator('#memory-addresses .cell.data').count(), 5);
+  await page.check('input[name="memory-view"][value="addresses"]');
+  await page.click('#memory-addresses .cell[data-address="000E"]');
+  assert.strictEqual(await page.textContent('#memory-listing .hit'), '000E\t0004\tCOUNT\n');
+  assert.strictEqual(await page.textContent('#listing .hit'), '000E\t0004\tCOUNT\n');
+
+  // A .ORG in the code: word 0003 of the image is the HLT at 0010.
+  const org = '        .CODE\nINICIO: LDL  R1, #7\n        OUT  R1, #1\n        JMPD FIM\n        .ORG #10H\nFIM:    HLT\n        .ENDCODE\n';
+  await assembleSource(page, org, 'org.asm');
+  await page.click('#tab-memory');
+  await page.check('input[name="memory-view"][value="image"]');
+  const imageCells = await page.$$eval('#memory-image .cell', (cs) => cs.slice(0, 5).map((c) => [c.dataset.slot, c.textContent, c.className]));
+  assert.deepStrictEqual(imageCells, [
+    ['0000', '2107', 'cell code'], ['0001', 'F101', 'cell code'], ['0002', '600D', 'cell code'],
+    ['0003', '0FFF', 'cell code issue'], ['0004', '0000', 'cell free'],
+  ]);
+  assert.match(await page.getAttribute('#memory-image .cell[data-slot="0003"]', 'title'), /linha 6, cujo endereço é 0010/);
+  const addressCells = await page.$$eval('#memory-addresses .cell', (cs) => cs.map((c) => [c.dataset.address, c.textContent, c.className]));
+  assert.deepStrictEqual(addressCells, [
+    ['0000', '2107', 'cell code'], ['0001', 'F101', 'cell code'], ['0002', '600D', 'cell code'], ['0010', '0FFF', 'cell code issue'],
+  ]);
+  assert.match(await page.textContent('#memory-addresses .fold'), /13 palavras livres \(0003 a 000F\)/);
+  await shoot(page, '1280-memoria-imagem');
+  await page.check('input[name="memory-view"][value="addresses"]');
+  await shoot(page, '1280-memoria-enderecos');
+
+  // The link of a disagreement goes to lint's finding.
+  const link = page.locator('#memory-issues button.link').first();
+  assert.match(await link.textContent(), /fora-de-posicao, linha 6/);
+  await link.click();
+  const cursorLine = await page.evaluate(() => {
+    const { view } = window.z7.editors().source;
+    return view.state.doc.lineAt(view.state.selection.main.head).number;
+  });
+  assert.strictEqual(cursorLine, 6);
+
+  // A click leaves every other listing line where it was.
+  await page.click('#tab-memory');
+  // Each line's place within the listing's box, whatever the box's own scroll.
+  const places = () => page.$$eval('#memory-listing .listing-line', (ls) => ls.map((l) => {
+    const box = l.parentElement.getBoundingClientRect();
+    const r = l.getBoundingClientRect();
+    return [r.top - box.top + l.parentElement.scrollTop, r.left - box.left, r.height, r.width];
+  }));
+  const width = () => page.$eval('#memory-listing', (b) => b.scrollWidth);
+  const before = await places();
+  const widthBefore = await width();
+  await page.click('#memory-addresses .cell[data-address="0010"]');
+  assert.strictEqual(await page.textContent('#memory-listing .hit'), '0010\t0FFF\tHLT\n');
+  assert.deepStrictEqual(await places(), before);
+  assert.strictEqual(await width(), widthBefore);
+  await page.check('input[name="memory-view"][value="image"]');
+  await page.click('#memory-image .cell[data-slot="0001"]');
+  assert.strictEqual(await page.textContent('#memory-listing .hit'), '0001\tF101\tOUT R1,#1\n');
+  assert.deepStrictEqual(await places(), before);
+});
+
+test('a shared link opened in a fresh page gives the same source, its name and a description of its own', async () => {
+  const { page } = await harness.openPage(browser, server.url);
+  const text = '; compartilhado: ação\n        .CODE\n        HLT\n        .ENDCODE\n';
+  const own = isa().toString('latin1').replace('NOP   -', 'NOP   NADA');
+  await page.evaluate((t) => window.z7.editors().description.setText(t), own);
+  await page.evaluate(([t, n]) => window.z7.setSource(t, n), [text, 'compartilhado.asm']);
+  const url = await page.evaluate(() => window.z7.shareLink());
+  assert.ok(url.startsWith(server.url + '#'), url);
+  assert.strictEqual(await page.inputValue('#share-link'), url);
+
+  const fresh = await browser.newContext();
+  const other = await fresh.newPage();
+  await other.goto(url);
+  await other.waitForFunction(() => window.z7 && window.z7.ready);
+  assert.strictEqual(await other.evaluate(() => window.z7.getSource()), text);
+  assert.strictEqual(await other.inputValue('#source-name'), 'compartilhado.asm');
+  assert.strictEqual(await other.evaluate(() => window.z7.editors().description.getText()), own);
+  assert.strictEqual(await other.textContent('#description-name'), 'z7.isa');
+  // The link leaves the address: a reload keeps what was done after it.
+  assert.strictEqual(await other.evaluate(() => location.hash), '');
+  await other.evaluate(() => window.z7.setSource('; depois do link\n'));
+  await other.reload();
+  await other.waitForFunction(() => window.z7 && window.z7.ready);
+  assert.strictEqual(await other.evaluate(() => window.z7.getSource()), '; depois do link\n');
+  // Opening a link where another program was kept puts that one aside, and a button brings
+  // it back; a link pasted into the open page's address arrives too.
+  await other.goto(url);
+  await other.waitForFunction((t) => window.z7 && window.z7.ready && window.z7.getSource() === t, text);
+  assert.ok(await other.isVisible('#previous-restore'));
+  await other.click('#previous-restore');
+  assert.strictEqual(await other.evaluate(() => window.z7.getSource()), '; depois do link\n');
+  assert.strictEqual(await other.evaluate(() => window.z7.editors().description.getText()), own);
+  assert.ok(!(await other.isVisible('#previous-restore')));
+  // The name a link gives is a file name: no folder of it reaches the run.
+  await other.evaluate(() => { document.getElementById('source-name').value = '../fora/outro.asm'; });
+  await other.click('#assemble');
+  assert.strictEqual(await other.evaluate(() => window.z7.lastRun.sourceName), 'outro.asm');
+  await fresh.close();
+  // A link that does not read back leaves the page as it would open without it.
+  const third = await browser.newContext();
+  const bad = await third.newPage();
+  await bad.goto(server.url + '#p=nada-disto');
+  await bad.waitForFunction(() => window.z7 && window.z7.ready);
+  assert.strictEqual(await bad.evaluate(() => window.z7.getSource()), fs.readFileSync(path.join(tree, 'examples/tabela.asm'), 'latin1'));
+  await third.close();
+});
+
+// Every visible control is the element found at its own centre once scrolled to.
+async function coveredControls(page) {
+  return page.evaluate(async () => {
+    const out = [];
+    // Scrolling each control into view moves the boxes that scroll; they are put back after.
+    const boxes = [...document.querySelectorAll('.cm-scroller, pre, #findings, .map')].map((b) => [b, b.scrollLeft, b.scrollTop]);
+    const controls = [...document.querySelectorAll('button, select, input, a[href], summary, [role="tab"], [tabindex="0"]')];
+    for (const c of controls) {
+      if (!c.checkVisibility()) continue;
+      c.scrollIntoView({ block: 'center', inline: 'center' });
+      const r = c.getBoundingClientRect();
+      if (r.width === 0 || r.height === 0) continue;
+      const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+      if (!hit || !(hit === c || c.contains(hit) || hit.contains(c) && hit.tagName === 'LABEL')) {
+        out.push(`${c.tagName}#${c.id || ''}.${c.className || ''} under ${hit ? hit.tagName + '.' + hit.className : 'nothing'}`);
+      }
+    }
+    window.scrollTo(0, 0);
+    for (const [b, left, top] of boxes) {
+      b.scrollLeft = left;
+      b.scrollTop = top;
+    }
+    return out;
+  });
+}
+
+test('at 400 and 1280 pixels: no horizontal scroll, no control covered, every tab reachable; axe-core finds nothing serious', async () => {
+  const axe = fs.readFileSync(path.join(modules, 'axe-core/axe.min.js'), 'utf8');
+  for (const [width, height] of [[400, 860], [1280, 900]]) {
+    for (const scheme of ['light', 'dark']) {
+      const { page } = await harness.openPage(browser, server.url, { viewport: { width, height }, colorScheme: scheme });
+      await page.selectOption('#example', 'multiplica.asm');
+      await page.waitForFunction(() => document.getElementById('source-name').value === 'multiplica.asm');
+      await page.click('#assemble');
+      for (const tab of ['console', 'listing', 'explain', 'hex', 'symbols', 'memory', 'run']) {
+        await page.click(`#tab-${tab}`);
+        const [scroll, client] = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
+        assert.ok(scroll <= client, `${width} px, ${tab}: scrollWidth ${scroll} > clientWidth ${client}`);
+        if (scheme === 'light' || tab === 'memory') await shoot(page, `${width}-${scheme === 'dark' ? 'escuro-' : ''}${tab}`);
+        assert.deepStrictEqual(await coveredControls(page), [], `${width} px, ${tab}`);
+      }
+      await page.click('#tab-memory');
+      await page.evaluate(() => { document.getElementById('description-box').open = true; });
+      await page.addScriptTag({ content: axe });
+      const violations = await page.evaluate(async () => {
+        const r = await window.axe.run(document, { resultTypes: ['violations'] });
+        return r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+          .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`);
+      });
+      assert.deepStrictEqual(violations, [], `${width} px, ${scheme}`);
+      await page.close();
+    }
+  }
+});
+
+test('the keyboard reaches the editor, the tabs and the map; Ctrl+Enter assembles, and so does a pause in typing', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  await page.evaluate(() => window.z7.setSource('        .CODE\n        HLT\n        .ENDCODE\n', 'teclado.asm'));
+  const before = await page.evaluate(() => window.z7.lastRun);
+  await page.evaluate(() => window.z7.editors().source.view.focus());
+  await page.keyboard.press('Control+Enter');
+  const after = await page.evaluate(() => window.z7.lastRun.sourceName);
+  assert.strictEqual(after, 'teclado.asm');
+  assert.ok(before === null || before !== after);
+  // A pause in typing.
+  await page.keyboard.press('Control+End');
+  await page.keyboard.type('; fim\n');
+  await page.waitForFunction(() => window.z7.decode(window.z7.lastRun.sourceBytes).endsWith('; fim\n'), null, { timeout: 5000 });
+  // Tab leaves the editor (it is not trapped there) and reaches the tab list; the arrows move along it.
+  const order = [];
+  await page.focus('#assemble');
+  for (let i = 0; i < 60 && order.length < 1; ++i) {
+    await page.keyboard.press('Tab');
+    const id = await page.evaluate(() => document.activeElement.id || document.activeElement.className);
+    if (id === 'tab-console') order.push(id);
+  }
+  assert.deepStrictEqual(order, ['tab-console']);
+  await page.keyboard.press('ArrowRight');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'tab-listing');
+  assert.ok(await page.isVisible('#listing'));
+  await page.keyboard.press('End');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'tab-run');
+  await page.click('#tab-memory');
+  await page.focus('#memory-image .cell[tabindex="0"]');
+  await page.keyboard.press('ArrowRight');
+  assert.strictEqual(await page.evaluate(() => document.activeElement.dataset.slot), '0001');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('Enter');
+  assert.strictEqual(await page.textContent('#memory-listing .hit'), '0000\t0FFF\tHLT\n');
+});
+
+// The simulator's report of the Executar tab: status line and the outputs' log.
+async function runTab(page, what) {
+  await page.click('#tab-run');
+  await page.click(`#run-${what}`);
+  return { status: await page.textContent('#run-status'), outputs: await page.$$eval('#run-outputs li', (ls) => ls.map((l) => l.textContent)) };
+}
+
+const registers = (page) => page.$$eval('#run-registers tr', (rs) => Object.fromEntries(rs.map((r) => [r.cells[0].textContent, r.cells[1].textContent])));
+
+test('Executar runs the three examples to their port outputs, at their addresses and as the board loads the image', async (t) => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  const want = {
+    'tabela.asm': ['passo 30: porta 1 ← 0032 (50)'],
+    'maximo.asm': ['passo 57: porta 1 ← FFFB (65531, -5)', 'passo 58: porta 2 ← 0002 (2)'],
+    'multiplica.asm': ['passo 42: porta 2 ← 0834 (2100)'],
+  };
+  for (const [name, outputs] of Object.entries(want)) {
+    await page.selectOption('#example', name);
+    await page.waitForFunction((n) => document.getElementById('source-name').value === n, name);
+    await page.click('#assemble');
+    const r = await runTab(page, 'go');
+    assert.match(r.status, /parou em HLT/, name);
+    assert.deepStrictEqual(r.outputs, outputs, name);
+    await shoot(page, `1280-executar-${name.slice(0, -4)}`);
+  }
+  // multiplica.asm's product in PROD and what the call left on the stack, in the map too.
+  const memory = await page.$$eval('#run-memory tr', (rs) => rs.map((r) => [...r.cells].map((c) => c.textContent).join(' ')));
+  assert.deepStrictEqual(memory, ['0016 0000 → 0834', 'FFFE 0000 → 0007', 'FFFF 0000 → 000F']);
+  await page.click('#tab-memory');
+  await page.check('input[name="memory-view"][value="addresses"]');
+  assert.strictEqual(await page.textContent('#memory-addresses .cell[data-address="FFFF"]'), '000F');
+  assert.strictEqual(await page.textContent('#memory-addresses .cell[data-address="0016"]'), '0834');
+
+  // A .ORG in the code: at their addresses the jump lands on the HLT; as the board loads
+  // the image, word 0010 is 0000 (NOP) and the run goes on to the step limit.
+  await assembleSource(page, '        .CODE\n        LDL  R1, #7\n        OUT  R1, #1\n        JMPD FIM\n        .ORG #10H\nFIM:    HLT\n        .ENDCODE\n', 'org.asm');
+  await page.click('#tab-run');
+  await page.fill('#run-limit', '100');
+  assert.match((await runTab(page, 'go')).status, /^4 passos; parou em HLT/);
+  await page.check('#run-image');
+  const board = await runTab(page, 'go');
+  assert.match(board.status, /^100 passos; parou no limite de passos/);
+  assert.deepStrictEqual(board.outputs, ['passo 2: porta 1 ← 0007 (7)']);
+});
+
+test('Passo and Voltar um passo over multiplica.asm\'s call and return; a breakpoint; IN takes its inputs', async (t) => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  await page.selectOption('#example', 'multiplica.asm');
+  await page.waitForFunction(() => document.getElementById('source-name').value === 'multiplica.asm');
+  await page.click('#assemble');
+  await page.click('#tab-run');
+  await page.click('#run-reset');
+  const currentLine = () => page.evaluate(() => {
+    const { view } = window.z7.editors().source;
+    const el = document.querySelector('#source-editor .z7-current');
+    return el ? view.state.doc.lineAt(view.posAtDOM(el)).number : null;
+  });
+  // Step to the JSRD (source line 20, address 000E), over it into MULT (line 7) and its PUSH.
+  const pcs = [];
+  for (let i = 0; i < 11; ++i) {
+    await page.click('#run-step');
+    pcs.push((await registers(page)).PC);
+  }
+  assert.deepStrictEqual(pcs, ['000A', '000B', '000C', '000D', '000E', '0001', '0002', '0003', '0004', '0005', '0006']);
+  assert.strictEqual((await registers(page)).SP, 'FFFE');
+  assert.strictEqual(await currentLine(), 12);
+  // Back over the PUSH and the call: PC returns to the JSRD and SP to 0000.
+  for (let i = 0; i < 6; ++i) await page.click('#run-back');
+  const back = await registers(page);
+  assert.deepStrictEqual([back.PC, back.SP], ['000E', '0000']);
+  assert.match(await page.textContent('#run-status'), /^5 passos/);
+  assert.strictEqual(await currentLine(), 20);
+  // The last step's changes are marked: the JSRD's step back put PC and SP back.
+  await page.click('#run-step');
+  assert.deepStrictEqual(await page.$$eval('#run-registers tr.changed th', (ths) => ths.map((t) => t.textContent)), ['SP']);
+  // The return: step to the RET (line 15) and over it.
+  await page.fill('#run-limit', '1000');
+  for (let i = 0; i < 200; ++i) {
+    await page.click('#run-step');
+    if ((await registers(page)).PC === '000F') break;
+  }
+  const after = await registers(page);
+  assert.deepStrictEqual([after.PC, after.SP, after.R3], ['000F', '0000', '0834']);
+  await page.click('#run-back');
+  assert.deepStrictEqual([(await registers(page)).PC, (await registers(page)).SP], ['0009', 'FFFF']);
+  await shoot(page, '1280-executar-passo');
+
+  // A breakpoint on the OUT (line 24) from the gutter: Executar stops there, before it.
+  await page.click('#run-reset');
+  await page.evaluate(() => window.z7.editors().source.goTo(24, 1));
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  const mark = await page.evaluate(() => {
+    const { view } = window.z7.editors().source;
+    const g = view.dom.querySelector('.z7-break-gutter').getBoundingClientRect();
+    const line = view.coordsAtPos(view.state.doc.line(24).from);
+    return { x: g.left + g.width / 2, y: (line.top + line.bottom) / 2 };
+  });
+  await page.mouse.click(mark.x, mark.y);
+  assert.deepStrictEqual(await page.evaluate(() => [...window.z7.editors().source.breakpoints()]), [24]);
+  const stopped = await runTab(page, 'go');
+  assert.match(stopped.status, /parou no ponto de parada/);
+  assert.strictEqual((await registers(page)).PC, '0012');
+  assert.deepStrictEqual(stopped.outputs, []);
+  // F9 in the editor takes it away and puts it back.
+  await page.evaluate(() => window.z7.editors().source.goTo(24, 1));
+  await page.keyboard.press('F9');
+  assert.deepStrictEqual(await page.evaluate(() => [...window.z7.editors().source.breakpoints()]), []);
+  await page.click('#run-break');
+  assert.deepStrictEqual(await page.evaluate(() => [...window.z7.editors().source.breakpoints()]), [24]);
+  const rest = await runTab(page, 'go');
+  assert.match(rest.status, /parou em HLT/);
+  assert.deepStrictEqual(rest.outputs, ['passo 42: porta 2 ← 0834 (2100)']);
+
+  // IN: its words from the inputs field; without them the run stops at the IN.
+  const echo = '        .CODE\nLACO:   IN   R1, #3\n        OUT  R1, #1\n        JMPD LACO\n        .ENDCODE\n';
+  await assembleSource(page, echo, 'eco.asm');
+  await page.click('#tab-run');
+  await page.fill('#run-inputs', '3: 5, -2, 0FFH');
+  const ins = await runTab(page, 'go');
+  assert.match(ins.status, /parou: IN sem entrada na porta 3/);
+  assert.deepStrictEqual(ins.outputs, ['passo 2: porta 1 ← 0005 (5)', 'passo 5: porta 1 ← FFFE (65534, -2)', 'passo 8: porta 1 ← 00FF (255)']);
+  await page.fill('#run-inputs', '3: 70000');
+  await page.click('#run-reset');
+  assert.match(await page.textContent('#run-inputs-problems'), /"70000" não é uma palavra/);
+});
+
+test('any text assembles as the console program reads its bytes: characters outside Windows-1252, NUL, a long line, a long source', async () => {
+  const { page } = await harness.openPage(browser, server.url);
+  const long = '        .CODE\n' + '        ADD R1, R2\n'.repeat(3000) + '        HLT ; ' + 'x'.repeat(5000) + '\n        .ENDCODE\n';
+  for (const [name, text] of [['estranho.asm', '; ação 😀 \u0000 fim\n        .CODE\nÇ:      HLT\n        .ENDCODE\n'], ['longo.asm', long]]) {
+    await assembleSource(page, text, name);
+    const run = await lastRun(page);
+    const bytes = Buffer.from(await page.evaluate((t) => Array.from(window.z7.encode(t)), text));
+    assert.strictEqual(bytes.includes(Buffer.from('?')), name === 'estranho.asm');
+    const want = nativeRun({ [name]: bytes, 'z7.isa': isa() }, [], [name, '-l', '-', 'z7.isa']);
+    assert.strictEqual(run.status, want.status, name);
+    assertSameBytes(run.console, want.stdout, `${name}: console`);
+    if (want.files[name.replace('.asm', '.hex')]) assertSameBytes(run.hex, want.files[name.replace('.asm', '.hex')], `${name}: HEX`);
+  }
 });
 
 test('the page and its module stay under 1 MB', () => {

@@ -5,7 +5,9 @@ const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
 
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
+};
 
 // Serves the files of `root` on 127.0.0.1 at a free port; resolves to { url, close }.
 function serve(root) {
@@ -32,14 +34,16 @@ function chromiumPath() {
   return null;
 }
 
+// Chromium's sandbox cannot start as root (CI runs as root); anyone else keeps it.
 async function launch(modules) {
   const { chromium } = require(path.join(modules, 'playwright-core'));
-  return chromium.launch({ executablePath: chromiumPath(), headless: true, args: ['--no-sandbox'] });
+  const root = typeof process.getuid === 'function' && process.getuid() === 0;
+  return chromium.launch({ executablePath: chromiumPath(), headless: true, chromiumSandbox: !root });
 }
 
 // Opens the page with an empty local storage and waits for the module.
-async function openPage(browser, url) {
-  const page = await browser.newPage();
+async function openPage(browser, url, options = {}) {
+  const page = await browser.newPage(options);
   page.on('pageerror', (e) => { throw e; });
   const requests = [];
   page.on('request', (r) => requests.push(r.url()));

@@ -1,8 +1,8 @@
 // Walks a description the way the loader does, with the same text layer, and keeps what
-// the loader forgets: line numbers, all tokens of each instruction line, open blocks, and
-// the flag lines long enough to be instruction lines.
-// Reads the description text; writes a DescriptionScan (with the loader's own InstrList).
-#include "tool/description_scan.hpp"
+// the loader forgets: line numbers, all tokens of each instruction line, the lines it
+// skips, open blocks. Reads the description text; writes a DescriptionScan (with the
+// loader's own InstrList).
+#include "isa/description_scan.hpp"
 
 #include <cassert>
 
@@ -10,17 +10,17 @@
 #include "io/textio.hpp"
 #include "isa/load_instruction_set.hpp"
 
-namespace z7::tool {
+namespace z7 {
 
-namespace {
-
-std::vector<std::string> tokens_of(const std::string& line) {
+std::vector<std::string> line_tokens(const std::string& line) {
   std::vector<std::string> tokens;
   std::string token;
   std::size_t pos = 0;
   while (next_token(line, pos, token) != 0) tokens.push_back(token);
   return tokens;
 }
+
+namespace {
 
 bool first_token_is(const std::string& line, std::string_view marker) {
   std::string token;
@@ -41,15 +41,16 @@ DescriptionScan scan_description(const std::string& text) {
     return true;
   };
 
-  while (!scan.inst_found && next_line()) scan.inst_found = first_token_is(line, "$INST");
+  while (!scan.inst_found && next_line()) {
+    scan.inst_found = first_token_is(line, "$INST");
+    if (!scan.inst_found) scan.preamble.push_back(TextLine{scan.line_count, line});
+  }
   if (scan.inst_found) {
     while (next_line() && !first_token_is(line, "$ENDINST")) {
-      ScannedInstruction instr{scan.line_count, tokens_of(line), false, {}};
+      ScannedInstruction instr{scan.line_count, line_tokens(line), {}, false};
       while (!instr.block_closed && next_line()) {
         instr.block_closed = first_token_is(line, "$ENDFLAGS");
-        if (instr.block_closed) break;
-        std::vector<std::string> tokens = tokens_of(line);
-        if (tokens.size() >= kInstructionFields) instr.long_flag_lines.push_back({scan.line_count, std::move(tokens)});
+        if (!instr.block_closed) instr.flag_lines.push_back(TextLine{scan.line_count, line});
       }
       scan.instructions.push_back(std::move(instr));
       if (!scan.instructions.back().block_closed) break;
@@ -63,4 +64,4 @@ DescriptionScan scan_description(const std::string& text) {
   return scan;
 }
 
-}  // namespace z7::tool
+}  // namespace z7

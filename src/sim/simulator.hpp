@@ -1,0 +1,162 @@
+// The simulator: a machine whose instructions do what the description's effect lines say.
+// Sixteen 16-bit registers R0..R15, a 16-bit PC and stack pointer SP, the flags Z N C V,
+// 65,536 words of memory and the ports 0..15. A step fetches M[PC], decodes it by the
+// description's fixed digits (the first instruction in file order that gives the word, as
+// the disassembler reads it), applies its effect and moves PC to the next word unless the
+// effect set PC.
+//
+// Use: build a Machine from the description text, load a program (an assembly made in
+// memory by run_passes, or the words of the HEX image), give the inputs of the ports, then
+// step() or run(). The state can be read at any time; undo() takes back the last steps
+// while the history holds them. Nothing here reads or writes a file, and nothing throws
+// but std::bad_alloc.
+//
+//   z7::sim::Machine m(description_text);
+//   if (m.has_errors()) ...                 // m.problems(): the broken effect lines
+//   m.load(assembly);                        // registers, flags, PC and SP 0
+//   m.set_input(3, {5, 7});
+//   z7::sim::Stop s = m.run(1000000);        // Stop::Halt, Stop::StepLimit, ...
+//   m.reg(2), m.flags().z, m.memory(0x16), m.outputs(), m.source_line(m.pc())
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/records.hpp"
+#include "passes/passes.hpp"
+#include "sim/effects.hpp"
+
+namespace z7::sim {
+
+// Why a run stopped.
+enum class Stop : std::uint8_t {
+  None,        // it did not: the steps asked for by step() were done (step() only)
+  Halt,        // an effect said halt; PC stays at that instruction
+  StepLimit,   // run() did the steps it was given; PC is the next instruction
+  Input,       // IN of a port with no input left; the instruction is not done
+  Invalid,     // a word that no instruction decodes, or only a data one (WORD)
+  NoEffect,    // an instruction whose effect the description does not state (or states with errors)
+  Breakpoint,  // run() reached an address with a breakpoint; the instruction there is not done
+};
+
+// The name of a stop in t7tool run's report: "hlt", "passos", "entrada", "invalida",
+// "sem-efeito", "parada"; "" for Stop::None.
+const char* stop_name(Stop stop);
+
+struct FlagValues {
+  bool z = false;
+  bool n = false;
+  bool c = false;
+  bool v = false;
+};
+
+// A word written to a port, with the number of the step that wrote it (from 1).
+struct Output {
+  std::uint64_t step = 0;
+  int port = 0;
+  std::uint16_t value = 0;
+};
+
+struct MemoryChange {
+  std::uint16_t address = 0;
+  std::uint16_t before = 0;
+  std::uint16_t after = 0;
+};
+
+// What the last step did, for a trace: read with last_step() while the history is on.
+struct StepReport {
+  std::uint64_t step = 0;  // its number, from 1
+  std::uint16_t address = 0;
+  std::uint16_t word = 0;
+  std::uint16_t next_pc = 0;
+  std::array<std::uint16_t, 16> registers_before{};
+  std::uint16_t sp_before = 0;
+  FlagValues flags_before;
+  std::vector<MemoryChange> memory;  // each word written, its value before the step and after it
+  std::vector<Output> outputs;
+  std::vector<std::pair<int, std::uint16_t>> inputs;  // port and word taken
+};
+
+// Where a run stopped and why, beyond the Stop itself.
+struct StopDetail {
+  std::uint16_t address = 0;              // the instruction's address (Halt, Input, Invalid, NoEffect, Breakpoint)
+  std::uint16_t word = 0;                 // the word there
+  int port = 0;                           // Input: the port without input
+  const InstrDef* instruction = nullptr;  // NoEffect: the instruction; Invalid: the data instruction, if one
+  std::int32_t description_line = 0;      // its line in the description
+  bool broken = false;                    // NoEffect: its effect lines have errors
+};
+
+class Machine {
+ public:
+  // Reads the description: its instructions as the loader reads them, and their effects.
+  // With `fused` false every effect runs through its program, none as a fused step: the
+  // same machine, slower, which the tests hold the fused steps to.
+  explicit Machine(const std::string& description, bool fused = true);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The problems of the effect lines (errors and warnings), at their description lines.
+  const std::vector<EffectProblem>& problems() const;
+  bool has_errors() const;
+  // The instructions as the loader reads them (the list run_passes needs).
+  const InstrList& instructions() const;
+
+  // Loads a program and resets. From an assembly: every code word and DB word at its
+  // address as the symbol file gives it (data after code where both take an address).
+  // Returns an error text, and loads nothing, when a code line's word is not four
+  // hexadecimal digits.
+  std::optional<std::string> load(const Assembly& assembly);
+  // From the words of the HEX image, word k at address k (the board's loading), with the
+  // source line of each word when known (0 for none).
+  void load_image(const std::vector<std::uint16_t>& words, const std::vector<std::int32_t>& lines = {});
+  // Registers, flags, PC and SP 0, memory as loaded, no outputs, every input from its
+  // first word again, no history. Breakpoints stay.
+  void reset();
+
+  // The words that IN takes from a port (0..15), first to last; replaces earlier ones.
+  void set_input(int port, std::vector<std::uint16_t> words);
+  void set_breakpoint(std::uint16_t address, bool on);
+  // How many steps undo() can take back (default 10,000; 0 turns the history off, which
+  // makes run() faster). Changing it drops the history.
+  void set_history(std::size_t steps);
+
+  // One step (a breakpoint at PC does not stop it). Stop::None when it was done.
+  Stop step();
+  // Steps until a stop, a breakpoint (not the one at PC when it starts) or `max_steps`.
+  Stop run(std::uint64_t max_steps);
+  // Takes back the last step; false when the history holds none.
+  bool undo();
+
+  std::uint16_t reg(int i) const;
+  std::array<std::uint16_t, 16> registers() const;
+  std::uint16_t pc() const;
+  std::uint16_t sp() const;
+  FlagValues flags() const;
+  std::uint16_t memory(std::uint16_t address) const;
+  // The steps done since the reset (HLT included).
+  std::uint64_t steps() const;
+  const std::vector<Output>& outputs() const;
+  // The words that differ from the program as loaded, by address.
+  std::vector<MemoryChange> changed_memory() const;
+  // The source line of an address's word as loaded (0 when none).
+  std::int32_t source_line(std::uint16_t address) const;
+  // The last stop of run() or step(), and its detail.
+  Stop stopped() const;
+  const StopDetail& stop_detail() const;
+  // The last step done, when the history holds it.
+  std::optional<StepReport> last_step() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace z7::sim

@@ -1,0 +1,229 @@
+// The Executar tab: the core's simulator run on the program of the last assembly. Executar
+// runs to a stop, a breakpoint or the step limit; Passo does one step, Voltar um passo takes
+// it back, Reiniciar loads the program again. It shows the registers, the flags, PC and SP
+// with what the last step changed, the port outputs as a log, the words the run wrote, and
+// marks the current line in the editor; "como na placa" loads only the HEX image.
+
+const STOPS = {
+  hlt: 'parou em HLT', passos: 'parou no limite de passos', entrada: 'parou: IN sem entrada na porta',
+  invalida: 'parou: palavra que nenhuma instrução decodifica', 'sem-efeito': 'parou: instrução sem efeito na descrição',
+  parada: 'parou no ponto de parada',
+};
+
+const hex4 = (n) => (n & 0xffff).toString(16).toUpperCase().padStart(4, '0');
+const signed = (w) => (w >= 0x8000 ? w - 0x10000 : w);
+
+// "3: 5, -2, 0FFH; 4: 1": the words of each port, as t7tool run's --entrada reads them;
+// a list of problems when a part does not read.
+export function parseInputs(text) {
+  const ports = new Map();
+  const problems = [];
+  for (const part of text.split(/[;\n]/).map((p) => p.trim()).filter(Boolean)) {
+    const m = /^(\d+)\s*:\s*(.*)$/.exec(part);
+    if (!m || Number(m[1]) > 15) {
+      problems.push(`"${part}": escreva P: V, V... com P a porta de 0 a 15`);
+      continue;
+    }
+    const port = Number(m[1]);
+    if (ports.has(port)) problems.push(`a porta ${port} aparece duas vezes`);
+    const words = [];
+    for (const item of m[2].split(',').map((v) => v.trim())) {
+      let v = null;
+      if (/^[0-9A-Fa-f]+[Hh]$/.test(item)) v = parseInt(item.slice(0, -1), 16);
+      else if (/^-?\d+$/.test(item)) v = Number(item);
+      if (v === null || v < -32768 || v > 65535) {
+        problems.push(`"${item}" não é uma palavra (decimal de -32768 a 65535, ou hexadecimal com H no fim)`);
+        continue;
+      }
+      words.push(v & 0xffff);
+    }
+    ports.set(port, words);
+  }
+  return { ports, problems };
+}
+
+export class Runner {
+  // `core` the module, `el(id)` the page's elements, `program()` what the last assembly
+  // gives ({ description, source, layout, imageWords, ok }), `editor` the source editor.
+  constructor(core, el, program, editor, onState) {
+    this.core = core;
+    this.el = el;
+    this.program = program;
+    this.editor = editor;
+    this.onState = onState;
+    this.loaded = null;  // the program the machine holds
+    this.outputs = [];
+    this.previous = null;
+    this.breaks = new Set();
+  }
+
+  // The machine is made again from the program; false (with the reason shown) when it cannot run.
+  load() {
+    const p = this.program();
+    const m = this.core.module;
+    const image = this.el('run-image').checked;
+    this.outputs = [];
+    this.breaks = new Set();
+    if (!p.ok) {
+      this.loaded = null;
+      this.say('O programa não monta: corrija os erros antes de executar.');
+      return false;
+    }
+    const words = image ? p.imageWords : [];
+    const lines = image ? p.imageLines : [];
+    const status = this.core.withBytes(p.description, (dp, dn) => this.core.withBytes(p.source, (sp, sn) => {
+      const wp = m._malloc(Math.max(2, words.length * 2));
+      const lp = m._malloc(Math.max(4, lines.length * 4));
+      try {
+        m.HEAPU16.set(words, wp >> 1);
+        m.HEAP32.set(lines, lp >> 2);
+        return m._z7_sim_load(dp, dn, sp, sn, wp, words.length, lp);
+      } finally {
+        m._free(wp);
+        m._free(lp);
+      }
+    }));
+    const answer = JSON.parse(this.core.simAnswer());
+    if (status !== 0) {
+      this.loaded = null;
+      const problems = (answer.problems || []).filter((q) => q.error).map((q) => `descrição, linha ${q.line}: ${q.text}`);
+      this.say(status === 1 ? 'Os efeitos da descrição têm erros: ' + problems.join('; ') : 'O programa não carrega: ' + answer.error);
+      return false;
+    }
+    this.loaded = { program: p, image };
+    this.applyInputs();
+    this.previous = null;
+    return true;
+  }
+
+  ready() {
+    const p = this.program();
+    if (!this.loaded || this.loaded.program !== p || this.loaded.image !== this.el('run-image').checked) return this.load();
+    return true;
+  }
+
+  applyInputs() {
+    const { ports, problems } = parseInputs(this.el('run-inputs').value);
+    this.el('run-inputs-problems').textContent = problems.join('; ');
+    const m = this.core.module;
+    for (let port = 0; port < 16; ++port) {
+      const words = ports.get(port) || [];
+      const ptr = m._malloc(Math.max(2, words.length * 2));
+      m.HEAPU16.set(words, ptr >> 1);
+      m._z7_sim_input(port, ptr, words.length);
+      m._free(ptr);
+    }
+  }
+
+  // The breakpoints of the editor's gutter, as addresses of the loaded program.
+  syncBreakpoints() {
+    const m = this.core.module;
+    const lines = this.editor.breakpoints();
+    const want = new Set();
+    const p = this.loaded.program;
+    const code = p.layout.code;
+    code.forEach((c, k) => {
+      if (!lines.has(c.line)) return;
+      if (this.loaded.image) { if (k < p.imageWords.length) want.add(k); } else want.add(parseInt(c.address, 16));
+    });
+    for (const a of this.breaks) if (!want.has(a)) m._z7_sim_breakpoint(a, 0);
+    for (const a of want) if (!this.breaks.has(a)) m._z7_sim_breakpoint(a, 1);
+    this.breaks = want;
+  }
+
+  say(text) { this.el('run-status').textContent = text; }
+
+  state() {
+    this.core.module._z7_sim_state(this.outputs.length);
+    const s = JSON.parse(this.core.simAnswer());
+    if (s.outputs_from > this.outputs.length) this.outputs.length = 0;
+    this.outputs.push(...s.outputs);
+    return s;
+  }
+
+  act(what) {
+    if (what === 'reset') {
+      if (!this.load()) return this.show(null);
+      return this.show(this.state());
+    }
+    if (!this.ready()) return this.show(null);
+    const m = this.core.module;
+    this.applyInputs();
+    this.syncBreakpoints();
+    this.previous = this.state();
+    if (what === 'run') {
+      const limit = Math.max(1, Math.floor(Number(this.el('run-limit').value) || 1000000));
+      m._z7_sim_run(limit);
+    } else if (what === 'step') {
+      m._z7_sim_step();
+    } else if (what === 'back') {
+      if (!m._z7_sim_undo()) this.say('Não há passo para voltar.');
+      this.outputs.length = 0;
+    }
+    return this.show(this.state());
+  }
+
+  show(s) {
+    const regs = this.el('run-registers');
+    regs.textContent = '';
+    this.editor.setCurrentLine(s && s.line ? s.line : null);
+    if (!s) return null;
+    const before = s.last;
+    const row = (name, value, changed, extra) => {
+      const tr = document.createElement('tr');
+      if (changed) tr.className = 'changed';
+      for (const text of [name, value, extra]) {
+        const td = document.createElement(text === name ? 'th' : 'td');
+        td.textContent = text;
+        tr.appendChild(td);
+      }
+      regs.appendChild(tr);
+    };
+    s.registers.forEach((r, i) => {
+      const w = parseInt(r, 16);
+      row(`R${i}`, r, before && before.registers_before[i] !== r, String(signed(w)) + (w >= 0x8000 ? ` (${w})` : ''));
+    });
+    row('PC', s.pc, false, `linha ${s.line || '-'}`);
+    row('SP', s.sp, before && before.sp_before !== s.sp, '');
+    const flags = ['Z', 'N', 'C', 'V'].map((f) => `${f}=${s.flags[f]}`).join(' ');
+    const flagsBefore = before ? ['Z', 'N', 'C', 'V'].map((f) => `${f}=${before.flags_before[f]}`).join(' ') : flags;
+    row('flags', flags, flags !== flagsBefore, '');
+
+    const log = this.el('run-outputs');
+    log.textContent = '';
+    for (const o of this.outputs) {
+      const li = document.createElement('li');
+      const v = parseInt(o.value, 16);
+      li.textContent = `passo ${o.step}: porta ${o.port} ← ${o.value} (${v}${v >= 0x8000 ? ', ' + signed(v) : ''})`;
+      log.appendChild(li);
+    }
+    if (s.output_count > this.outputs.length) {
+      const li = document.createElement('li');
+      li.textContent = `(${s.output_count - this.outputs.length} saídas antes destas)`;
+      log.prepend(li);
+    }
+    const mem = this.el('run-memory');
+    mem.textContent = '';
+    const written = new Set(before ? before.memory.map((w) => w.address) : []);
+    for (const c of s.changed) {
+      const tr = document.createElement('tr');
+      if (written.has(c.address)) tr.className = 'changed';
+      for (const text of [c.address, c.before, '→', c.after]) {
+        const td = document.createElement('td');
+        td.textContent = text;
+        tr.appendChild(td);
+      }
+      mem.appendChild(tr);
+    }
+    let status = `${s.steps} ${s.steps === 1 ? 'passo' : 'passos'}`;
+    if (s.stop) {
+      status += '; ' + (STOPS[s.stop] || s.stop);
+      if (s.stop === 'entrada') status += ` ${s.detail.port}`;
+      if (s.stop === 'invalida') status += ` (${s.detail.word} em ${s.detail.address})`;
+      if (s.stop === 'sem-efeito') status += ` (${s.detail.instruction}, linha ${s.detail.description_line} da descrição)`;
+    }
+    this.say(status + '.');
+    this.onState(s);
+    return s;
+  }
+}
