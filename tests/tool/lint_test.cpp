@@ -338,7 +338,7 @@ TEST_F(LintCommand, AjudaAfterTheNotesAndColoursOnlyWhenAsked) {
   const std::string isa = t7test::project_file("examples/z7.isa");
   const std::string src = write("p.asm", "  ADDI R1, N\nN: DB #1\n");
   const std::string plain = src + ":1:12: erro [101]: Instrucao com formato invalido.\n" +
-                            "    nota: ADDI espera 1 registrador e 1 constante (" + isa + ":60)\n" +
+                            "    nota: ADDI espera 1 registrador e 1 constante (" + isa + ":80)\n" +
                             "    ajuda: a forma e: ADDI Rn, #K, com K de -8 a 15; rotulo nao aceito\n" +
                             "      ADDI R1, N\n" + "               ^\n" + "1 erro(s), 0 aviso(s)\n";
   for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--cor", "nunca"}, {"--cor", "auto"}}) {
@@ -347,7 +347,7 @@ TEST_F(LintCommand, AjudaAfterTheNotesAndColoursOnlyWhenAsked) {
     EXPECT_EQ(t7test::run_t7tool(args).out, as_tool_writes(plain));
   }
   const std::string coloured = src + ":1:12: \x1b[1;31merro\x1b[0m [101]: Instrucao com formato invalido.\n" +
-                               "    \x1b[1;36mnota:\x1b[0m ADDI espera 1 registrador e 1 constante (" + isa + ":60)\n" +
+                               "    \x1b[1;36mnota:\x1b[0m ADDI espera 1 registrador e 1 constante (" + isa + ":80)\n" +
                                "    \x1b[1;34majuda:\x1b[0m a forma e: ADDI Rn, #K, com K de -8 a 15; rotulo nao "
                                "aceito\n" +
                                "      ADDI R1, N\n" + "               \x1b[1;32m^\x1b[0m\n" + "1 erro(s), 0 aviso(s)\n";
