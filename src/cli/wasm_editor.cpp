@@ -14,11 +14,11 @@
 #include "core/text.hpp"
 #include "diag/errors.hpp"
 #include "io/textio.hpp"
+#include "isa/description_scan.hpp"
 #include "passes/code_template.hpp"
 #include "passes/encoding.hpp"
 #include "passes/passes.hpp"
 #include "tool/check.hpp"
-#include "isa/description_scan.hpp"
 #include "tool/json.hpp"
 
 namespace {
