@@ -1,6 +1,7 @@
 // The console program t7tool: checks instruction-set descriptions, disassembles HEX
 // images, writes them for FPGA and simulator memories, and explains an assembly. Its
-// arguments go to run_tool; what it returns goes to standard output and standard error.
+// arguments go to run_tool, with whether standard output is a terminal that shows colours
+// and whether NO_COLOR is set; what it returns goes to standard output and standard error.
 // The bytes are final (the tool's line ends already, or a raw image); on Windows the entry
 // point has put both streams in binary mode, so that the C runtime adds nothing to them.
 //
@@ -9,6 +10,7 @@
 // that went away) make the exit status 1 and standard error says so, after any files the
 // command wrote. A closed standard output that the command had nothing for is no failure.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
@@ -33,7 +35,11 @@ int program_main(const std::vector<std::string>& args) {
   int status = 1;
   bool out_whole = true;
   try {
-    z7::tool::ToolRun run = z7::tool::run_tool(args);
+    z7::tool::ToolEnvironment environment;
+    environment.out_is_terminal = z7::is_colour_terminal(stdout);
+    const char* no_color = std::getenv("NO_COLOR");
+    environment.no_color = no_color != nullptr && no_color[0] != '\0';
+    z7::tool::ToolRun run = z7::tool::run_tool(args, environment);
     status = run.status;
     // Standard output first, where both streams are one terminal.
     out_whole = std::fwrite(run.out.data(), 1, run.out.size(), stdout) == run.out.size();

@@ -101,6 +101,11 @@ bool prepare_standard_streams();
 // or is a link that open_output would not follow.
 bool write_whole_file(const char* name, std::string_view bytes);
 
+// Whether `f` is a terminal that shows the colours of ANSI escape sequences: a terminal on
+// POSIX systems; on Windows a console, which is switched to read those sequences (false
+// when it cannot be).
+bool is_colour_terminal(std::FILE* f);
+
 // Puts `f` in binary mode, so that the CR LF written by TextOut reaches it unchanged (on
 // Windows the C runtime's text mode would write "\r\r\n"; elsewhere there is nothing to do).
 void set_binary_mode(std::FILE* f);

@@ -152,6 +152,11 @@ bool replace_file(const std::string& temp_name, const std::string& final_name) {
 
 void set_binary_mode(std::FILE*) {}
 
+bool is_colour_terminal(std::FILE* f) {
+  const int fd = f == nullptr ? -1 : fileno(f);
+  return fd >= 0 && isatty(fd) == 1;
+}
+
 FilePtr open_binary(const std::string& name, const char* mode) {
   if (name.find('\0') != std::string::npos) return nullptr;
   struct stat st {};

@@ -95,6 +95,20 @@ void set_binary_mode(std::FILE* f) {
   if (fd >= 0) _setmode(fd, _O_BINARY);
 }
 
+bool is_colour_terminal(std::FILE* f) {
+  const int fd = f == nullptr ? -1 : _fileno(f);
+  if (fd < 0 || _isatty(fd) == 0) return false;
+  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD mode = 0;
+  if (h == INVALID_HANDLE_VALUE || GetConsoleMode(h, &mode) == 0) return false;
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+  constexpr DWORD ENABLE_VIRTUAL_TERMINAL_PROCESSING = 0x0004;
+#endif
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
+  // Consoles before Windows 10 refuse the mode, and show the sequences as text.
+  return SetConsoleMode(h, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
 // The name as Windows takes it.
 static std::wstring windows_name(const std::string& name) {
   // A name that is not (modified) UTF-8 did not come from the JVM; it is taken in the ANSI

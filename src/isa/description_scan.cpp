@@ -12,15 +12,15 @@
 
 namespace z7 {
 
-namespace {
-
-std::vector<std::string> tokens_of(const std::string& line) {
+std::vector<std::string> line_tokens(const std::string& line) {
   std::vector<std::string> tokens;
   std::string token;
   std::size_t pos = 0;
   while (next_token(line, pos, token) != 0) tokens.push_back(token);
   return tokens;
 }
+
+namespace {
 
 bool first_token_is(const std::string& line, std::string_view marker) {
   std::string token;
@@ -47,7 +47,7 @@ DescriptionScan scan_description(const std::string& text) {
   }
   if (scan.inst_found) {
     while (next_line() && !first_token_is(line, "$ENDINST")) {
-      ScannedInstruction instr{scan.line_count, tokens_of(line), {}, false};
+      ScannedInstruction instr{scan.line_count, line_tokens(line), {}, false};
       while (!instr.block_closed && next_line()) {
         instr.block_closed = first_token_is(line, "$ENDFLAGS");
         if (!instr.block_closed) instr.flag_lines.push_back(TextLine{scan.line_count, line});

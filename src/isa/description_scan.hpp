@@ -33,6 +33,9 @@ struct DescriptionScan {
   InstrList instr_list;  // what the loader itself makes of the same text
 };
 
+// Every token of a line of the description, as the loader's text layer splits it.
+std::vector<std::string> line_tokens(const std::string& line);
+
 // The loader's walk, step for step: lines up to "$INST", then an instruction line and
 // flag lines up to "$ENDFLAGS", until "$ENDINST" or the end of the text.
 DescriptionScan scan_description(const std::string& text);

@@ -22,6 +22,10 @@ namespace z7::tool {
 
 namespace {
 
+bool has_lower_case(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
 constexpr std::size_t kFieldCount = 19;
 
 bool is_number(std::string_view token) {
@@ -33,11 +37,19 @@ bool is_number(std::string_view token) {
   return true;
 }
 
-bool is_hex_digit_text(std::string_view text) { return text.size() == 1 && hex_digit_value(text[0]) >= 0; }
-
-bool has_lower_case(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+// The shape of an instruction line: an upper-case name, then numbers in Reg, Const, Label,
+// Palvras and Clock (fields 3 to 7). No flag line of a description that is right has it.
+bool looks_like_instruction(const std::vector<std::string>& tokens) {
+  if (tokens.size() < kFieldCount) return false;
+  const std::string& name = tokens[0];
+  if (name.empty() || name.front() < 'A' || name.front() > 'Z' || has_lower_case(name)) return false;
+  for (std::size_t k = 2; k <= 6; ++k) {
+    if (!is_number(tokens[k])) return false;
+  }
+  return true;
 }
+
+bool is_hex_digit_text(std::string_view text) { return text.size() == 1 && hex_digit_value(text[0]) >= 0; }
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -364,6 +376,15 @@ InstructionCheck Checker::check_instruction(std::size_t i) {
   if (!si.block_closed) {
     std::string whose = def.Nome.empty() ? std::string("desta instrucao") : "de " + def.Nome;
     add(c, Severity::Error, "o bloco " + whose + " nao termina com $ENDFLAGS antes do fim do arquivo");
+  }
+  // A forgotten $ENDFLAGS: the next instruction line is read as a flag line, and skipped.
+  for (const TextLine& flag : si.flag_lines) {
+    const std::vector<std::string> tokens = line_tokens(flag.text);
+    if (!looks_like_instruction(tokens)) continue;
+    c.findings.push_back(
+        Finding{flag.line, Severity::Warning,
+                joined({"esta linha parece a instrucao ", tokens[0], " dentro das flags de ",
+                        def.Nome.empty() ? std::string_view("(sem nome)") : def.Nome, ": falta $ENDFLAGS?"})});
   }
   check_names(i, c);
   if (short_line) return c;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "isa/load_instruction_set.hpp"
+#include "tool/charset.hpp"
 
 namespace z7::tool {
 
@@ -31,6 +32,14 @@ std::optional<std::string> Args::value(std::string_view option) const {
     if (name == option) last = given;
   }
   return last;
+}
+
+std::vector<std::string> Args::values(std::string_view option) const {
+  std::vector<std::string> all;
+  for (const auto& [name, given] : options) {
+    if (name == option) all.push_back(given);
+  }
+  return all;
 }
 
 bool wants_help(const std::vector<std::string>& args) {
@@ -155,7 +164,7 @@ bool Run::written(const std::string& name, bool ok) {
 }
 
 void Run::findings(TextOut& stream, const std::string& file, const std::vector<Finding>& list) {
-  for (const Finding& f : list) stream << format_finding(file, f) << "\n";
+  for (const Finding& f : list) stream << printed_text(format_finding(file, f)) << "\n";
 }
 
 std::string base_name(const std::string& path) {

@@ -44,6 +44,8 @@ struct Args {
   bool has(std::string_view option) const;
   // The value given last to `option`, or nothing when it was not given.
   std::optional<std::string> value(std::string_view option) const;
+  // Every value given to `option`, in order.
+  std::vector<std::string> values(std::string_view option) const;
 };
 
 class Run;
@@ -66,8 +68,12 @@ bool wants_help(const std::vector<std::string>& args);
 // tool's line end; raw() keeps bytes as they are (a memory image).
 class Run {
  public:
+  explicit Run(const ToolEnvironment& environment = {}) : environment_(environment) {}
+
   TextOut out{kToolLineEnd};
   TextOut err{kToolLineEnd};
+
+  const ToolEnvironment& environment() const { return environment_; }
 
   // The command whose run this is: its name and usage go with its usage errors.
   void start(const Command& command) { command_ = &command; }
@@ -106,6 +112,7 @@ class Run {
   void findings(TextOut& stream, const std::string& file, const std::vector<Finding>& list);
 
  private:
+  ToolEnvironment environment_;
   const Command* command_ = nullptr;
   std::string raw_;
   bool unread_input_ = false;

@@ -30,10 +30,11 @@ constexpr const char* kUsage =
     "  image --format FORMATO ARQUIVO.hex [-o SAIDA]\n"
     "                                  grava a imagem de 128 palavras para FPGA e simuladores\n"
     "  explain DESCRICAO FONTE         monta o fonte e explica cada palavra de codigo\n"
-    "  grammar DESCRICAO --format textmate|vim [-o SAIDA]\n"
+    "  grammar DESCRICAO --format textmate|vim [--nome NOME] [-o SAIDA]\n"
     "                                  grava o realce de sintaxe para editores\n"
     "  vectors DESCRICAO [-o PASTA]    grava vetores de teste do decodificador de cada instrucao\n"
-    "  lint DESCRICAO FONTE [--json] [--breve]\n"
+    "  lint DESCRICAO FONTE [--json] [--breve] [--uma-linha] [--cor QUANDO]\n"
+    "       [--ignora AVISO[,AVISO...]]\n"
     "                                  aponta todos os erros do fonte e as armadilhas\n"
     "  run DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--imagem] [--traco] [--json]\n"
     "                                  executa o programa com o efeito de cada instrucao\n"
@@ -50,7 +51,8 @@ constexpr const char* kCheckHelp =
     "    falta da linha $INST;\n"
     "  avisos: mnemonico com minusculas, repetido, ou que esconde um registrador, .ORG, DB,\n"
     "    uma diretiva ou um comentario; Reg ou Const que nao batem com o modelo; dois\n"
-    "    modelos que podem dar o mesmo codigo; codigo que nao teria quatro digitos.\n"
+    "    modelos que podem dar o mesmo codigo; codigo que nao teria quatro digitos; linha\n"
+    "    de flags com a forma de uma linha de instrucao (falta $ENDFLAGS antes dela?).\n"
     "Uma linha por achado: ARQUIVO:LINHA: erro|aviso: texto.\n"
     "Saida: 0 sem achados, 1 com achados, 2 uso errado.\n";
 
@@ -83,7 +85,7 @@ constexpr const char* kExplainHelp =
     "destino.\n"
     "Saida: 0 sucesso, 1 erro nos arquivos ou na montagem, 2 uso errado.\n";
 
-constexpr const char* kGrammarUsage = "uso: t7tool grammar DESCRICAO --format textmate|vim [-o SAIDA]\n";
+constexpr const char* kGrammarUsage = "uso: t7tool grammar DESCRICAO --format textmate|vim [--nome NOME] [-o SAIDA]\n";
 constexpr const char* kGrammarHelp =
     "Grava em SAIDA (sem -o, na saida padrao) o realce de sintaxe dos fontes para o conjunto\n"
     "de instrucoes da descricao, lendo cada linha como o montador a le: mnemonicos,\n"
@@ -91,6 +93,9 @@ constexpr const char* kGrammarHelp =
     "(#NOME), nomes e comentarios.\n"
     "  textmate  gramatica TextMate (JSON), para o Visual Studio Code e outros editores\n"
     "  vim       arquivo de sintaxe do Vim\n"
+    "  --nome NOME  o nome da linguagem (source.NOME, o nome da sintaxe do Vim, os nomes de\n"
+    "               arquivo sugeridos), para nao se confundir com a z7 que vem com o montador;\n"
+    "               uma letra minuscula, depois letras, digitos, _ ou - (sem --nome: z7)\n"
     "Saida: 0 sucesso, 1 erro nos arquivos, 2 uso errado.\n";
 
 constexpr const char* kVectorsUsage = "uso: t7tool vectors DESCRICAO [-o PASTA]\n";
@@ -109,18 +114,28 @@ constexpr const char* kVectorsHelp =
     "O que nao e testado aparece tambem na saida padrao, como aviso na linha da descricao.\n"
     "Saida: 0 sucesso, 1 erro nos arquivos ou nenhuma instrucao a testar, 2 uso errado.\n";
 
-constexpr const char* kLintUsage = "uso: t7tool lint DESCRICAO FONTE [--json] [--breve]\n";
+constexpr const char* kLintUsage =
+    "uso: t7tool lint DESCRICAO FONTE [--json] [--breve] [--uma-linha] [--cor QUANDO] [--ignora AVISO[,AVISO...]]\n";
 constexpr const char* kLintHelp =
     "Monta o fonte com os passos do z7ari, sem gravar arquivo, e aponta de uma vez todos os\n"
     "erros (e nao so o primeiro) e as armadilhas que montam sem aviso. Uma linha por achado:\n"
     "  FONTE:LINHA:COLUNA: erro [CODIGO]: texto      o que faria o z7ari parar (100 a 119)\n"
     "  FONTE:LINHA:COLUNA: aviso [NOME]: texto       uma armadilha\n"
-    "e abaixo dele as notas (\"    nota: ...\"), a linha do fonte e um ^ sob a coluna.\n"
+    "e abaixo dele as notas (\"    nota: ...\"), o que escrever no lugar (\"    ajuda: ...\"),\n"
+    "a linha do fonte e um ^ sob a coluna. Cada linha tem no maximo um erro: o que o z7ari\n"
+    "daria nela, na palavra que o causa. A coluna conta caracteres (um tab conta 1).\n"
     "Avisos: alem-da-imagem, fora-de-posicao, valor-de-rotulo, salto-absoluto,\n"
-    "nome-lido-como-numero, rotulo-registrador. Um comentario \"; lint: ignora NOME\" na\n"
-    "linha cala aquele aviso nela. A ultima linha conta os achados: N erro(s), M aviso(s).\n"
-    "  --breve  sem a linha do fonte e o ^\n"
-    "  --json   um objeto JSON por achado e linha, sem a contagem\n"
+    "nome-lido-como-numero, rotulo-registrador, constante-em-salto, ldl-ldh-misturados,\n"
+    "salto-fora-da-imagem. Um comentario \"; lint: ignora NOME\" na linha cala aquele aviso\n"
+    "nela; \"; lint: ignora-arquivo NOME\" o cala no arquivo inteiro. A ultima linha conta os\n"
+    "achados: N erro(s), M aviso(s).\n"
+    "  --breve            sem a linha do fonte e o ^\n"
+    "  --uma-linha        cada achado numa linha so, as notas e ajudas depois de \" | \"\n"
+    "                     (para o problem matcher de um editor), sem a linha do fonte\n"
+    "  --json             um objeto JSON por achado e linha, sem a contagem\n"
+    "  --cor QUANDO       sempre, nunca ou auto (o padrao: com cores quando a saida e um\n"
+    "                     terminal e NO_COLOR nao esta definida)\n"
+    "  --ignora AVISO,... cala esses avisos no arquivo inteiro\n"
     "Saida: 0 sem erros (avisos podem haver), 1 com erros, 2 uso errado.\n";
 
 constexpr const char* kRunUsage =
@@ -153,9 +168,16 @@ constexpr Option format_option(std::span<const std::string_view> names) {
 }
 
 constexpr Option kImageOptions[] = {format_option(kImageFormatNames), kOutputOption};
-constexpr Option kGrammarOptions[] = {format_option(kGrammarFormatNames), kOutputOption};
+constexpr Option kGrammarOptions[] = {
+    format_option(kGrammarFormatNames), {.name = "--nome", .takes_value = true}, kOutputOption};
 constexpr Option kVectorsOptions[] = {kOutputOption};
-constexpr Option kLintOptions[] = {{.name = "--json"}, {.name = "--breve"}};
+constexpr Option kLintOptions[] = {
+    {.name = "--json"},
+    {.name = "--breve"},
+    {.name = "--uma-linha"},
+    {.name = "--cor", .takes_value = true, .choices = kLintColourNames, .unknown_choice = "cor desconhecida"},
+    {.name = "--ignora", .takes_value = true},
+};
 constexpr Option kRunOptions[] = {{.name = "--passos", .takes_value = true},
                                   {.name = "--entrada", .takes_value = true},
                                   {.name = "--imagem"},
@@ -176,8 +198,8 @@ constexpr Command kCommands[] = {
 
 }  // namespace
 
-ToolRun run_tool(const std::vector<std::string>& args) {
-  Run run;
+ToolRun run_tool(const std::vector<std::string>& args, const ToolEnvironment& environment) {
+  Run run(environment);
   if (args.empty()) {
     run.err << kUsage;
     return run.finish(2);

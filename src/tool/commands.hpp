@@ -17,8 +17,16 @@ struct ToolRun {
   bool unread_input = false;  // an input file did not open or did not read
 };
 
+// What a run may ask of where it runs: whether standard output is a terminal that shows
+// colours, and whether NO_COLOR is set to a text that is not empty (https://no-color.org).
+// The playground and the tests run without a terminal.
+struct ToolEnvironment {
+  bool out_is_terminal = false;
+  bool no_color = false;
+};
+
 // `args` are the command-line arguments after the program name. Files are read, and an
 // image file given with -o is written; nothing else is touched.
-ToolRun run_tool(const std::vector<std::string>& args);
+ToolRun run_tool(const std::vector<std::string>& args, const ToolEnvironment& environment = {});
 
 }  // namespace z7::tool

@@ -13,6 +13,7 @@
 #include "passes/code_template.hpp"
 #include "passes/encoding.hpp"
 #include "tool/assemble_text.hpp"
+#include "tool/charset.hpp"
 
 namespace z7::tool {
 
@@ -128,7 +129,8 @@ int run_explain(Run& run, const Args& args) {
     run.findings(run.err, args.inputs[1], {*e.error});
     return 1;
   }
-  run.out << e.text;
+  // The labels it names are the source's, in UTF-8 or Windows-1252.
+  run.out << printed_text(e.text);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 // parse_constant about small probe literals. Reads an InstrList; writes grammar text.
 #include "tool/grammar.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <iterator>
@@ -274,6 +275,9 @@ std::string register_pattern() {
   return alternatives(names);
 }
 
+// The names of a kind of token: its TextMate scope and Vim syntax item, each before the
+// language's name is added ("comment.line.semicolon" + ".z7", "z7" + "Comment"), and the
+// Vim group it links to.
 struct KindNames {
   TokenKind kind;
   const char* scope;  // TextMate
@@ -283,16 +287,16 @@ struct KindNames {
 
 // clang-format off
 constexpr std::array<KindNames, 10> kKindNames = {{
-    {TokenKind::Comment,    "comment.line.semicolon.z7",         "z7Comment",    "Comment"},
-    {TokenKind::Mnemonic,   "keyword.other.mnemonic.z7",         "z7Mnemonic",   "Statement"},
-    {TokenKind::Register,   "variable.language.register.z7",     "z7Register",   "Identifier"},
-    {TokenKind::LabelDef,   "entity.name.label.z7",              "z7LabelDef",   "Label"},
-    {TokenKind::Directive,  "keyword.control.directive.z7",      "z7Directive",  "PreProc"},
-    {TokenKind::Db,         "keyword.control.directive.db.z7",   "z7Db",         "PreProc"},
-    {TokenKind::Constant,   "constant.numeric.z7",               "z7Constant",   "Number"},
-    {TokenKind::BadLiteral, "invalid.illegal.numeric.z7",        "z7BadLiteral", "Error"},
-    {TokenKind::AddressRef, "variable.other.label.address.z7",   "z7AddressRef", "Identifier"},
-    {TokenKind::Name,       "variable.other.label.z7",           "z7Name",       "Identifier"},
+    {TokenKind::Comment,    "comment.line.semicolon",         "Comment",    "Comment"},
+    {TokenKind::Mnemonic,   "keyword.other.mnemonic",         "Mnemonic",   "Statement"},
+    {TokenKind::Register,   "variable.language.register",     "Register",   "Identifier"},
+    {TokenKind::LabelDef,   "entity.name.label",              "LabelDef",   "Label"},
+    {TokenKind::Directive,  "keyword.control.directive",      "Directive",  "PreProc"},
+    {TokenKind::Db,         "keyword.control.directive.db",   "Db",         "PreProc"},
+    {TokenKind::Constant,   "constant.numeric",               "Constant",   "Number"},
+    {TokenKind::BadLiteral, "invalid.illegal.numeric",        "BadLiteral", "Error"},
+    {TokenKind::AddressRef, "variable.other.label.address",   "AddressRef", "Identifier"},
+    {TokenKind::Name,       "variable.other.label",           "Name",       "Identifier"},
 }};
 // clang-format on
 
@@ -301,6 +305,17 @@ const KindNames& names_of(TokenKind kind) {
     if (k.kind == kind) return k;
   }
   return kKindNames.back();
+}
+
+std::string scope_of(TokenKind kind, std::string_view language) {
+  return joined({names_of(kind).scope, ".", language});
+}
+
+// A Vim group name holds letters, digits and "_": a "-" of the language's name becomes "_".
+std::string item_of(TokenKind kind, std::string_view language) {
+  std::string item(language);
+  std::replace(item.begin(), item.end(), '-', '_');
+  return item + names_of(kind).item;
 }
 
 // The token boundaries: no token character just before, none just after.
@@ -317,34 +332,41 @@ Boundaries boundaries(GrammarFormat format) {
   return {"%(" + vim + ")@4<!", "%(" + vim + ")@!"};
 }
 
-std::string textmate_grammar(const std::vector<TokenRule>& rules, std::string_view description_name) {
+std::string textmate_grammar(const std::vector<TokenRule>& rules, std::string_view description_name,
+                             std::string_view language) {
   const Boundaries b = boundaries(GrammarFormat::TextMate);
   std::string out = "{\n";
-  out += "  \"name\": \"z7\",\n";
-  out += "  \"scopeName\": \"source.z7\",\n";
+  out += "  \"name\": " + json_string(language) + ",\n";
+  out += "  \"scopeName\": " + json_string(joined({"source.", language})) + ",\n";
   out += "  \"fileTypes\": [\"asm\", \"ASM\"],\n";
-  out += "  \"comment\": " +
-         json_string("Written by t7tool grammar from " + std::string(description_name) +
-                     ": each token is tried against the rules in the assembler's order of tests.") +
-         ",\n";
+  std::string comment = "Written by t7tool grammar from " + std::string(description_name) +
+                        ": each token is tried against the rules in the assembler's order of tests.";
+  if (language != kDefaultLanguage) comment += joined({" Save it as syntaxes/", language, ".tmLanguage.json."});
+  out += "  \"comment\": " + json_string(comment) + ",\n";
   out += "  \"patterns\": [\n";
   for (std::size_t i = 0; i < rules.size(); ++i) {
     const TokenRule& r = rules[i];
     const std::string regex = b.before + r.pattern + (r.kind == TokenKind::Comment ? ".*" : b.after);
-    out += "    {\"name\": " + json_string(names_of(r.kind).scope) + ", \"match\": " + json_string(regex) + "}";
+    out += "    {\"name\": " + json_string(scope_of(r.kind, language)) + ", \"match\": " + json_string(regex) + "}";
     out += i + 1 < rules.size() ? ",\n" : "\n";
   }
   out += "  ]\n}\n";
   return out;
 }
 
-std::string vim_syntax(const std::vector<TokenRule>& rules, std::string_view description_name) {
+std::string vim_syntax(const std::vector<TokenRule>& rules, std::string_view description_name,
+                       std::string_view language) {
   const Boundaries b = boundaries(GrammarFormat::Vim);
   std::string out;
-  out += "\" Vim syntax file for z7 assembly sources\n";
+  out += joined({"\" Vim syntax file for ", language, " assembly sources\n"});
   // The name comes from outside: as a JSON string it holds no line end nor any other
-  // control byte, so it stays inside this comment line whatever it is.
+  // control byte, so it stays inside this comment line whatever it is. The language's
+  // name is of letters, digits, "_" and "-" alone.
   out += "\" Written by t7tool grammar from " + json_string(description_name) + ".\n";
+  if (language != kDefaultLanguage) {
+    out += joined({"\" Save it as syntax/", language, ".vim of a Vim package (pack/", language, "/start/", language,
+                   "/),\n\" with ftdetect/", language, ".vim beside it setting filetype=", language, ".\n"});
+  }
   out += "\" Each token is tried against the rules in the assembler's order of tests; in Vim\n";
   out += "\" the item defined last wins among those that start at the same place.\n";
   out += "if exists(\"b:current_syntax\")\n  finish\nendif\n\n";
@@ -352,15 +374,15 @@ std::string vim_syntax(const std::vector<TokenRule>& rules, std::string_view des
   for (auto it = rules.rbegin(); it != rules.rend(); ++it) {
     const std::string body = vim_pattern(it->pattern);
     const std::string regex = "\\v" + b.before + body + (it->kind == TokenKind::Comment ? ".*" : b.after);
-    out += "syntax match " + std::string(names_of(it->kind).item) + " /" + regex + "/\n";
+    out += "syntax match " + item_of(it->kind, language) + " /" + regex + "/\n";
   }
   out += "\n";
   std::set<std::string> linked;
   for (const TokenRule& r : rules) {
     if (!linked.insert(names_of(r.kind).item).second) continue;
-    out += "highlight default link " + std::string(names_of(r.kind).item) + " " + names_of(r.kind).group + "\n";
+    out += "highlight default link " + item_of(r.kind, language) + " " + names_of(r.kind).group + "\n";
   }
-  out += "\nlet b:current_syntax = \"z7\"\n";
+  out += joined({"\nlet b:current_syntax = \"", language, "\"\n"});
   return out;
 }
 
@@ -441,21 +463,34 @@ std::string vim_pattern(std::string_view pattern) {
   return out;
 }
 
-std::string write_grammar(GrammarFormat format, const InstrList& instr_list, std::string_view description_name) {
+std::string write_grammar(GrammarFormat format, const InstrList& instr_list, std::string_view description_name,
+                          std::string_view language) {
   const std::vector<TokenRule> rules = token_rules(instr_list);
-  return format == GrammarFormat::TextMate ? textmate_grammar(rules, description_name)
-                                           : vim_syntax(rules, description_name);
+  return format == GrammarFormat::TextMate ? textmate_grammar(rules, description_name, language)
+                                           : vim_syntax(rules, description_name, language);
+}
+
+bool is_language_name(std::string_view name) {
+  if (name.empty() || name.front() < 'a' || name.front() > 'z') return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
 }
 
 int run_grammar(Run& run, const Args& args) {
   if (args.inputs.size() != 1) return run.usage("e preciso um arquivo de descricao");
   const std::string& input = args.inputs[0];
+  const std::string language = args.value("--nome").value_or(std::string(kDefaultLanguage));
+  if (!is_language_name(language)) {
+    return run.usage("--nome: nome invalido: " + language + " (uma letra minuscula, depois letras, digitos, _ ou -)");
+  }
   const std::optional<std::string> output = args.value("-o");
   if (output && run.output_is_input(*output, input)) return 1;
   InstrList instr_list;
   if (!run.instruction_set(input, instr_list)) return 1;
   // The parser took only a format of kGrammarFormatNames.
-  return run.put_text(output, write_grammar(*grammar_format(*args.value("--format")), instr_list, base_name(input)));
+  return run.put_text(output,
+                      write_grammar(*grammar_format(*args.value("--format")), instr_list, base_name(input), language));
 }
 
 }  // namespace z7::tool

@@ -52,11 +52,20 @@ std::vector<TokenRule> token_rules(const InstrList& instr_list);
 // The same pattern in Vim's very-magic syntax (without the leading \v).
 std::string vim_pattern(std::string_view pattern);
 
-// The grammar's text with "\n" line ends; `description_name` is named in its header.
-std::string write_grammar(GrammarFormat format, const InstrList& instr_list, std::string_view description_name);
+// The name of the bundled set's language: scopes "source.z7", "comment.line.semicolon.z7",
+// Vim items "z7Comment", filetype z7.
+inline constexpr std::string_view kDefaultLanguage = "z7";
 
-// t7tool grammar DESCRIPTION --format FORMAT [-o OUTPUT]: the grammar to OUTPUT or to
-// standard output.
+// The grammar's text with "\n" line ends; `description_name` is named in its header, and
+// `language` names the language (its scopes, Vim items and syntax name).
+std::string write_grammar(GrammarFormat format, const InstrList& instr_list, std::string_view description_name,
+                          std::string_view language = kDefaultLanguage);
+
+// A name for --nome: a lower-case letter, then letters, digits, "_" or "-".
+bool is_language_name(std::string_view name);
+
+// t7tool grammar DESCRIPTION --format FORMAT [--nome NOME] [-o OUTPUT]: the grammar to
+// OUTPUT or to standard output.
 int run_grammar(Run& run, const Args& args);
 
 }  // namespace z7::tool

@@ -1,7 +1,9 @@
 // t7tool lint's findings: runs the core's passes on the source under a recording reporter,
-// checks the code words the image would take, and looks for the traps that assemble
-// without a word (labels read as values, the 128-word image, names read as numbers).
-// Reads the description and the source texts; writes the findings.
+// keeps the first report of each line as its erro, placed at the token that causes it and
+// with the text to write instead, checks the code words the image would take, and looks
+// for the traps that assemble without a word (labels read as values, the 128-word image,
+// names read as numbers, jumps by a constant or out of the image, LDL and LDH halves of
+// two things). Reads the description and the source texts; writes the findings.
 #include "tool/lint.hpp"
 
 #include <algorithm>
@@ -17,17 +19,20 @@
 #include "io/textio.hpp"
 #include "isa/description_scan.hpp"
 #include "output/writers.hpp"
+#include "passes/code_template.hpp"
 #include "passes/encoding.hpp"
 #include "passes/passes.hpp"
+#include "tool/charset.hpp"
 #include "tool/check.hpp"
 #include "tool/findings.hpp"
+#include "tool/lint_slips.hpp"
 #include "tool/near_names.hpp"
 
 namespace z7::tool {
 
 const std::vector<std::string> kLintWarnings = {
-    "alem-da-imagem", "fora-de-posicao",       "valor-de-rotulo",
-    "salto-absoluto", "nome-lido-como-numero", "rotulo-registrador",
+    "alem-da-imagem",     "fora-de-posicao",    "valor-de-rotulo",    "salto-absoluto",       "nome-lido-como-numero",
+    "rotulo-registrador", "constante-em-salto", "ldl-ldh-misturados", "salto-fora-da-imagem",
 };
 
 namespace {
@@ -48,14 +53,7 @@ std::string plain_message(int code) {
   return message;
 }
 
-// One token of a source line: where it starts, its text (upper-cased, as the assembler
-// reads it) and its class.
-struct Token {
-  std::size_t offset = 0;
-  std::string_view text;
-  TokenClass cls = TC_NAME;
-  TokenClass previous = TC_LINE_START;
-};
+using Token = SourceToken;
 
 // A label's DB line, as pass 2 reads it: its first operand.
 struct LabelInfo {
@@ -65,11 +63,20 @@ struct LabelInfo {
   bool given = false;  // a DB gave it a value by the end of pass 2
 };
 
+// A line that begins with a bare name where pass 1 wants an instruction: a label written
+// without its colon ("VOLTA   SUBI R1, #1"), or a mnemonic the description does not have.
+struct LineStartName {
+  std::int32_t line = 0;
+  std::size_t finding = 0;          // its erro among the findings
+  bool before_instruction = false;  // an instruction or DB follows it
+  std::vector<std::int32_t> uses;   // the lines whose erro 112 it is, folded into its erro
+};
+
 class Linter {
  public:
   Linter(const std::string& description_name, const std::string& description, const std::string& source_name,
          const std::string& source);
-  std::vector<LintFinding> run();
+  std::vector<LintFinding> run(const std::vector<std::string>& ignored);
 
  private:
   void read_lines(const std::string& source);
@@ -80,14 +87,26 @@ class Linter {
   std::string source_text(std::int32_t line, const Token& t) const;
   std::string description_line(const InstrDef& def);
   std::vector<std::string> checker_notes(const InstrDef& def);
+  const CodeTemplate& template_of(const InstrDef& def);
+  bool first_pass_accepts(std::string line) const;
 
   void collect_labels();
   void error_findings(const std::vector<Report>& reports);
-  void add_error_notes(const Report& r, LintFinding& f);
-  void bad_format_notes(const Report& r, const InstrDef* def, const Token* about, LintFinding& f);
+  bool folded_use(const Report& r);
+  void line_start_names();
+  void error_finding(const Report& r, std::int32_t line);
+  bool add_error_notes(const Report& r, LintFinding& f);
+  bool slips_notes(const Report& r, const std::vector<Token>& ts, const InstrDef* def, LintFinding& f);
+  void bad_format_notes(const Report& r, const std::vector<Token>& ts, const InstrDef* def, const Token* about,
+                        LintFinding& f);
+  void form_notes(const Report& r, const std::vector<Token>& ts, const InstrDef& def, LintFinding& f);
+  void unknown_mnemonic_notes(const Report& r, const std::vector<Token>& ts, const Token& about, LintFinding& f);
+  std::vector<std::string> mnemonics_near(std::string_view written, bool close_only);
+  std::string with_token(std::int32_t line, const Token& t, std::string_view text);
   void number_notes(const Token& about, LintFinding& f);
   void undeclared_label_notes(const Token& about, LintFinding& f);
-  void range_note(const Report& r, const Token& t, LintFinding& f);
+  void db_without_label_notes(std::int32_t line, const std::vector<Token>& ts, LintFinding& f);
+  void range_notes(const Report& r, const Token& t, LintFinding& f);
 
   void image_findings();
   void words_not_hex();
@@ -100,6 +119,11 @@ class Linter {
   void name_read_as_number(std::int32_t line, const Token& t);
   void label_value(std::int32_t line, const Token& t, std::string_view name, const LabelInfo& info, const Symbol& s);
   void absolute_jump(std::int32_t line, const Token& t, const InstrDef& def, const Symbol& s);
+  void constant_jump(std::int32_t line, const Token& t, const InstrDef& def, const SourceLine& here);
+  void jump_out_of_image(std::int32_t line, const Token& t, const InstrDef& def, const SourceLine& here,
+                         const Symbol* label);
+  void mixed_halves(std::int32_t line, const std::vector<Token>& ts, RefRule rule);
+  RefRule rule_of(const InstrDef& def);
 
   LintFinding& add(std::int32_t line, std::int32_t column, bool error, std::string code_or_id, std::string message);
 
@@ -112,13 +136,29 @@ class Linter {
   std::vector<std::string> raw_;              // each line as read
   std::vector<std::string> upper_;            // the same, upper-cased
   std::vector<const SourceLine*> code_line_;  // by line number: its code line, if any
+  std::vector<bool> in_image_;                // by line number: one of the first 128 code lines
   std::unordered_map<std::string_view, LabelInfo> labels_;
   std::unordered_set<std::int32_t> error_lines_;
   std::unordered_set<std::int32_t> first_pass_error_lines_;  // where pass 1 left a line unread
+  std::unordered_set<std::int32_t> undeclared_lines_;        // where a name is not declared
+  std::unordered_map<std::string_view, LineStartName> line_start_names_;
   std::optional<NearNames> near_labels_;
+  std::unordered_map<std::string, std::string> near_label_notes_;  // by name: its note, or ""
   std::optional<NearNames> near_mnemonics_;
+  std::vector<std::string> sorted_mnemonics_;
   std::optional<std::unordered_map<std::int32_t, std::vector<std::string>>> checker_;
   std::unordered_map<const InstrDef*, std::int32_t> description_lines_;
+  std::unordered_map<const InstrDef*, CodeTemplate> templates_;
+  std::vector<std::int32_t> code_at_address_;  // by address: the first code line there, -1 for none
+  // The reference rule of the instructions met, in a small table addressed by the record's
+  // address (the records do not move): asked for every line with an instruction.
+  struct RuleEntry {
+    const InstrDef* def = nullptr;
+    RefRule rule = RefRule::Word;
+  };
+  std::array<RuleEntry, 64> rules_{};
+  // The last LDL of each register with a label reference, since its last LDH: line, operand.
+  std::array<std::pair<std::int32_t, std::string_view>, 16> last_ldl_{};
   TextOut scratch_console_;
   Reporter scratch_{scratch_console_};
   std::vector<LintFinding> findings_;
@@ -141,31 +181,101 @@ Linter::Linter(const std::string& description_name, const std::string& descripti
   read_lines(source);
   run_passes(instr_list_, SourceInput::text(source), run_, rep);
   code_line_.assign(raw_.size() + 2, nullptr);
+  in_image_.assign(raw_.size() + 2, false);
+  std::size_t k = 0;
   for (const SourceLine& l : run_.code_lines) {
     if (l.line_number > 0 && static_cast<std::size_t>(l.line_number) < code_line_.size()) {
       code_line_[static_cast<std::size_t>(l.line_number)] = &l;
+      in_image_[static_cast<std::size_t>(l.line_number)] = k < kImageWords;
     }
+    ++k;
   }
   collect_labels();
   error_findings(rep.reports());
 }
 
-// Each report of the passes as an erro at its line and column, with the assembler's
-// message (its report text after it, unless that is the whole line) and notes.
+// Each line's first report of the passes (the one z7ari would stop at there) as an erro
+// at its line, with the assembler's message (its report text after it, unless that is
+// the whole line), notes and ajuda. A use of a name whose definition lost its colon is
+// told at the definition, not as an erro of its own.
 void Linter::error_findings(const std::vector<Report>& reports) {
+  std::vector<bool> told(raw_.size() + 2, false);
   for (const Report& r : reports) {
     if (r.kind != ReportKind::Coded) {
       findings_.push_back(file_finding(r.file, false));
       continue;
     }
     const std::int32_t line = r.line < 1 ? 1 : r.line;
-    std::string message = plain_message(r.code);
-    const bool whole_line = static_cast<std::size_t>(line) <= upper_.size() && r.text == upper_[line - 1];
-    if (!r.text.empty() && !whole_line) message += " (" + r.text + ")";
-    LintFinding& f = add(line, column_of(r), true, std::to_string(r.code), std::move(message));
     error_lines_.insert(line);
     if (r.source_offset >= 0) first_pass_error_lines_.insert(line);
-    add_error_notes(r, f);
+    if (r.code == ERR_UNDECLARED_LABEL) undeclared_lines_.insert(line);
+    if (r.line >= 1 && static_cast<std::size_t>(r.line) < told.size()) {
+      if (told[static_cast<std::size_t>(r.line)]) continue;
+      told[static_cast<std::size_t>(r.line)] = true;
+    }
+    if (folded_use(r)) continue;
+    error_finding(r, line);
+  }
+  line_start_names();
+}
+
+void Linter::error_finding(const Report& r, std::int32_t line) {
+  std::string message = plain_message(r.code);
+  const bool whole_line = static_cast<std::size_t>(line) <= upper_.size() && r.text == upper_[line - 1];
+  if (!r.text.empty() && !whole_line) message += " (" + r.text + ")";
+  const std::size_t index = findings_.size();
+  LintFinding& f = add(line, column_of(r), true, std::to_string(r.code), std::move(message));
+  const bool slipped = add_error_notes(r, f);
+  // A bare name where a line's instruction stands; what it is shows once the uses of the
+  // name are known.
+  if (slipped || r.code != ERR_BAD_FORMAT || r.source_offset < 0 || static_cast<std::size_t>(line) > upper_.size()) {
+    return;
+  }
+  std::vector<Token> ts = tokens(line);
+  if (ts.empty() || ts[0].cls != TC_NAME || static_cast<std::int32_t>(ts[0].offset) != r.source_offset) return;
+  auto [it, added] = line_start_names_.try_emplace(ts[0].text);
+  if (!added) return;
+  LineStartName& n = it->second;
+  n.line = line;
+  n.finding = index;
+  n.before_instruction = ts.size() >= 2 && (ts[1].cls == TC_INSTRUCTION || ts[1].cls == TC_DB);
+}
+
+// An erro 112 on a name that a line begins with, bare: the erro of that line tells it.
+bool Linter::folded_use(const Report& r) {
+  if (r.code != ERR_UNDECLARED_LABEL || r.text.empty()) return false;
+  std::string_view name = r.text;
+  if (name.front() == '#') name.remove_prefix(1);
+  auto it = line_start_names_.find(name);
+  if (it == line_start_names_.end()) return false;
+  it->second.uses.push_back(r.line);
+  return true;
+}
+
+// A bare name at the start of a line that an instruction follows, or that other lines use,
+// is a label without its colon; any other is taken for a mnemonic.
+void Linter::line_start_names() {
+  for (auto& [name, n] : line_start_names_) {
+    if (!n.before_instruction && n.uses.empty()) continue;
+    LintFinding& f = findings_[n.finding];
+    const std::string written = raw_[static_cast<std::size_t>(n.line - 1)].substr(f.column - 1, name.size());
+    f.notes.clear();
+    f.help.clear();
+    if (!n.uses.empty()) {
+      std::sort(n.uses.begin(), n.uses.end());
+      std::string lines;
+      for (std::size_t i = 0; i < n.uses.size() && i < 10; ++i) {
+        lines += (i == 0 ? "" : i + 1 == n.uses.size() ? " e " : ", ") + std::to_string(n.uses[i]);
+      }
+      if (n.uses.size() > 10) lines += " e mais " + std::to_string(n.uses.size() - 10);
+      f.notes.push_back(joined({"sem os dois pontos, ", written, " nao e um rotulo: por isso ",
+                                n.uses.size() == 1 ? "a linha " : "as linhas ", lines,
+                                n.uses.size() == 1 ? ", que o usa, da" : ", que o usam, dao", " o erro 112"}));
+    } else {
+      f.notes.push_back(written + " esta onde a linha tem a sua instrucao, e nao e uma instrucao de " +
+                        description_name_);
+    }
+    f.help.push_back(joined({"um rotulo termina em dois pontos: ", written, ":"}));
   }
 }
 
@@ -221,6 +331,22 @@ std::string Linter::source_text(std::int32_t line, const Token& t) const {
   return raw_[static_cast<std::size_t>(line - 1)].substr(t.offset, t.text.size());
 }
 
+// The line as read with token `t` written as `text`, without its comment: its tokens in
+// the student's case, a blank after a label, an instruction or DB, ", " between operands.
+std::string Linter::with_token(std::int32_t line, const Token& t, std::string_view text) {
+  const std::string& raw = raw_[static_cast<std::size_t>(line - 1)];
+  std::string out;
+  bool after_it = false;  // the token before is `t`, which becomes the line's instruction
+  for (const Token& k : tokens(line)) {
+    if (k.cls == TC_COMMENT) break;
+    const char separator = token_separator(k.cls, k.previous);
+    if (!out.empty()) out += separator == ',' && !after_it ? ", " : " ";
+    after_it = k.offset == t.offset;
+    out += after_it ? text : std::string_view(raw).substr(k.offset, k.text.size());
+  }
+  return out;
+}
+
 std::string Linter::description_line(const InstrDef& def) {
   auto it = description_lines_.find(&def);
   return description_name_ + ":" + std::to_string(it == description_lines_.end() ? 1 : it->second);
@@ -242,6 +368,21 @@ std::vector<std::string> Linter::checker_notes(const InstrDef& def) {
   }
   if (notes.empty()) notes.push_back(description_line(def) + ": a definicao de " + def.Nome);
   return notes;
+}
+
+const CodeTemplate& Linter::template_of(const InstrDef& def) {
+  auto [it, added] = templates_.try_emplace(&def);
+  if (added) it->second = model_template(def);
+  return it->second;
+}
+
+// Whether pass 1 reads `line` alone without an error: what a mended line is tried with.
+bool Linter::first_pass_accepts(std::string line) const {
+  Assembly alone;
+  TextOut console;
+  Reporter rep(console);
+  preprocess(SourceInput::text(std::move(line)), instr_list_, alone.all_lines, alone.symbol_list, alone.marks, rep);
+  return !rep.failed();
 }
 
 // Every label's first definition and the first operand of its DB line; then whether
@@ -293,20 +434,23 @@ LintFinding& Linter::add(std::int32_t line, std::int32_t column, bool error, std
   return findings_.back();
 }
 
-// The notes of an erro, by its code, about the token at its column.
-void Linter::add_error_notes(const Report& r, LintFinding& f) {
+// The notes and ajuda of an erro: a slip that causes it (true then), else by its code,
+// about the token at its column.
+bool Linter::add_error_notes(const Report& r, LintFinding& f) {
   std::vector<Token> ts = tokens(r.line);
+  const InstrDef* def = instruction_of(r.line);
+  if (slips_notes(r, ts, def, f)) return true;
   const Token* about = nullptr;
   for (const Token& t : ts) {
     if (static_cast<std::int32_t>(t.offset) + 1 == f.column) about = &t;
   }
-  const InstrDef* def = instruction_of(r.line);
   switch (r.code) {
-    case ERR_BAD_FORMAT: bad_format_notes(r, def, about, f); break;
+    case ERR_BAD_FORMAT: bad_format_notes(r, ts, def, about, f); break;
     case ERR_NOT_HEX:
     case ERR_NOT_BINARY:
       if (about != nullptr) number_notes(*about, f);
       break;
+    case ERR_DB_WITHOUT_LABEL: db_without_label_notes(r.line, ts, f); break;
     case ERR_UNDECLARED_LABEL:
       if (about != nullptr) undeclared_label_notes(*about, f);
       break;
@@ -314,7 +458,7 @@ void Linter::add_error_notes(const Report& r, LintFinding& f) {
     case ERR_RANGE_8:
     case ERR_RANGE_12:
     case ERR_RANGE_16:
-      if (about != nullptr) range_note(r, *about, f);
+      if (about != nullptr) range_notes(r, *about, f);
       break;
     case ERR_FIELD_NOT_FOUND:
       if (def != nullptr) {
@@ -323,34 +467,160 @@ void Linter::add_error_notes(const Report& r, LintFinding& f) {
       break;
     default: break;
   }
+  return false;
 }
 
-// An instruction with the wrong operands: what it expects. A first word that is no
-// instruction: the mnemonics near it.
-void Linter::bad_format_notes(const Report& r, const InstrDef* def, const Token* about, LintFinding& f) {
-  if (def != nullptr) {
-    f.notes.push_back(
-        def->Nome + " espera " + counted(def->Reg, "registrador", "registradores", "nenhum registrador") + " e " +
-        (def->Label != 0 ? counted(def->Const, "constante ou rotulo", "constantes ou rotulos", "nenhuma constante")
-                         : counted(def->Const, "constante", "constantes", "nenhuma constante")) +
-        " (" + description_line(*def) + ")");
-    return;
+// The slips of a line (a comment begun with //, a constant without #, R16, ...) that stand
+// at or before the token the report is about, or anywhere among the operands a count of
+// pass 1 is about: the erro moves to the first of them, each gives its ajuda, and when the
+// line so mended still does not pass pass 1, the form of its instruction is the last.
+bool Linter::slips_notes(const Report& r, const std::vector<Token>& ts, const InstrDef* def, LintFinding& f) {
+  if (r.code != ERR_BAD_FORMAT && r.code != ERR_UNDECLARED_LABEL && r.code != ERR_INSTR_POSITION &&
+      r.code != ERR_CONST_POSITION) {
+    return false;
   }
-  if (about == nullptr || about->cls != TC_NAME ||
-      (about->previous != TC_LINE_START && about->previous != TC_LABEL_DEF)) {
-    return;
+  if (r.line < 1 || static_cast<std::size_t>(r.line) > raw_.size()) return false;
+  const std::string& raw = raw_[static_cast<std::size_t>(r.line - 1)];
+  const bool count_check = r.code == ERR_BAD_FORMAT && r.source_offset >= 0 && r.text == upper_[r.line - 1];
+  const auto at = static_cast<std::size_t>(f.column - 1);
+  std::vector<Slip> slips;
+  for (std::size_t i = 0; i < ts.size() && ts[i].cls != TC_COMMENT; ++i) {
+    if (!count_check && ts[i].offset > at) break;
+    std::optional<Slip> s = slip_of(ts, i, raw);
+    if (!s) continue;
+    slips.push_back(std::move(*s));
+    if (slips.back().kind == SlipKind::CommentMarker) break;
   }
-  f.notes.push_back(source_text(r.line, *about) + " nao e uma instrucao de " + description_name_);
+  if (slips.empty()) return false;
+  f.column = static_cast<std::int32_t>(slips.front().from) + 1;
+  for (const Slip& s : slips) {
+    if (std::find(f.help.begin(), f.help.end(), s.help) == f.help.end()) f.help.push_back(s.help);
+  }
+  if (r.source_offset >= 0 && r.code == ERR_BAD_FORMAT && def != nullptr && !first_pass_accepts(mended(raw, slips))) {
+    f.help.push_back("a forma e: " + instruction_form(*def));
+  }
+  return true;
+}
+
+// An instruction with the wrong operands: what it expects, at the operand that breaks its
+// form. A first word that is no instruction: the mnemonics near it. A name after .ORG.
+void Linter::bad_format_notes(const Report& r, const std::vector<Token>& ts, const InstrDef* def, const Token* about,
+                              LintFinding& f) {
+  if (def != nullptr) return form_notes(r, ts, *def, f);
+  if (about == nullptr || about->cls != TC_NAME) return;
+  if (about->previous == TC_LINE_START || about->previous == TC_LABEL_DEF) {
+    return unknown_mnemonic_notes(r, ts, *about, f);
+  }
+  if (about->previous == TC_ORG) f.help.push_back("o endereco de .ORG e uma constante: .ORG #100H, por exemplo");
+}
+
+// The form of a line's instruction, and a mnemonic near it that the line's operands fit
+// (JMPD for JMP VOLTA). The erro stands at the first operand beyond the counts, or at a
+// name that the instruction does not take, else at the mnemonic (an operand is missing).
+void Linter::form_notes(const Report& r, const std::vector<Token>& ts, const InstrDef& def, LintFinding& f) {
+  f.notes.push_back(
+      def.Nome + " espera " + counted(def.Reg, "registrador", "registradores", "nenhum registrador") + " e " +
+      (def.Label != 0 ? counted(def.Const, "constante ou rotulo", "constantes ou rotulos", "nenhuma constante")
+                      : counted(def.Const, "constante", "constantes", "nenhuma constante")) +
+      " (" + description_line(def) + ")");
+  const Token* mnemonic = nullptr;
+  if (r.source_offset >= 0 && r.text == upper_[r.line - 1]) {
+    std::int32_t registers = 0;
+    std::int32_t constants = 0;
+    const Token* cause = nullptr;
+    for (const Token& t : ts) {
+      if (t.cls == TC_INSTRUCTION) mnemonic = &t;
+      if (mnemonic == nullptr || cause != nullptr) continue;
+      if (t.cls == TC_REGISTER && ++registers > def.Reg) cause = &t;
+      if (t.cls == TC_CONSTANT && ++constants > def.Const) cause = &t;
+      if (t.cls == TC_NAME && def.Label != 0 && ++constants > def.Const) cause = &t;
+      if (t.cls == TC_NAME && def.Label == 0 && constants < def.Const) cause = &t;
+    }
+    if (cause != nullptr) f.column = static_cast<std::int32_t>(cause->offset) + 1;
+  } else {
+    for (const Token& t : ts) {
+      if (t.cls == TC_INSTRUCTION) mnemonic = &t;
+    }
+  }
+  f.help.push_back("a forma e: " + instruction_form(def));
+  if (mnemonic == nullptr) return;
+  for (const std::string& near : mnemonics_near(mnemonic->text, true)) {
+    std::string line = with_token(r.line, *mnemonic, near);
+    if (!first_pass_accepts(line)) continue;
+    f.help.push_back(joined({"ou talvez ", near, ": ", line}));
+    break;
+  }
+}
+
+// A first word that is no instruction of the description: the mnemonics near it, those
+// that the line's operands fit first.
+void Linter::unknown_mnemonic_notes(const Report& r, const std::vector<Token>& ts, const Token& about, LintFinding& f) {
+  (void)ts;
+  f.notes.push_back(source_text(r.line, about) + " nao e uma instrucao de " + description_name_);
+  std::vector<std::string> fitting;
+  std::vector<std::string> others;
+  std::string fitting_line;
+  for (const std::string& near : mnemonics_near(about.text, false)) {
+    std::string line = with_token(r.line, about, near);
+    if (first_pass_accepts(line)) {
+      if (fitting.empty()) fitting_line = line;
+      fitting.push_back(near);
+    } else {
+      others.push_back(near);
+    }
+  }
+  std::vector<std::string> all = fitting;
+  all.insert(all.end(), others.begin(), others.end());
+  if (all.size() > 3) all.resize(3);
+  if (all.empty()) return;
+  std::string list;
+  for (const std::string& n : all) list += (list.empty() ? "" : ", ") + n;
+  f.notes.push_back("instrucoes parecidas: " + list);
+  if (!fitting.empty()) {
+    f.help.push_back("talvez " + fitting.front() + ": " + fitting_line);
+  } else if (const InstrDef* near = instr_list_.find_instr(all.front())) {
+    f.help.push_back("talvez " + near->Nome + ", cuja forma e: " + instruction_form(*near));
+  }
+}
+
+// The reachable mnemonics near `written`, nearest first: one or two edits away, or a
+// prefix of it (RET for RETURN) or it a prefix of them (JMPD for JMP). `close_only`
+// keeps one edit and the prefixes.
+std::vector<std::string> Linter::mnemonics_near(std::string_view written, bool close_only) {
   if (!near_mnemonics_) {
     near_mnemonics_.emplace();
-    for (const InstrDef& d : instr_list_) near_mnemonics_->add(d.Nome);
+    for (const InstrDef& d : instr_list_) {
+      if (!is_reachable(instr_list_, d)) continue;
+      near_mnemonics_->add(d.Nome);
+      sorted_mnemonics_.push_back(d.Nome);
+    }
+    std::sort(sorted_mnemonics_.begin(), sorted_mnemonics_.end());
   }
-  std::vector<std::string> near = near_mnemonics_->nearest(about->text);
-  if (!near.empty()) {
-    std::string list;
-    for (const std::string& n : near) list += (list.empty() ? "" : ", ") + n;
-    f.notes.push_back("instrucoes parecidas: " + list);
+  std::vector<std::pair<std::size_t, std::string>> ranked;  // 1 and 2: edits; 3: a prefix
+  for (const std::string& n : near_mnemonics_->nearest(written, 8)) {
+    const std::size_t d = std::max<std::size_t>(1, edit_distance(written, n, 2));
+    if (!close_only || d <= 1) ranked.emplace_back(d == 1 ? 1 : 2, n);
   }
+  // A prefix counts when it holds at least half the letters of the longer name, and two.
+  for (std::size_t k = written.size() - 1; k >= 2 && 2 * k >= written.size(); --k) {
+    if (const InstrDef* d = instr_list_.find_instr(written.substr(0, k));
+        d != nullptr && is_reachable(instr_list_, *d)) {
+      ranked.emplace_back(3, d->Nome);
+    }
+  }
+  if (written.size() >= 2) {
+    auto it = std::lower_bound(sorted_mnemonics_.begin(), sorted_mnemonics_.end(), written);
+    for (std::size_t taken = 0;
+         it != sorted_mnemonics_.end() && taken < 8 && it->compare(0, written.size(), written) == 0; ++it, ++taken) {
+      if (*it != written && 2 * written.size() >= it->size()) ranked.emplace_back(3, *it);
+    }
+  }
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> out;
+  for (auto& [rank, n] : ranked) {
+    if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(std::move(n));
+  }
+  return out;
 }
 
 // A "#NAME" that is no number of its base: NAME is a label, read as a number.
@@ -364,7 +634,8 @@ void Linter::number_notes(const Token& about, LintFinding& f) {
   }
 }
 
-// A name no line declares: the declared labels near it.
+// A name no line declares: the declared labels near it (the same name, used again, is
+// looked up once).
 void Linter::undeclared_label_notes(const Token& about, LintFinding& f) {
   if (!near_labels_) {
     near_labels_.emplace();
@@ -373,29 +644,61 @@ void Linter::undeclared_label_notes(const Token& about, LintFinding& f) {
     }
   }
   std::string_view name = about.text.front() == '#' ? about.text.substr(1) : about.text;
-  std::string list;
-  for (const std::string& n : near_labels_->nearest(name)) {
-    auto info = labels_.find(n);
-    list += (list.empty() ? "" : ", ") + n +
-            (info == labels_.end() ? std::string() : " (linha " + std::to_string(info->second.line) + ")");
+  auto [known, added] = near_label_notes_.try_emplace(std::string(name));
+  if (added) {
+    std::string list;
+    for (const std::string& n : near_labels_->nearest(name)) {
+      auto info = labels_.find(n);
+      list += (list.empty() ? "" : ", ") + n +
+              (info == labels_.end() ? std::string() : " (linha " + std::to_string(info->second.line) + ")");
+    }
+    if (!list.empty()) known->second = "nomes declarados parecidos: " + list;
   }
-  if (!list.empty()) f.notes.push_back("nomes declarados parecidos: " + list);
+  if (!known->second.empty()) f.notes.push_back(known->second);
 }
 
-void Linter::range_note(const Report& r, const Token& t, LintFinding& f) {
+// A DB without its label: the label alone on the line before, or the form.
+void Linter::db_without_label_notes(std::int32_t line, const std::vector<Token>& ts, LintFinding& f) {
+  std::size_t db = 0;
+  while (db < ts.size() && ts[db].cls != TC_DB) ++db;
+  if (db == ts.size()) return;
+  std::string db_text = source_text(line, ts[db]);
+  for (std::size_t k = db + 1; k < ts.size() && ts[k].cls != TC_COMMENT; ++k) {
+    db_text += (k == db + 1 ? " " : ", ") + source_text(line, ts[k]);
+  }
+  for (std::int32_t before = line - 1; before >= 1; --before) {
+    std::vector<Token> previous = tokens(before);
+    if (previous.empty() || previous[0].cls == TC_COMMENT) continue;
+    const bool alone = previous[0].cls == TC_LABEL_DEF && (previous.size() == 1 || previous[1].cls == TC_COMMENT);
+    if (!alone) break;
+    const std::string label = source_text(before, previous[0]);
+    f.notes.push_back("o rotulo " + label + " esta sozinho na linha " + std::to_string(before) +
+                      ": ali ele nao da nome a este DB");
+    f.help.push_back(joined({"o rotulo e o DB ficam na mesma linha: ", label, " ", db_text}));
+    return;
+  }
+  f.help.push_back("um DB leva um rotulo na mesma linha: NOME: " + db_text);
+}
+
+// 114 to 117: the headline tells the real range of the field (or of a relative jump), and
+// a note quotes the assembler, whose text says another range and the value in hexadecimal.
+void Linter::range_notes(const Report& r, const Token& t, LintFinding& f) {
   const InstrDef* def = instruction_of(r.line);
   const std::string written = source_text(r.line, t);
   const bool is_name = t.cls == TC_NAME;
+  const std::string assembler = "o z7ari diz \"" + f.message + "\", com o valor em hexadecimal";
   if (r.code == ERR_RANGE_12 && is_name && def != nullptr && is_relative_jump(def->Nome)) {
     // A jump to a label beyond the reach of its displacement.
     const SourceLine* here = code_line_[static_cast<std::size_t>(r.line)];
     const Symbol* target = run_.symbol_list.find_symbol(t.text.front() == '#' ? t.text.substr(1) : t.text);
     if (here == nullptr || target == nullptr) return;
     std::int32_t d = jump_displacement(hex_value(target->address), hex_value(here->address));
+    f.message = joined({"a distancia de ", def->Nome, " ate ", target->name, ", ", std::to_string(d),
+                        ", nao cabe num salto relativo: de ", std::to_string(kMinJumpDisplacement), " a ",
+                        std::to_string(kMaxJumpDisplacement)});
     f.notes.push_back(def->Nome + " no endereco " + std::string(here->address) + " salta para " +
-                      std::string(target->name) + " no endereco " + std::string(target->address) + ": distancia " +
-                      std::to_string(d) + "; um salto relativo vai de " + std::to_string(kMinJumpDisplacement) + " a " +
-                      std::to_string(kMaxJumpDisplacement));
+                      std::string(target->name) + " no endereco " + std::string(target->address));
+    f.notes.push_back(assembler);
     return;
   }
   const std::int32_t value = hex_value(r.text);
@@ -406,12 +709,12 @@ void Linter::range_note(const Report& r, const Token& t, LintFinding& f) {
     const std::string range =
         ": de " + std::to_string(field_min(field.digits)) + " a " + std::to_string(field_max(field.digits));
     if (def == nullptr) {
-      f.notes.push_back(
-          joined({shown, " nao cabe numa palavra de ", std::to_string(4 * field.digits), " bits de DB", range}));
+      f.message = joined({shown, " nao cabe numa palavra de ", std::to_string(4 * field.digits), " bits de DB", range});
     } else {
-      f.notes.push_back(
-          joined({shown, " nao cabe no campo de ", std::to_string(4 * field.digits), " bits de ", def->Nome, range}));
+      f.message =
+          joined({shown, " nao cabe no campo de ", std::to_string(4 * field.digits), " bits de ", def->Nome, range});
     }
+    f.notes.push_back(assembler);
   }
 }
 
@@ -472,8 +775,13 @@ void Linter::out_of_position() {
   for (const SourceLine& l : run_.code_lines) {
     if (k >= kImageWords) break;
     if (hex_value(l.address) != static_cast<std::int32_t>(k)) {
-      // After a line that pass 1 did not read to its end the addresses say nothing.
-      if (previous != nullptr && first_pass_error_lines_.count(previous->line_number) != 0) break;
+      // After a line that pass 1 did not read to its end, or one with a name that is not
+      // declared (a word the student did not mean, which may count as a data word), the
+      // addresses say nothing.
+      if (previous != nullptr && (first_pass_error_lines_.count(previous->line_number) != 0 ||
+                                  undeclared_lines_.count(previous->line_number) != 0)) {
+        break;
+      }
       LintFinding& f = add(l.line_number, stored_column(l.line_number, 0), false, "fora-de-posicao",
                            "esta linha e a palavra " + hex_text(static_cast<std::int64_t>(k), 4) +
                                " da imagem, mas o seu endereco e " + std::string(l.address));
@@ -498,7 +806,7 @@ void Linter::out_of_position() {
 }
 
 // The avisos about the tokens of a source line: a label definition anywhere, the operands
-// of a line without an erro.
+// of a line without an erro, and what a jump or an LDH of such a line makes of them.
 void Linter::operand_warnings(std::int32_t line) {
   std::vector<Token> ts = tokens(line);
   const InstrDef* def = nullptr;
@@ -507,14 +815,26 @@ void Linter::operand_warnings(std::int32_t line) {
     if (t.cls == TC_INSTRUCTION) def = instr_list_.find_instr(t.text);
     if (t.cls == TC_DB) db_line = true;
   }
+  const bool has_error = error_lines_.count(line) != 0;
+  const SourceLine* here = code_line_[static_cast<std::size_t>(line)];
+  const RefRule rule = def == nullptr ? RefRule::Word : rule_of(*def);
+  const bool jump = !has_error && here != nullptr && rule == RefRule::Displacement;
+  bool jump_told = false;  // a relative jump's target is looked at once, its first operand
   for (const Token& t : ts) {
     if (t.cls == TC_LABEL_DEF) {
       register_label(line, t);
       continue;
     }
-    if (error_lines_.count(line) != 0) continue;
+    if (has_error) continue;
     if (t.cls == TC_CONSTANT) {
       name_read_as_number(line, t);
+      if (jump && !jump_told) {
+        // A label's name read as a number is that aviso's, not this one's.
+        const bool read_as_number = t.text.size() > 1 && t.text.front() == '#' && labels_.count(t.text.substr(1)) != 0;
+        if (!read_as_number) constant_jump(line, t, *def, *here);
+        jump_out_of_image(line, t, *def, *here, nullptr);
+        jump_told = true;
+      }
       continue;
     }
     if (t.cls != TC_NAME || (def == nullptr && !db_line)) continue;
@@ -523,14 +843,134 @@ void Linter::operand_warnings(std::int32_t line) {
     auto label = labels_.find(name);
     const Symbol* s = run_.symbol_list.find_symbol(name);
     if (label == labels_.end() || s == nullptr) continue;
+    if (jump && !jump_told) jump_out_of_image(line, t, *def, *here, s);
+    jump_told = jump_told || jump;
     if (!address_form) {
-      if ((def == nullptr || !is_relative_jump(def->Nome)) && !label->second.given) {
+      if (rule != RefRule::Displacement && !label->second.given) {
         label_value(line, t, name, label->second, *s);
       }
-    } else if (def != nullptr) {
+    } else if (def != nullptr && rule == RefRule::Word) {
       absolute_jump(line, t, *def, *s);
     }
   }
+  if (!has_error && (rule == RefRule::LowByte || rule == RefRule::HighByte)) mixed_halves(line, ts, rule);
+}
+
+RefRule Linter::rule_of(const InstrDef& def) {
+  RuleEntry& e = rules_[(reinterpret_cast<std::uintptr_t>(&def) / sizeof(InstrDef)) % rules_.size()];
+  if (e.def != &def) {
+    e.def = &def;
+    e.rule = reference_rule(def.Nome);
+  }
+  return e.rule;
+}
+
+// constante-em-salto: a relative jump whose operand is a constant, which is the
+// displacement and not the target.
+void Linter::constant_jump(std::int32_t line, const Token& t, const InstrDef& def, const SourceLine& here) {
+  const int width = constant_width(template_of(def), 0);
+  if (width <= 0) return;
+  const std::int32_t value = parse_constant(t.text, scratch_, line).value_or(0);
+  const std::int64_t displacement = field_displacement(value, width);
+  const std::string target = hex_text(jump_target(hex_value(here.address), displacement), 4);
+  LintFinding& f =
+      add(line, static_cast<std::int32_t>(t.offset) + 1, false, "constante-em-salto",
+          source_text(line, t) + " em " + def.Nome + " e a distancia do salto, e nao o endereco de destino");
+  f.notes.push_back(joined({def.Nome, " no endereco ", here.address, " vai para ", here.address, " + 1 + (",
+                            std::to_string(displacement), ") = ", target}));
+  const Symbol* there = nullptr;
+  for (const Symbol& s : run_.symbol_list) {
+    if (!s.name.empty() && s.address == target && labels_.count(s.name) != 0) {
+      there = &s;
+      break;
+    }
+  }
+  if (there != nullptr) {
+    f.help.push_back(
+        joined({"use um rotulo, e o montador calcula a distancia: ", def.Nome, " ", std::string_view(there->name)}));
+  } else {
+    f.help.push_back(joined({"use um rotulo: ponha NOME: na linha de destino e escreva ", def.Nome,
+                             " NOME, e o montador calcula a "
+                             "distancia"}));
+  }
+}
+
+// salto-fora-da-imagem: a relative jump of the image whose target is a code line that the
+// image leaves out, or an address that holds no code line.
+void Linter::jump_out_of_image(std::int32_t line, const Token& t, const InstrDef& def, const SourceLine& here,
+                               const Symbol* label) {
+  if (!in_image_[static_cast<std::size_t>(line)]) return;  // the jump itself is left out
+  std::int32_t target = 0;
+  std::string about;  // the label it names, as "LONGE, "
+  if (t.cls == TC_CONSTANT) {
+    const int width = constant_width(template_of(def), 0);
+    if (width <= 0) return;
+    const std::int64_t d = field_displacement(parse_constant(t.text, scratch_, line).value_or(0), width);
+    target = jump_target(hex_value(here.address), d);
+  } else if (label != nullptr) {
+    target = hex_value(label->address);
+  } else {
+    return;
+  }
+  if (code_at_address_.empty()) {
+    code_at_address_.assign(0x10000, -1);
+    std::int32_t k = 0;
+    for (const SourceLine& l : run_.code_lines) {
+      std::int32_t& first = code_at_address_[static_cast<std::size_t>(hex_value(l.address) & 0xFFFF)];
+      if (first < 0) first = k;
+      ++k;
+    }
+  }
+  const std::int32_t there_index = code_at_address_[static_cast<std::size_t>(target & 0xFFFF)];
+  if (there_index >= 0 && static_cast<std::size_t>(there_index) < kImageWords) return;
+  if (label != nullptr) about = std::string(label->name) + ", ";
+  const std::string address = hex_text(target, 4);
+  if (there_index < 0) {
+    LintFinding& f =
+        add(line, static_cast<std::int32_t>(t.offset) + 1, false, "salto-fora-da-imagem",
+            joined({def.Nome, " salta para ", about, "o endereco ", address, ", onde nao ha linha de codigo"}));
+    f.notes.push_back("o processador executaria ali o que houver na memoria");
+    return;
+  }
+  const SourceLine& there = run_.code_lines[static_cast<std::size_t>(there_index)];
+  LintFinding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, false, "salto-fora-da-imagem",
+                       joined({def.Nome, " salta para ", about, "a linha ", std::to_string(there.line_number),
+                               " (endereco ", address, "), que a imagem .hex deixa de fora"}));
+  f.notes.push_back(
+      joined({"a imagem guarda so as primeiras ", std::to_string(kImageWords), " linhas de codigo; a linha ",
+              std::to_string(there.line_number), " e a ", std::to_string(there_index + 1), "a linha de codigo"}));
+}
+
+// ldl-ldh-misturados: an LDH of a label reference after the LDL of the same register with
+// another reference (another name, or the same name in the other form): the two halves
+// are of two different numbers. Kept per register from its LDL to its next LDH.
+void Linter::mixed_halves(std::int32_t line, const std::vector<Token>& ts, RefRule rule) {
+  int reg = -1;
+  const Token* operand = nullptr;
+  for (const Token& t : ts) {
+    if (t.cls == TC_REGISTER && reg < 0) reg = register_number(t.text);
+    if ((t.cls == TC_NAME || t.cls == TC_CONSTANT) && operand == nullptr) operand = &t;
+  }
+  if (reg < 0) return;
+  auto& last = last_ldl_[static_cast<std::size_t>(reg)];
+  const bool reference = operand != nullptr && operand->cls == TC_NAME;
+  if (rule == RefRule::LowByte) {
+    last = reference ? std::make_pair(line, operand->text) : std::make_pair(0, std::string_view());
+    return;
+  }
+  const auto [ldl_line, low] = last;
+  last = {0, std::string_view()};
+  if (ldl_line == 0 || !reference || operand->text == low) return;
+  const std::string high = source_text(line, *operand);
+  const std::string r = "R" + std::to_string(reg);
+  auto half = [](std::string_view ref) {
+    return ref.front() == '#' ? "o endereco de " + std::string(ref.substr(1)) : "o valor de " + std::string(ref);
+  };
+  LintFinding& f = add(line, static_cast<std::int32_t>(operand->offset) + 1, false, "ldl-ldh-misturados",
+                       joined({"LDH ", r, " toma a parte alta de ", high, ", e o LDL ", r, " da linha ",
+                               std::to_string(ldl_line), " a parte baixa de ", low}));
+  f.notes.push_back(joined({r, " fica com metades de dois numeros: ", half(operand->text), " e ", half(low)}));
+  f.help.push_back(joined({"escreva as duas com o mesmo operando: LDH ", r, ", ", low}));
 }
 
 // rotulo-registrador: a label named as a register, which no bare name reaches.
@@ -576,7 +1016,6 @@ void Linter::label_value(std::int32_t line, const Token& t, std::string_view nam
 // salto-absoluto: "#NAME" into the 12-bit field of an instruction that takes a label's
 // address as it is, where a jump would want the distance.
 void Linter::absolute_jump(std::int32_t line, const Token& t, const InstrDef& def, const Symbol& s) {
-  if (reference_rule(def.Nome) != RefRule::Word) return;
   const std::array<const std::string*, 4> cod{&def.Cod1, &def.Cod2, &def.Cod3, &def.Cod4};
   bool twelve = false;
   for (std::size_t slot = 0; slot < cod.size(); ++slot) {
@@ -595,9 +1034,15 @@ void Linter::warning_findings() {
   for (std::size_t i = 0; i < upper_.size(); ++i) operand_warnings(static_cast<std::int32_t>(i + 1));
 }
 
-// The avisos that "; lint: ignora ID" names in the comment of their line.
-std::unordered_set<std::string> ignored_ids(const std::string& raw, const std::vector<Token>& ts) {
-  std::unordered_set<std::string> ids;
+// What "; lint: ignora ID..." silences on its line, and "; lint: ignora-arquivo ID..." in
+// the whole file, in the comment of a line.
+struct Ignored {
+  std::unordered_set<std::string> line;
+  std::unordered_set<std::string> file;
+};
+
+Ignored ignored_ids(const std::string& raw, const std::vector<Token>& ts) {
+  Ignored ids;
   if (ts.empty() || ts.back().cls != TC_COMMENT) return ids;
   std::string comment = raw.substr(ts.back().offset);
   for (char& c : comment) {
@@ -606,46 +1051,69 @@ std::unordered_set<std::string> ignored_ids(const std::string& raw, const std::v
   std::size_t at = comment.find("lint:");
   if (at == std::string::npos) return ids;
   std::size_t position = at + 5;
-  bool ignoring = false;
+  std::unordered_set<std::string>* into = nullptr;
   for (std::string_view w = next_token(comment, position); !w.empty(); w = next_token(comment, position)) {
-    if (!ignoring) {
-      if (w != "ignora") break;
-      ignoring = true;
+    if (into == nullptr) {
+      if (w == "ignora") {
+        into = &ids.line;
+      } else if (w == "ignora-arquivo") {
+        into = &ids.file;
+      } else {
+        break;
+      }
       continue;
     }
-    ids.emplace(w);
+    into->emplace(w);
   }
   return ids;
 }
 
-std::vector<LintFinding> Linter::run() {
+std::vector<LintFinding> Linter::run(const std::vector<std::string>& ignored) {
   image_findings();
   warning_findings();
-  std::unordered_map<std::int32_t, std::unordered_set<std::string>> ignored;
+  std::unordered_set<std::string> in_file(ignored.begin(), ignored.end());
+  std::unordered_map<std::int32_t, std::unordered_set<std::string>> on_line;
+  // Only a line that names "LINT:" after a ";" can hold a comment that silences.
+  for (std::size_t i = 0; i < upper_.size(); ++i) {
+    const std::size_t comment = upper_[i].find(kCommentStart);
+    if (comment == std::string::npos || upper_[i].find("LINT:", comment) == std::string::npos) continue;
+    const auto line = static_cast<std::int32_t>(i + 1);
+    Ignored ids = ignored_ids(raw_[i], tokens(line));
+    in_file.insert(ids.file.begin(), ids.file.end());
+    if (!ids.line.empty()) on_line.emplace(line, std::move(ids.line));
+  }
   std::vector<LintFinding> kept;
   for (LintFinding& f : findings_) {
-    if (!f.error && f.line >= 1 && static_cast<std::size_t>(f.line) <= raw_.size()) {
-      auto it = ignored.find(f.line);
-      if (it == ignored.end()) {
-        it = ignored.emplace(f.line, ignored_ids(raw_[static_cast<std::size_t>(f.line - 1)], tokens(f.line))).first;
-      }
-      if (it->second.count(f.id) != 0) continue;
+    if (!f.error) {
+      if (in_file.count(f.id) != 0) continue;
+      if (auto it = on_line.find(f.line); it != on_line.end() && it->second.count(f.id) != 0) continue;
     }
+    // Columns count the characters of the line as read.
+    if (f.echo) f.column = static_cast<std::int32_t>(characters_before(f.source_line, f.column - 1)) + 1;
     kept.push_back(std::move(f));
   }
-  std::stable_sort(kept.begin(), kept.end(), [](const LintFinding& a, const LintFinding& b) {
+  // Sorted by their places, which are small to move, rather than the findings themselves.
+  std::vector<std::size_t> order(kept.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&kept](std::size_t i, std::size_t j) {
+    const LintFinding& a = kept[i];
+    const LintFinding& b = kept[j];
     if (a.line != b.line) return a.line < b.line;
     if (a.column != b.column) return a.column < b.column;
     return a.error && !b.error;
   });
-  return kept;
+  std::vector<LintFinding> sorted;
+  sorted.reserve(kept.size());
+  for (std::size_t i : order) sorted.push_back(std::move(kept[i]));
+  return sorted;
 }
 
 }  // namespace
 
 std::vector<LintFinding> lint_program(const std::string& description_name, const std::string& description,
-                                      const std::string& source_name, const std::string& source) {
-  return Linter(description_name, description, source_name, source).run();
+                                      const std::string& source_name, const std::string& source,
+                                      const std::vector<std::string>& ignored) {
+  return Linter(description_name, description, source_name, source).run(ignored);
 }
 
 LintFinding file_finding(const std::string& file, bool opened) {
@@ -665,13 +1133,35 @@ std::optional<std::string> lint_input(Run& run, const std::string& name, std::ve
 
 int run_lint(Run& run, const Args& args) {
   if (args.inputs.size() != 2) return run.usage("sao precisos a descricao e o fonte");
+  std::vector<std::string> ignored;
+  for (const std::string& list : args.values("--ignora")) {
+    for (std::size_t from = 0; from <= list.size();) {
+      std::size_t comma = std::min(list.find(',', from), list.size());
+      std::string id = list.substr(from, comma - from);
+      if (std::find(kLintWarnings.begin(), kLintWarnings.end(), id) == kLintWarnings.end()) {
+        std::string known;
+        for (const std::string& w : kLintWarnings) known += (known.empty() ? "" : ", ") + w;
+        return run.usage("--ignora: aviso desconhecido: " + (id.empty() ? std::string("(vazio)") : id) + " (" + known +
+                         ")");
+      }
+      ignored.push_back(std::move(id));
+      from = comma + 1;
+    }
+  }
   LintFormat format;
   format.json = args.has("--json");
   format.brief = args.has("--breve");
+  format.one_line = args.has("--uma-linha");
+  const std::string colour = args.value("--cor").value_or("auto");
+  format.colour =
+      !format.json &&
+      (colour == "sempre" || (colour == "auto" && run.environment().out_is_terminal && !run.environment().no_color));
   std::vector<LintFinding> findings;
   std::optional<std::string> description = lint_input(run, args.inputs[0], findings);
   std::optional<std::string> source = description ? lint_input(run, args.inputs[1], findings) : std::nullopt;
-  if (description && source) findings = lint_program(args.inputs[0], *description, args.inputs[1], *source);
+  if (description && source) {
+    findings = lint_program(args.inputs[0], *description, args.inputs[1], *source, ignored);
+  }
   run.out << format_lint(findings, format);
   for (const LintFinding& f : findings) {
     if (f.error) return 1;

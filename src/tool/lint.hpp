@@ -4,6 +4,7 @@
 // line and column, with notes.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,14 +24,19 @@ struct LintFinding {
   std::string id;    // an aviso: its name
   std::string message;
   std::vector<std::string> notes;
-  bool echo = false;        // the finding is about a source line, shown under it
-  std::string source_line;  // that line as read
+  std::vector<std::string> help;  // what to write instead, after the notes
+  bool echo = false;              // the finding is about a source line, shown under it
+  std::string source_line;        // that line as read
 };
 
-// The findings of a source, in line order, by column within a line, erro before aviso;
-// the avisos that a "; lint: ignora ID" comment silences are left out.
+// The findings of a source, in line order, by column within a line, erro before aviso; a
+// column counts the characters of the line as read (code points of a line that is valid
+// UTF-8, else bytes; a tab is one). The avisos named in `ignored`, and those that a
+// comment "; lint: ignora ID" silences on its line or "; lint: ignora-arquivo ID" in the
+// file, are left out.
 std::vector<LintFinding> lint_program(const std::string& description_name, const std::string& description,
-                                      const std::string& source_name, const std::string& source);
+                                      const std::string& source_name, const std::string& source,
+                                      const std::vector<std::string>& ignored = {});
 
 // A file that cannot be opened ("abertura") or read ("leitura"), at FILE:1:1.
 LintFinding file_finding(const std::string& file, bool opened);
@@ -45,17 +51,24 @@ std::string json_finding(const LintFinding& f);
 struct LintFormat {
   bool json = false;
   bool brief = false;
+  bool colour = false;    // the text form with the colours of a terminal
+  bool one_line = false;  // each finding on one line, its notes and ajuda after " | "
 };
 
-// The findings as lines ending in "\n": the text form with its summary line, or one JSON
-// object a line.
+// The values of --cor: always, never, or when standard output is a terminal and NO_COLOR
+// is not set (or empty).
+inline constexpr std::array<std::string_view, 3> kLintColourNames = {"sempre", "nunca", "auto"};
+
+// The findings as lines ending in "\n": the text form with its summary line (its text in
+// UTF-8 where the tool prints UTF-8), or one JSON object a line.
 std::string format_lint(const std::vector<LintFinding>& findings, LintFormat format);
 
 // The aviso names, in the order of the guide.
 extern const std::vector<std::string> kLintWarnings;
 
-// t7tool lint DESCRIPTION SOURCE [--json] [--breve]: the findings on standard output;
-// status 1 when one is an erro.
+// t7tool lint DESCRIPTION SOURCE [--json] [--breve] [--uma-linha] [--cor QUANDO]
+// [--ignora ID[,ID...]]:
+// the findings on standard output; status 1 when one is an erro.
 int run_lint(Run& run, const Args& args);
 
 }  // namespace z7::tool

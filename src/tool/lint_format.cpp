@@ -1,14 +1,55 @@
-// The two written forms of lint's findings: the text form (each finding, its notes, the
-// source line with a ^ under the column, and the count of erros and avisos) and the JSON
-// form (one object a line). Reads the findings; writes text with "\n" line ends.
+// The two written forms of lint's findings: the text form (each finding, its notes and
+// ajuda, the source line with a ^ under the column, and the count of erros and avisos;
+// with a terminal's colours when asked) and the JSON form (one object a line). Reads the
+// findings; writes text with "\n" line ends.
 #include "tool/lint.hpp"
 
 #include <string>
 #include <vector>
 
+#include "tool/charset.hpp"
 #include "tool/json.hpp"
 
 namespace z7::tool {
+
+namespace {
+
+// The colours of a terminal (ANSI SGR), as compilers show their diagnostics: bold red for
+// an erro, bold magenta for an aviso, bold cyan for a nota, bold blue for an ajuda, bold
+// green for the caret.
+constexpr std::string_view kErrorColour = "\x1b[1;31m";
+constexpr std::string_view kWarningColour = "\x1b[1;35m";
+constexpr std::string_view kNoteColour = "\x1b[1;36m";
+constexpr std::string_view kHelpColour = "\x1b[1;34m";
+constexpr std::string_view kCaretColour = "\x1b[1;32m";
+constexpr std::string_view kReset = "\x1b[0m";
+
+std::string json_list(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) out += (i == 0 ? "" : ", ") + json_string(texts[i]);
+  return out + "]";
+}
+
+// `text` in `colour` when colours are on.
+std::string painted(bool on, std::string_view colour, std::string_view text) {
+  return on ? joined({colour, text, kReset}) : std::string(text);
+}
+
+// What stands under the line before its caret: a tab for each tab of the first `columns`
+// characters, a blank for every other character.
+std::string caret_padding(std::string_view line, std::int32_t columns) {
+  const bool utf8 = is_utf8(line);
+  std::string out;
+  std::int32_t characters = 0;
+  for (std::size_t i = 0; i < line.size() && characters < columns; ++i) {
+    if (utf8 && (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
+    out += line[i] == '\t' ? '\t' : ' ';
+    ++characters;
+  }
+  return out;
+}
+
+}  // namespace
 
 std::string json_finding(const LintFinding& f) {
   std::string out = "{\"file\": " + json_string(f.file) + ", \"line\": " + std::to_string(f.line) +
@@ -17,12 +58,12 @@ std::string json_finding(const LintFinding& f) {
   const bool numeric = !f.code.empty() && f.code.find_first_not_of("0123456789") == std::string::npos;
   out += !f.error ? "null" : numeric ? f.code : json_string(f.code);
   out += ", \"id\": " + (f.error ? std::string("null") : json_string(f.id));
-  out += ", \"message\": " + json_string(f.message) + ", \"notes\": [";
-  for (std::size_t i = 0; i < f.notes.size(); ++i) out += (i == 0 ? "" : ", ") + json_string(f.notes[i]);
-  return out + "]}";
+  out += ", \"message\": " + json_string(f.message) + ", \"notes\": " + json_list(f.notes);
+  return out + ", \"help\": " + json_list(f.help) + "}";
 }
 
 std::string format_lint(const std::vector<LintFinding>& findings, LintFormat format) {
+  const bool c = format.colour;
   std::string out;
   std::size_t errors = 0;
   for (const LintFinding& f : findings) {
@@ -31,15 +72,23 @@ std::string format_lint(const std::vector<LintFinding>& findings, LintFormat for
       out += json_finding(f) + "\n";
       continue;
     }
-    out += f.file + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " +
-           (f.error ? "erro [" + f.code : "aviso [" + f.id) + "]: " + f.message + "\n";
-    for (const std::string& note : f.notes) out += "    nota: " + note + "\n";
-    if (format.brief || !f.echo) continue;
-    out += "    " + f.source_line + "\n    ";
-    for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(f.column) && i < f.source_line.size(); ++i) {
-      out += f.source_line[i] == '\t' ? '\t' : ' ';
+    const std::string kind =
+        f.error ? painted(c, kErrorColour, "erro") + " [" + f.code : painted(c, kWarningColour, "aviso") + " [" + f.id;
+    // The file's name is printed as given, so that an editor finds the file.
+    out += f.file + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " + kind +
+           "]: " + printed_text(f.message);
+    // An editor's problem matcher reads a finding from one line: the notes go on it.
+    const std::string before = format.one_line ? " | " : "\n    ";
+    for (const std::string& note : f.notes) {
+      out += before + painted(c, kNoteColour, "nota:") + " " + printed_text(note);
     }
-    out += "^\n";
+    for (const std::string& help : f.help) {
+      out += before + painted(c, kHelpColour, "ajuda:") + " " + printed_text(help);
+    }
+    out += "\n";
+    if (format.brief || format.one_line || !f.echo) continue;
+    out += "    " + printed_line(f.source_line) + "\n    " + caret_padding(f.source_line, f.column - 1) +
+           painted(c, kCaretColour, "^") + "\n";
   }
   if (!format.json) {
     out += std::to_string(errors) + " erro(s), " + std::to_string(findings.size() - errors) + " aviso(s)\n";

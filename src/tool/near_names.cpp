@@ -10,24 +10,30 @@ namespace z7::tool {
 
 namespace {
 
-// Every text that deleting at most `most` bytes makes of `name`, each once.
-std::unordered_set<std::string> deletions(std::string_view name, int most) {
-  std::unordered_set<std::string> out;
-  out.emplace(name);
+std::uint64_t text_hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+// The hashes of every text that deleting at most `most` bytes makes of `name` (the name
+// itself included), each once, in increasing order: the index is looked up by hash, so
+// texts that share a hash are one lookup anyway. The texts are made in two buffers that a
+// short name fits without allocating.
+std::vector<std::uint64_t> deletion_hashes(std::string_view name, int most) {
+  std::vector<std::uint64_t> out;
+  out.reserve(1 + name.size() + (most > 1 ? name.size() * name.size() / 2 : 0));
+  out.push_back(text_hash(name));
+  std::string one;
+  std::string two;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    std::string one(name);
-    one.erase(i, 1);
+    one.assign(name).erase(i, 1);
+    out.push_back(text_hash(one));
     for (std::size_t j = i; most > 1 && j < one.size(); ++j) {
-      std::string two = one;
-      two.erase(j, 1);
-      out.insert(std::move(two));
+      two.assign(one).erase(j, 1);
+      out.push_back(text_hash(two));
     }
-    out.insert(std::move(one));
   }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
-
-std::uint64_t text_hash(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
 }  // namespace
 
@@ -87,8 +93,8 @@ void NearNames::add(std::string_view name) {
   // The name and its deletions of one byte; a search deletes up to two bytes of its own
   // name, which finds every name one substitution, transposition or insertion away, and
   // two away when the name it looks for has at most one byte more than the one it has.
-  for (const std::string& d : deletions(name, 1)) {
-    std::size_t& last = by_deletion_[text_hash(d)];
+  for (std::uint64_t h : deletion_hashes(name, 1)) {
+    std::size_t& last = by_deletion_[h];
     entries_.emplace_back(id, last);
     last = entries_.size();
   }
@@ -103,8 +109,8 @@ std::vector<std::string> NearNames::nearest(std::string_view name, std::size_t l
     }
   }
   if (name.size() <= kMaxEditedLength) {
-    for (const std::string& d : deletions(name, 2)) {
-      auto it = by_deletion_.find(text_hash(d));
+    for (std::uint64_t h : deletion_hashes(name, 2)) {
+      auto it = by_deletion_.find(h);
       if (it == by_deletion_.end()) continue;
       // Many names alike share their deletions: a search reads a bounded part of each
       // list, so that it stays within a constant whatever the number of names.

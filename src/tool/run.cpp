@@ -15,6 +15,7 @@
 #include "output/writers.hpp"
 #include "sim/simulator.hpp"
 #include "tool/assemble_text.hpp"
+#include "tool/charset.hpp"
 #include "tool/findings.hpp"
 #include "tool/json.hpp"
 #include "tool/lint.hpp"
@@ -114,12 +115,12 @@ std::string output_value(std::uint16_t w) {
   return text + ")";
 }
 
-// The source lines as the assembler reads them, from line 1.
+// The source lines as the assembler reads them, from line 1, as the tool prints them.
 std::vector<std::string> source_lines(const std::string& source) {
   std::vector<std::string> lines;
   LineReader reader(source);
   std::string line;
-  while (fetch_line(line, reader) == 0) lines.push_back(line);
+  while (fetch_line(line, reader) == 0) lines.push_back(printed_line(line));
   return lines;
 }
 
@@ -366,14 +367,16 @@ int run_run(Run& run, const Args& args) {
 
   sim::Machine m(*description);
   if (m.has_errors()) {
+    std::vector<Finding> errors;
     for (const sim::EffectProblem& p : m.problems()) {
-      if (p.error) err << format_finding(description_name, Finding{p.line, Severity::Error, p.text}) << "\n";
+      if (p.error) errors.push_back(Finding{p.line, Severity::Error, p.text});
     }
+    run.findings(err, description_name, errors);
     return 1;
   }
   Assembly assembly;
   if (std::optional<Finding> e = assemble_text(m.instructions(), *source, assembly)) {
-    err << format_finding(source_name, *e) << "\n";
+    run.findings(err, source_name, {*e});
     return 1;
   }
   if (o.image) {

@@ -85,7 +85,7 @@ const HOSTILE_TABLE = [
 ];
 
 const SETS = [
-  { name: 'bundled', table: BUNDLED_TABLE, textmate: path.join(tree, 'editors/vscode/syntaxes/z7.tmLanguage.json'), vim: path.join(tree, 'editors/vim/z7.vim') },
+  { name: 'bundled', table: BUNDLED_TABLE, textmate: path.join(tree, 'editors/vscode/syntaxes/z7.tmLanguage.json'), vim: path.join(tree, 'editors/vim/pack/z7/start/z7/syntax/z7.vim') },
   { name: 'generated', table: HIDING_TABLE, isa: path.join(tree, 'tests/editors/hiding.isa') },
   { name: 'metacharacters', table: HOSTILE_TABLE, isa: path.join(tree, 'tests/editors/hostile.isa') },
 ];

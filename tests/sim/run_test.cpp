@@ -1,7 +1,8 @@
 // t7tool run on whole programs: the three examples, a program that stores into its own
 // code, each of the five stops, --imagem against the default on a program the image
-// shifts, the trace, the usage errors, and the assembler's bytes with and without the
-// effect lines of the bundled set.
+// shifts, the trace (and the source lines it echoes), lint's findings when the source has
+// an erro, the usage errors, and the assembler's bytes with and without the effect lines
+// of the bundled set.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "sim_support.hpp"
+#include "tool/charset.hpp"
 
 namespace {
 
@@ -246,6 +248,17 @@ TEST_F(Run, ImageLoadsOnlyWhatTheHexHolds) {
   EXPECT_NE(text.out.find("\nporta 1: 0005 (5)\nparou: hlt"), std::string::npos) << text.out;
 }
 
+// The trace echoes source lines as t7tool prints them: in UTF-8 on Linux, a line that is
+// not valid UTF-8 read as Windows-1252.
+TEST_F(Run, TheTraceShowsSourceLinesAsTheToolPrintsThem) {
+  const z7::tool::ToolRun r = run_source("        .CODE\nA\xC7\xC3O:   HLT ; fim\n        .ENDCODE\n", {"--traco"});
+  EXPECT_EQ(r.out.rfind(tool_lines(z7::tool::kToolTextIsUtf8 ? "1 0000 0FFF linha 2: A\u00c7\u00c3O: HLT | para\n"
+                                                             : "1 0000 0FFF linha 2: A\xC7\xC3O: HLT | para\n"),
+                        0),
+            0u)
+      << r.out;
+}
+
 TEST_F(Run, TheTraceShowsEachStepAndWhatItChanged) {
   const z7::tool::ToolRun r = run_source(example("tabela.asm"), {"--traco", "--passos", "12"});
   EXPECT_EQ(r.status, 1);
@@ -294,6 +307,11 @@ TEST_F(Run, AnErroStopsItWithLintsFindings) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out.rfind("prog.asm:2:14: erro [112]", 0), 0u) << r.out;
   EXPECT_EQ(r.out.find("parou"), std::string::npos);
+  // What lint prints, its notes and ajuda lines included.
+  const z7::tool::ToolRun constant = run_source("        .CODE\n        LDL R1, 10\n        HLT\n        .ENDCODE\n");
+  EXPECT_EQ(constant.status, 1);
+  EXPECT_EQ(constant.out, z7::tool::run_tool({"lint", "z7.isa", "prog.asm"}).out);
+  EXPECT_NE(constant.out.find("    ajuda: "), std::string::npos) << constant.out;
   const z7::tool::ToolRun json = run_source("        .CODE\n        JMPD NOWHERE\n        .ENDCODE\n", {"--json"});
   EXPECT_EQ(json.out.rfind("{\"file\": \"prog.asm\", \"line\": 2", 0), 0u) << json.out;
 

@@ -83,6 +83,13 @@ TEST(Check, EachBrokenDescriptionShowsItsFinding) {
        {"d.isa:2: erro: o bloco de NOP nao termina com $ENDFLAGS antes do fim do arquivo"}},
       {"no $INST line", std::string("comentario\n") + kNop + "\n$ENDFLAGS\n",
        {"d.isa:3: erro: falta a linha $INST: nenhuma instrucao e definida"}},
+      // A forgotten $ENDFLAGS: the next instruction line is a flag line, read by nobody.
+      {"instruction swallowed by the flags", std::string("$INST\n") + kNop + "\nflags: Z\n" +
+           "HLT - 0 0 0 1 1 0 F F F OP A B C OP A B C\n$ENDFLAGS\n$ENDINST\n",
+       {"d.isa:4: aviso: esta linha parece a instrucao HLT dentro das flags de NOP: falta $ENDFLAGS?"}},
+      {"swallowed with a comment after its 19 fields", std::string("$INST\n") + kNop + "\n" +
+           "ADD SOMA 2 0 0 1 2 1 -1 -1 0 OP RD RS F OP RD RS F soma\n$ENDFLAGS\n$ENDINST\n",
+       {"d.isa:3: aviso: esta linha parece a instrucao ADD dentro das flags de NOP: falta $ENDFLAGS?"}},
       // Warnings.
       {"lower-case mnemonic", description({"nop - 0 0 0 1 1 0 0 0 0 OP A B C OP A B C"}),
        {"d.isa:2: aviso: o mnemonico \"nop\" tem letras minusculas e nunca e encontrado: o fonte passa a maiusculas"}},
@@ -157,6 +164,16 @@ TEST(Check, SoundDescriptionsHaveNoFinding) {
        "pre\r\n$INST\r\nNOP - 0 0 0 1 1 0 0 0 0 OP A B C OP A B C comentario\r\nflags\r\n$ENDFLAGS\r\n",
        {}},
       {"no instruction at all", "$INST\n$ENDINST\n", {}},
+      // Flag lines that do not have the shape of an instruction line: free text, an effect
+      // line of more than 19 tokens, 19 fields whose name is not upper case or whose fields
+      // 3 to 7 are not numbers.
+      {"flag lines of other shapes",
+       std::string("$INST\n") + kNop +
+           "\nflags: Z N C V\nefeito: R[1] = 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9   flags Z N C V\n" +
+           "Add - 2 0 0 1 2 1 -1 -1 0 OP RD RS F OP RD RS F\nADD - 2 0 x 1 2 1 -1 -1 0 OP RD RS F OP RD RS F\n" +
+           "1ADD - 2 0 0 1 2 1 -1 -1 0 OP RD RS F OP RD RS F\nADD - 2 0 0 1 2 1 -1 -1 0 OP RD RS F OP RD RS\n" +
+           "$ENDFLAGS\n",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

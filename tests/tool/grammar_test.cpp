@@ -228,6 +228,45 @@ TEST(Grammar, CommandLine) {
   EXPECT_EQ(run.err, t7test::tool_lines("sem-arquivo.isa: erro: nao foi possivel abrir o arquivo\n"));
 }
 
+// --nome names the language: the TextMate grammar's name and scopes, the Vim items and
+// syntax name (a "-" becomes "_" in an item), so that a teacher's grammar stands beside
+// the bundled one. Any other name is a usage error.
+TEST(Grammar, NomeNamesTheLanguage) {
+  const std::string isa = t7test::project_file("examples/z7.isa");
+  struct Case {
+    const char* format;
+    std::vector<std::string> texts;  // each in the grammar
+    const char* bundled;             // a name of the bundled language, not in it
+  };
+  const std::vector<Case> cases = {
+      {"textmate",
+       {"\"name\": \"meu-set2\"", "\"scopeName\": \"source.meu-set2\"", "\"keyword.other.mnemonic.meu-set2\"",
+        "syntaxes/meu-set2.tmLanguage.json"},
+       ".z7\""},
+      {"vim",
+       {"syntax match meu_set2Mnemonic ", "highlight default link meu_set2Comment Comment",
+        "let b:current_syntax = \"meu-set2\"", "syntax/meu-set2.vim"},
+       "z7Mnemonic"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    t7test::ProgramRun run = t7test::run_t7tool({"grammar", isa, "--format", c.format, "--nome", "meu-set2"});
+    EXPECT_EQ(run.status, 0);
+    for (const std::string& text : c.texts) EXPECT_NE(run.out.find(text), std::string::npos) << text;
+    EXPECT_EQ(run.out.find(c.bundled), std::string::npos);
+  }
+  // Without --nome, or with z7, the bundled names.
+  EXPECT_EQ(t7test::run_t7tool({"grammar", isa, "--format", "vim", "--nome", "z7"}).out,
+            t7test::run_t7tool({"grammar", isa, "--format", "vim"}).out);
+  for (const char* bad : {"", "Meu", "9x", "-x", "meu.set", "meu set", "m\xC3\xAAu"}) {
+    SCOPED_TRACE(bad);
+    t7test::ProgramRun run = t7test::run_t7tool({"grammar", isa, "--format", "vim", "--nome", bad});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.find("t7tool grammar: --nome: nome invalido: "), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
 // The grammar that editors/vscode ships is the one the bundled set gives, byte for byte,
 // and so is the Vim file beside it.
 class GrammarFiles : public z7test::TempDirTest {};
@@ -237,8 +276,8 @@ TEST_F(GrammarFiles, CommittedGrammarsAreWhatTheBundledSetGives) {
     const char* format;
     const char* committed;
   };
-  for (const Case& c :
-       {Case{"textmate", "editors/vscode/syntaxes/z7.tmLanguage.json"}, Case{"vim", "editors/vim/z7.vim"}}) {
+  for (const Case& c : {Case{"textmate", "editors/vscode/syntaxes/z7.tmLanguage.json"},
+                        Case{"vim", "editors/vim/pack/z7/start/z7/syntax/z7.vim"}}) {
     t7test::ProgramRun run = t7test::run_t7tool(
         {"grammar", t7test::project_file("examples/z7.isa"), "--format", c.format, "-o", "out.grammar"});
     EXPECT_EQ(run.status, 0) << run.err;

@@ -1,11 +1,13 @@
 // t7tool lint: the student programs of tests/lint/ against the findings marked on their
-// lines ("; espera: erro [112]", "; espera: aviso [valor-de-rotulo] col 9"), none missing
+// lines ("; espera: erro [112]", "; espera: aviso [valor-de-rotulo] col 9", and with the
+// text an ajuda of the finding names: '; espera: erro [112] ajuda "#10"'), none missing
 // and none more; the agreement with the assembler over the fuzz corpora, the golden
 // cases, the examples and generated programs; and the output format on the command line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -38,17 +40,19 @@ struct Mark {
   std::int32_t line = 0;
   std::string kind;         // "erro [112]" or "aviso [valor-de-rotulo]"
   std::int32_t column = 0;  // 0: any
+  std::string help;         // a text that one of its ajuda lines holds; empty: any
 };
 
 std::vector<Mark> marks_of(const std::string& source) {
-  static const std::regex kMark(R"(espera: (erro|aviso) \[([^\]]+)\]( col ([0-9]+))?)");
+  static const std::regex kMark(R"re(espera: (erro|aviso) \[([^\]]+)\]( col ([0-9]+))?( ajuda "([^"]*)")?)re");
   std::vector<Mark> marks;
   std::istringstream in(source);
   std::string line;
   for (std::int32_t n = 1; std::getline(in, line); ++n) {
     for (auto it = std::sregex_iterator(line.begin(), line.end(), kMark); it != std::sregex_iterator(); ++it) {
       const std::smatch& m = *it;
-      marks.push_back(Mark{n, m[1].str() + " [" + m[2].str() + "]", m[4].matched ? std::stoi(m[4].str()) : 0});
+      marks.push_back(
+          Mark{n, m[1].str() + " [" + m[2].str() + "]", m[4].matched ? std::stoi(m[4].str()) : 0, m[6].str()});
     }
   }
   return marks;
@@ -73,6 +77,11 @@ std::vector<fs::path> student_programs() {
 
 std::string kind_of(const LintFinding& f) { return f.error ? "erro [" + f.code + "]" : "aviso [" + f.id + "]"; }
 
+bool helps_with(const LintFinding& f, const std::string& text) {
+  return text.empty() || std::any_of(f.help.begin(), f.help.end(),
+                                     [&](const std::string& h) { return h.find(text) != std::string::npos; });
+}
+
 TEST(LintStudentFolder, EachProgramGetsExactlyTheFindingsMarkedOnItsLines) {
   std::vector<fs::path> programs = student_programs();
   ASSERT_FALSE(programs.empty());
@@ -88,10 +97,18 @@ TEST(LintStudentFolder, EachProgramGetsExactlyTheFindingsMarkedOnItsLines) {
       for (std::size_t i = 0; i < found.size() && !matched; ++i) {
         if (used[i] || found[i].line != m.line || kind_of(found[i]) != m.kind) continue;
         if (m.column != 0 && found[i].column != m.column) continue;
+        if (!helps_with(found[i], m.help)) continue;
         used[i] = matched = true;
       }
+      std::string helps;
+      for (const LintFinding& f : found) {
+        if (f.line == m.line) {
+          for (const std::string& h : f.help) helps += "\n  ajuda: " + h;
+        }
+      }
       EXPECT_TRUE(matched) << "missing: line " << m.line << " " << m.kind
-                           << (m.column != 0 ? " col " + std::to_string(m.column) : std::string());
+                           << (m.column != 0 ? " col " + std::to_string(m.column) : std::string())
+                           << (m.help.empty() ? std::string() : " ajuda \"" + m.help + "\"") << helps;
     }
     for (std::size_t i = 0; i < found.size(); ++i) {
       EXPECT_TRUE(used[i]) << "not marked: line " << found[i].line << " col " << found[i].column << " "
@@ -303,16 +320,115 @@ TEST_F(LintCommand, TextFormWithNotesEchoAndCaretUnderATab) {
   const std::string src = write("p.asm", "\tADDI R1,\t#20 ; soma\n\tHLT\n");
   t7test::ProgramRun run = t7test::run_t7tool({"lint", isa, src});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out,
-            as_tool_writes(src + ":1:11: erro [114]: Constante inferior a -7 ou superior a 8. (14)\n" +
-                           "    nota: #20 nao cabe no campo de 4 bits de ADDI: de -8 a 15\n" +
-                           "    \tADDI R1,\t#20 ; soma\n" + "    \t        \t^\n" + "1 erro(s), 0 aviso(s)\n"));
+  const std::string finding = src + ":1:11: erro [114]: #20 nao cabe no campo de 4 bits de ADDI: de -8 a 15\n" +
+                              "    nota: o z7ari diz \"Constante inferior a -7 ou superior a 8. (14)\", com o valor " +
+                              "em hexadecimal\n";
+  EXPECT_EQ(run.out, as_tool_writes(finding + "    \tADDI R1,\t#20 ; soma\n" + "    \t        \t^\n" +
+                                    "1 erro(s), 0 aviso(s)\n"));
   EXPECT_EQ(run.err, "");
 
   t7test::ProgramRun brief = t7test::run_t7tool({"lint", isa, src, "--breve"});
-  EXPECT_EQ(brief.out, as_tool_writes(src + ":1:11: erro [114]: Constante inferior a -7 ou superior a 8. (14)\n" +
-                                      "    nota: #20 nao cabe no campo de 4 bits de ADDI: de -8 a 15\n" +
-                                      "1 erro(s), 0 aviso(s)\n"));
+  EXPECT_EQ(brief.out, as_tool_writes(finding + "1 erro(s), 0 aviso(s)\n"));
+}
+
+// An ajuda follows the notes; with colours, the kind of the finding, "nota:", "ajuda:"
+// and the caret are painted, and nothing else changes. Without a terminal (a pipe, as
+// here) auto means none.
+TEST_F(LintCommand, AjudaAfterTheNotesAndColoursOnlyWhenAsked) {
+  const std::string isa = t7test::project_file("examples/z7.isa");
+  const std::string src = write("p.asm", "  ADDI R1, N\nN: DB #1\n");
+  const std::string plain = src + ":1:12: erro [101]: Instrucao com formato invalido.\n" +
+                            "    nota: ADDI espera 1 registrador e 1 constante (" + isa + ":80)\n" +
+                            "    ajuda: a forma e: ADDI Rn, #K, com K de -8 a 15; rotulo nao aceito\n" +
+                            "      ADDI R1, N\n" + "               ^\n" + "1 erro(s), 0 aviso(s)\n";
+  for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--cor", "nunca"}, {"--cor", "auto"}}) {
+    std::vector<std::string> args = {"lint", isa, src};
+    args.insert(args.end(), extra.begin(), extra.end());
+    EXPECT_EQ(t7test::run_t7tool(args).out, as_tool_writes(plain));
+  }
+  const std::string coloured = src + ":1:12: \x1b[1;31merro\x1b[0m [101]: Instrucao com formato invalido.\n" +
+                               "    \x1b[1;36mnota:\x1b[0m ADDI espera 1 registrador e 1 constante (" + isa + ":80)\n" +
+                               "    \x1b[1;34majuda:\x1b[0m a forma e: ADDI Rn, #K, com K de -8 a 15; rotulo nao "
+                               "aceito\n" +
+                               "      ADDI R1, N\n" + "               \x1b[1;32m^\x1b[0m\n" + "1 erro(s), 0 aviso(s)\n";
+  EXPECT_EQ(t7test::run_t7tool({"lint", isa, src, "--cor", "sempre"}).out, as_tool_writes(coloured));
+  const std::string warning = write("q.asm", "R1: HLT\n");
+  EXPECT_EQ(t7test::run_t7tool({"lint", isa, warning, "--cor", "sempre", "--breve"}).out.substr(warning.size(), 27),
+            ":1:1: \x1b[1;35maviso\x1b[0m [rot");
+  // JSON has no colours.
+  EXPECT_EQ(t7test::run_t7tool({"lint", isa, src, "--cor", "sempre", "--json"}).out.find('\x1b'), std::string::npos);
+  t7test::ProgramRun bad = t7test::run_t7tool({"lint", isa, src, "--cor", "talvez"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err.substr(0, 60),
+            as_tool_writes("t7tool lint: cor desconhecida: talvez (sempre, nunca ou auto)\n").substr(0, 60));
+}
+
+// On a terminal (script(1) gives the program one), auto paints, unless NO_COLOR is set to
+// a text that is not empty.
+TEST_F(LintCommand, AutoPaintsOnATerminalUnlessNoColorIsSet) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  const std::string isa = t7test::project_file("examples/z7.isa");
+  const std::string src = write("p.asm", "  LDL R1, NADA\n");
+  const std::string command = t7test::shell_quote(T7TOOL_PATH) + " lint " + t7test::shell_quote(isa) + " " +
+                              t7test::shell_quote(src) + " --breve";
+  auto on_terminal = [&](const std::string& env) {
+    return t7test::run_program("/bin/sh", {"-c", env + " script -qec " + t7test::shell_quote(command) + " /dev/null"})
+        .out;
+  };
+  EXPECT_NE(on_terminal("unset NO_COLOR;").find("\x1b[1;31merro\x1b[0m"), std::string::npos);
+  EXPECT_NE(on_terminal("NO_COLOR= ;export NO_COLOR;").find("\x1b[1;31merro"), std::string::npos);
+  EXPECT_EQ(on_terminal("NO_COLOR=1 ;export NO_COLOR;").find('\x1b'), std::string::npos);
+}
+
+// --ignora silences avisos in the whole file, as "; lint: ignora-arquivo" does; an unknown
+// name is a usage error that lists the known ones.
+TEST_F(LintCommand, IgnoraSilencesAvisosInTheWholeFile) {
+  const std::string isa = t7test::project_file("examples/z7.isa");
+  const std::string src = write("p.asm", "R1: LDL R2, X\n    JZD #0\n    HLT\nX: DB\n");
+  auto ids = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = {"lint", isa, src, "--json"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<std::string> found;
+    std::istringstream out(t7test::run_t7tool(args).out);
+    for (std::string line; std::getline(out, line);) {
+      std::smatch m;
+      if (std::regex_search(line, m, std::regex(R"re("id": "([a-z-]+)")re"))) found.push_back(m[1].str());
+    }
+    return found;
+  };
+  EXPECT_EQ(ids({}), (std::vector<std::string>{"rotulo-registrador", "valor-de-rotulo", "constante-em-salto"}));
+  EXPECT_EQ(ids({"--ignora", "valor-de-rotulo"}),
+            (std::vector<std::string>{"rotulo-registrador", "constante-em-salto"}));
+  EXPECT_EQ(ids({"--ignora", "valor-de-rotulo,rotulo-registrador", "--ignora", "constante-em-salto"}),
+            std::vector<std::string>{});
+  const std::string silenced = write(
+      "q.asm", "; lint: ignora-arquivo valor-de-rotulo constante-em-salto\n" + z7test::read_bytes(src).value_or(""));
+  t7test::ProgramRun run = t7test::run_t7tool({"lint", isa, silenced, "--breve"});
+  EXPECT_EQ(run.out.substr(silenced.size(), 36), ":2:1: aviso [rotulo-registrador]: o ");
+  EXPECT_NE(run.out.find("0 erro(s), 1 aviso(s)"), std::string::npos);
+  for (const char* bad : {"nada", "valor-de-rotulo,", ""}) {
+    SCOPED_TRACE(bad);
+    t7test::ProgramRun refused = t7test::run_t7tool({"lint", isa, src, "--ignora", bad});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err.find("t7tool lint: --ignora: aviso desconhecido: "), 0u) << refused.err;
+  }
+}
+
+// COL counts characters: a line that is valid UTF-8 by its code points, any other line
+// byte by byte (Windows-1252); the caret stands under the token and the JSON column is the
+// same. The echoed line is printed in UTF-8 either way.
+TEST_F(LintCommand, ColumnsCountCharactersOfUtf8AndWindows1252Lines) {
+  const std::string isa = t7test::project_file("examples/z7.isa");
+  const std::string shown = "A\xC3\x87\xC3\x83O:   LDL  R1, NADA";  // "AÇÃO:" in UTF-8
+  for (const std::string& line : {shown, std::string("A\xC7\xC3O:   LDL  R1, NADA")}) {
+    const std::string src = write("p.asm", line + "\n");
+    t7test::ProgramRun run = t7test::run_t7tool({"lint", isa, src});
+    const std::string caret(4 + 17, ' ');
+    EXPECT_EQ(run.out, as_tool_writes(joined({src, ":1:18: erro [112]: Label nao declarado. (NADA)\n    ", shown, "\n",
+                                              caret, "^\n1 erro(s), 0 aviso(s)\n"})));
+    t7test::ProgramRun json = t7test::run_t7tool({"lint", isa, src, "--json"});
+    EXPECT_NE(json.out.find("\"column\": 18,"), std::string::npos) << json.out;
+  }
 }
 
 TEST_F(LintCommand, AvisosAloneExitZero) {
@@ -375,7 +491,12 @@ TEST_F(LintCommand, JsonOneObjectALineWithBytesReadAsUtf8OrWindows1252) {
   EXPECT_EQ(run.out, as_tool_writes("{\"file\": \"" + src +
                                     "\", \"line\": 1, \"column\": 11, \"severity\": \"erro\", \"code\": 112, "
                                     "\"id\": null, \"message\": \"Label nao declarado. (VALOR\xC3\xA7\xC3\xA3)\", "
-                                    "\"notes\": []}\n"));
+                                    "\"notes\": [], \"help\": []}\n"));
+  // The ajuda lines are the "help" list.
+  const std::string slip = write("q.asm", "  LDL R1, 10\n");
+  EXPECT_NE(t7test::run_t7tool({"lint", isa, slip, "--json"})
+                .out.find("\"notes\": [], \"help\": [\"uma constante leva #: #10\"]}"),
+            std::string::npos);
 }
 
 TEST_F(LintCommand, FilesThatDoNotOpenOrReadAndBadUsage) {
@@ -386,10 +507,10 @@ TEST_F(LintCommand, FilesThatDoNotOpenOrReadAndBadUsage) {
   EXPECT_EQ(run.out, as_tool_writes(
                          missing + ":1:1: erro [abertura]: nao foi possivel abrir o arquivo\n1 erro(s), 0 aviso(s)\n"));
   t7test::ProgramRun json = t7test::run_t7tool({"lint", missing, missing, "--json"});
-  EXPECT_EQ(json.out,
-            as_tool_writes("{\"file\": \"" + missing +
-                           "\", \"line\": 1, \"column\": 1, \"severity\": \"erro\", \"code\": \"abertura\", "
-                           "\"id\": null, \"message\": \"nao foi possivel abrir o arquivo\", \"notes\": []}\n"));
+  EXPECT_EQ(json.out, as_tool_writes("{\"file\": \"" + missing +
+                                     "\", \"line\": 1, \"column\": 1, \"severity\": \"erro\", \"code\": \"abertura\", "
+                                     "\"id\": null, \"message\": \"nao foi possivel abrir o arquivo\", \"notes\": [], "
+                                     "\"help\": []}\n"));
   // A file that opens and does not read (/proc/self/mem gives EIO) is told apart.
   t7test::ProgramRun unread = t7test::run_t7tool({"lint", isa, "/proc/self/mem"});
   EXPECT_EQ(unread.status, 1);

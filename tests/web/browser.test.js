@@ -241,10 +241,12 @@ test('an error shows its report and opens its tab; the source and its name survi
   assert.ok(await page.isVisible('#console'));
   // The banner is one line that opens.
   assert.strictEqual(await page.evaluate(() => document.querySelector('#console details.banner').open), false);
-  // Every error and trap, as t7tool lint prints them on this platform.
+  // Every error and trap, as t7tool lint prints them on this platform: in UTF-8, as is the
+  // explanation's error, which quotes the assembler's Windows-1252 message.
   const lint = nativeTool({ 'erro.ASM': Buffer.from(bad), 'z7.isa': isa() }, ['lint', 'z7.isa', 'erro.ASM']);
-  assert.match(lint.stdout.toString('latin1'), /erro\.ASM:2:9: erro \[101\]/);
-  assert.strictEqual(await page.textContent('#lint'), lint.stdout.toString('latin1'));
+  assert.match(lint.stdout.toString('utf8'), /erro\.ASM:2:9: erro \[101\]/);
+  assert.strictEqual(await page.textContent('#lint'), lint.stdout.toString('utf8'));
+  assert.strictEqual(await page.textContent('#explain'), 'erro.ASM:2: erro: Instrucao com formato inválido. (        LDL R1)\n');
   await shoot(page, '1280-erro');
 
   await page.reload();
@@ -267,11 +269,15 @@ test('an error shows its report and opens its tab; the source and its name survi
 
 test('lint\'s findings sit on their lines and columns, with their notes and ajuda on hover, and a click on the list moves the cursor there', async () => {
   const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
-  const text = '        .CODE\nINICIO: LDL  R1, TABELA\n        ADDI R1, #20\n        HLT\n        .ENDCODE\nTABELA: DB\n';
-  const want = nativeTool({ 'dois.asm': Buffer.from(text), 'z7.isa': isa() }, ['lint', 'z7.isa', 'dois.asm', '--json'])
+  // Line 4's label has two characters that are one byte each in the source's code page:
+  // its column counts characters, as the editor does. Its erro has an ajuda.
+  const text = '        .CODE\nINICIO: LDL  R1, TABELA\n        ADDI R1, #20\nAÇÃO:   SUBI R1, 1\n        HLT\n' +
+    '        .ENDCODE\nTABELA: DB\n';
+  const want = nativeTool({ 'tres.asm': Buffer.from(text, 'latin1'), 'z7.isa': isa() }, ['lint', 'z7.isa', 'tres.asm', '--json'])
     .stdout.toString('utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
-  assert.deepStrictEqual(want.map((f) => [f.line, f.column, f.severity]), [[2, 18, 'aviso'], [3, 18, 'erro']]);
-  await assembleSource(page, text, 'dois.asm');
+  assert.deepStrictEqual(want.map((f) => [f.line, f.column, f.severity]), [[2, 18, 'aviso'], [3, 18, 'erro'], [4, 18, 'erro']]);
+  assert.deepStrictEqual(want[2].help, ['uma constante leva #: #1']);
+  await assembleSource(page, text, 'tres.asm');
 
   // The editor's diagnostics: the token under each finding, its severity.
   const shown = await page.evaluate(() => {
@@ -286,8 +292,9 @@ test('lint\'s findings sit on their lines and columns, with their notes and ajud
   assert.deepStrictEqual(shown, [
     { line: 2, column: 18, text: 'TABELA', error: false },
     { line: 3, column: 18, text: '#20', error: true },
+    { line: 4, column: 18, text: '1', error: true },
   ]);
-  assert.strictEqual(await page.locator('.cm-gutter-lint .cm-lint-marker-error').count(), 1);
+  assert.strictEqual(await page.locator('.cm-gutter-lint .cm-lint-marker-error').count(), 2);
   assert.strictEqual(await page.locator('.cm-gutter-lint .cm-lint-marker-warning').count(), 1);
 
   // Hover: the message, every note and every ajuda of the finding.
@@ -299,15 +306,20 @@ test('lint\'s findings sit on their lines and columns, with their notes and ajud
     const tipText = await tip.first().textContent();
     assert.ok(tipText.includes(f.message), tipText);
     for (const n of f.notes) assert.ok(tipText.includes('nota: ' + n), `${tipText} lacks ${n}`);
-    for (const h of f.help || []) assert.ok(tipText.includes('ajuda: ' + h), `${tipText} lacks ${h}`);
-    if (f.severity === 'erro') await shoot(page, '1280-achado-hover');
+    for (const h of f.help) assert.ok(tipText.includes('ajuda: ' + h), `${tipText} lacks ${h}`);
+    if (f.help.length) {
+      assert.strictEqual(await page.locator('.cm-tooltip-lint .z7-ajuda').first().textContent(), 'ajuda: ' + f.help[0]);
+      await shoot(page, '1280-achado-hover');
+    }
     await page.mouse.move(1, 1);
     await tip.first().waitFor({ state: 'detached' });
   }
 
-  // The list under the editor, in lint's order; a click puts the cursor at the finding.
-  assert.strictEqual(await page.locator('#findings li').count(), 2);
-  assert.strictEqual(await page.textContent('#summary'), '1 erro, 1 aviso');
+  // The list under the editor, in lint's order, with the ajuda; a click puts the cursor at
+  // the finding.
+  assert.strictEqual(await page.locator('#findings li').count(), 3);
+  assert.strictEqual(await page.textContent('#findings li:nth-child(3) .z7-ajuda'), 'ajuda: uma constante leva #: #1');
+  assert.strictEqual(await page.textContent('#summary'), '2 erros, 1 aviso');
   await page.click('#findings li:nth-child(2) button.finding');
   const cursor = await page.evaluate(() => {
     const { view } = window.z7.editors().source;

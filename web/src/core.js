@@ -1,7 +1,7 @@
 // The page's side of the WebAssembly module: the assembler's byte text (Windows-1252) and
-// its inverse, runs of z7ari and t7tool in folders of the module's in-memory file system,
-// and the editors' questions (token classes, the description's instructions, check, where
-// the passes put each word), whose answers come back as bytes.
+// its inverse, t7tool's text (UTF-8), runs of z7ari and t7tool in folders of the module's
+// in-memory file system, and the editors' questions (token classes, the description's
+// instructions, check, where the passes put each word), whose answers come back as bytes.
 
 const decoder = new TextDecoder('windows-1252');
 const utf8 = new TextDecoder('utf-8');
@@ -9,6 +9,8 @@ const encodeTable = new Map();
 for (let b = 255; b >= 0; --b) encodeTable.set(decoder.decode(new Uint8Array([b])), b);
 
 export const decode = (bytes) => decoder.decode(bytes);
+// t7tool's text (explain, lint) is UTF-8 here, as it is on a Linux terminal.
+export const decodeTool = (bytes) => utf8.decode(bytes);
 
 // A character that Windows-1252 cannot hold becomes "?", as a file saved in that code page.
 export function encode(text) {

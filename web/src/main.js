@@ -3,7 +3,7 @@
 // in-memory file system, after each pause in typing and on Ctrl+Enter; shows what the
 // runs leave in tabs, lint's findings on their lines and the memory map. Every byte stays
 // in the browser.
-import { Core, decode, encode, baseName } from './core.js';
+import { Core, decode, decodeTool, encode, baseName } from './core.js';
 import { sourceEditor, descriptionEditor, findingNode } from './editor.js';
 import { memoryModel, drawMemory, imageWords, IMAGE_WORDS } from './memory.js';
 import { Runner } from './run.js';
@@ -242,10 +242,10 @@ function runProgram() {
 function show(run, lap) {
   source.setCurrentLine(null);  // the simulator's line belongs to the program before this one
   showConsole(decode(run.console));
-  $('lint').textContent = decode(run.lint.bytes);
+  $('lint').textContent = decodeTool(run.lint.bytes);
   $('hex').textContent = run.hex ? decode(run.hex) : '';
   $('symbols').textContent = run.symbols ? decode(run.symbols) : '';
-  $('explain').textContent = decode(run.explain.bytes);
+  $('explain').textContent = decodeTool(run.explain.bytes);
   lap('texts');
   run.listingLines = showListing($('listing'), run.listing);
   run.memoryListingLines = showListing($('memory-listing'), run.listing);
@@ -561,6 +561,7 @@ window.z7 = {
   runFiles: (files, dirs, args, then) => core.runFiles(files, dirs, args, then),
   encode,
   decode,
+  decodeTool,
   pickExample,
   setSource,
   getSource: () => source.getText(),

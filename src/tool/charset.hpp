@@ -1,0 +1,48 @@
+// The two encodings t7tool's text meets: the assembler's messages and many sources are
+// Windows-1252, other sources are UTF-8. What a JSON string and, on a platform whose
+// terminals read UTF-8, the printed text make of them, and where a column stands.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace z7::tool {
+
+// Whether t7tool prints its text in UTF-8: everywhere but on Windows, where the
+// console's code page reads the bytes as they are.
+#ifdef _WIN32
+inline constexpr bool kToolTextIsUtf8 = false;
+#else
+inline constexpr bool kToolTextIsUtf8 = true;
+#endif
+
+// The length of the valid UTF-8 sequence of two to four bytes at `i`, 0 when there is none
+// (an ASCII byte included).
+std::size_t utf8_sequence(std::string_view text, std::size_t i);
+
+// Whether every byte above 0x7F belongs to a valid UTF-8 sequence.
+bool is_utf8(std::string_view text);
+
+// The character that the Windows-1252 byte `c` stands for, appended in UTF-8; the five
+// bytes that code page leaves undefined keep their code.
+void append_windows1252(std::string& out, unsigned char c);
+
+// Bytes of either encoding in UTF-8: each valid UTF-8 sequence is kept, every other byte
+// above 0x7F read as Windows-1252. For texts that join pieces of both (a message and the
+// token it quotes).
+std::string mixed_to_utf8(std::string_view text);
+
+// A source line in UTF-8: kept when it is valid UTF-8, else read whole as Windows-1252.
+std::string line_to_utf8(std::string_view line);
+
+// How many characters the first `bytes` bytes of `line` hold: code points when the line is
+// valid UTF-8, else bytes (a tab is one character). What a column counts.
+std::size_t characters_before(std::string_view line, std::size_t bytes);
+
+// The text as t7tool prints it: mixed_to_utf8 or line_to_utf8 where the tool prints
+// UTF-8, the bytes as they are elsewhere.
+std::string printed_text(std::string_view text);
+std::string printed_line(std::string_view line);
+
+}  // namespace z7::tool
