@@ -32,15 +32,18 @@ constexpr const char* kUsageLine =
 constexpr const char* kNoDescription = "z7ari: falta o quarto argumento, o arquivo de descricao\n";
 
 // What goes to standard error after the run: the usage line, or each report as debug.inf
-// holds it, ended by a line end.
+// holds it, ended by a line end. The text is put together in memory first: where memory
+// runs out on the way, none of it is written, and the report of exhausted memory, which
+// needs none, takes its place (a report that could not reach debug.inf is said nowhere
+// else).
 void write_standard_error(z7::RunOutcome outcome, const z7::RunDetails& details) {
   if (details.out_of_memory_status_only) {
     z7::write_out_of_memory_status_form(stderr);
     return;
   }
   if (outcome != z7::RunOutcome::Usage && details.status_only.empty()) return;
+  z7::TextOut err;
   try {
-    z7::TextOut err(stderr);
     if (outcome == z7::RunOutcome::Usage) err << kUsageLine;
     for (const z7::Report& report : details.status_only) {
       const std::string text = z7::status_text(report);
@@ -49,8 +52,12 @@ void write_standard_error(z7::RunOutcome outcome, const z7::RunDetails& details)
     }
     if (!details.status_only.empty() && details.options.description_name.empty()) err << kNoDescription;
   } catch (const std::bad_alloc&) {
-    // The run and its files are done; only this copy of its report is lost.
+    z7::write_out_of_memory_status_form(stderr);
+    return;
   }
+  z7::set_binary_mode(stderr);
+  std::fwrite(err.captured().data(), 1, err.captured().size(), stderr);
+  std::fflush(stderr);
 }
 
 constexpr char kStdoutLost[] = "z7ari: a saida padrao nao pode ser gravada\r\n";

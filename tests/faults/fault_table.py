@@ -5,11 +5,12 @@ debug mode: outputs on /dev/full, on a full tmpfs, over a file-size limit; a tra
 ENOSPC, a read EIO and a failed close injected with strace; outputs that are inputs by
 name, hard link or symbolic link, or a missing source named after debug.inf; standard
 output closed, full or a pipe without a reader (for t7tool too, each command); -o with an
-empty name or a folder; the group, ACL and attributes of a replaced output; links
-planted by another user in a sticky folder that everyone may write; left-over new files
-beside an output; a closed standard error. Each run must leave the exact report, the
-exit status, the outputs of the stages before the fault as a clean run leaves them, no
-output of the stages after it, and its inputs byte-identical.
+empty name or a folder, or whose new file fails at its write or its close; the group, ACL
+and attributes of a replaced output; links planted by another user in a sticky folder
+that everyone may write; left-over new files beside an output; a closed standard error.
+Each run must leave the exact report, the exit status, the outputs of the stages before
+the fault as a clean run leaves them, no output of the stages after it, and its inputs
+byte-identical.
 
   fault_table.py --cli Z7ARI --root PROJECT [--java JAVA --classes DIR --libdir DIR]
   fault_table.py --cli Z7ARI --root PROJECT --sweep | --kill
@@ -100,25 +101,38 @@ def command(kind, debug, source=SOURCE, description=DESCRIPTION):
             "JniCall", "1", "=" + description, "=" + source] + ["=" + s for s in switches]
 
 
+def strace_log(work):
+    """Where a traced run in the folder `work` leaves strace's log: beside the folder."""
+    return os.path.join(work, "..", "strace.log")
+
+
+def traced(cmd, work, strace, seccomp=True):
+    """`cmd` to run under strace with the options `strace`, and its environment."""
+    log = strace_log(work)
+    # --seccomp-bpf stops the tracee only at the traced calls (a JVM starts far faster),
+    # but a signal injected with it is not delivered.
+    cmd = ["strace", "-f", "-qq"] + (["--seccomp-bpf"] if seccomp else []) + ["-o", log] + strace + cmd
+    # LeakSanitizer cannot run under ptrace.
+    env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+    return cmd, env
+
+
+def strace_injected(work):
+    """Whether the last traced run in `work` had a call failed or was killed by strace."""
+    with open(strace_log(work), "rb") as f:
+        text = f.read()
+    return b"(INJECTED)" in text or b"+++ killed by SIGKILL +++" in text
+
+
 def run(kind, debug, work, strace=None, preexec=None, stdout=None, seccomp=True, **names):
     cmd = command(kind, debug, **names)
-    env = dict(os.environ)
-    log = None
+    env = None
     if strace is not None:
-        log = os.path.join(work, "..", "strace.log")
-        # --seccomp-bpf stops the tracee only at the traced calls (a JVM starts far faster),
-        # but a signal injected with it is not delivered.
-        cmd = ["strace", "-f", "-qq"] + (["--seccomp-bpf"] if seccomp else []) + ["-o", log] + strace + cmd
-        # LeakSanitizer cannot run under ptrace.
-        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        cmd, env = traced(cmd, work, strace, seccomp)
     p = subprocess.run(cmd, cwd=work, env=env, stdin=subprocess.DEVNULL,
                        stdout=subprocess.PIPE if stdout is None else stdout, stderr=subprocess.PIPE,
                        preexec_fn=preexec, timeout=300)
-    injected = None
-    if log is not None:
-        with open(log, "rb") as f:
-            text = f.read()
-            injected = b"(INJECTED)" in text or b"+++ killed by SIGKILL +++" in text
+    injected = None if strace is None else strace_injected(work)
     return p.returncode, p.stdout or b"", p.stderr, injected
 
 
@@ -256,6 +270,7 @@ def rows(base):
     yield from closed_stderr_rows(base)
     yield from tool_stdout_rows(base)
     yield from tool_output_name_rows(base)
+    yield from tool_output_fault_rows(base)
 
 
 def full_device_rows(base):
@@ -810,8 +825,9 @@ def tool_folder(base):
     return work
 
 
-def tool_run(args, work, stdout=subprocess.PIPE, preexec=None):
-    p = subprocess.run([ARGS.tool] + args, cwd=work, stdin=subprocess.DEVNULL, stdout=stdout,
+def tool_run(args, work, stdout=subprocess.PIPE, preexec=None, strace=None):
+    cmd, env = ([ARGS.tool] + args, None) if strace is None else traced([ARGS.tool] + args, work, strace)
+    p = subprocess.run(cmd, cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=stdout,
                        stderr=subprocess.PIPE, preexec_fn=preexec, timeout=300)
     return p.returncode, p.stdout or b"", p.stderr
 
@@ -897,6 +913,36 @@ def tool_output_name_rows(base):
         if os.listdir(os.path.join(work, "pasta")):
             problems.append("something was written into the folder")
         verdict(f"t7tool {command_name} -o an existing folder", problems)
+    return
+    yield
+
+
+def tool_output_fault_rows(base):
+    # The new file of -o fails at its write (an image small enough to go out only when
+    # close_file flushes it) or at its close(2): the old file keeps its bytes, nothing is
+    # left beside it, and the command says so and exits 1.
+    if not need("t7tool rows (no --tool)", bool(ARGS.tool)) or not need("strace rows (no strace)", HAVE_STRACE):
+        return
+    for call, error in (("write", "ENOSPC"), ("close", "EIO")):
+        work = tool_folder(base)
+        image = os.path.join(work, "tabela.bin")
+        with open(image, "wb") as f:
+            f.write(b"old image")
+        temp = os.path.join(work, ".tabela.bin.z7new")
+        status, out, err = tool_run(["image", "--format", "bin", "tabela.hex", "-o", "tabela.bin"], work,
+                                    strace=["-P", temp, "-e", "trace=" + call, "-e",
+                                            f"inject={call}:error={error}:when=1"])
+        problems = []
+        if not strace_injected(work):
+            problems.append("strace injected nothing")
+        if (status, out, err) != (1, b"", b"tabela.bin: erro: nao foi possivel gravar o arquivo\n"):
+            problems.append(f"status {status}, standard output {out[:60]!r}, standard error {err!r}")
+        if read(image) != b"old image":
+            problems.append(f"tabela.bin holds {read(image)!r:.60}, not the old image")
+        left = [name for name in os.listdir(work) if "z7new" in name]
+        if left:
+            problems.append(f"left {left}")
+        verdict(f"t7tool image -o: {call}(2) of the new file fails", problems)
     return
     yield
 

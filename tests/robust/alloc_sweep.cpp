@@ -4,7 +4,9 @@
 // standard output and through the console program's program_main (whose standard error
 // must copy a report that went to debug.inf alone, and hold nothing else), once for every
 // N up to the number of allocations of the run, with the
-// N-th allocation counted from the start of the call failing. Each run must end with the
+// N-th allocation counted from the start of the call failing. program_main runs once more
+// in debug mode with debug.inf a folder, which no run can write: the report of exhausted
+// memory then has only standard error to go to. Each run must end with the
 // report of exhausted memory in the mode's form, or with success and the exact bytes of
 // the run that had all its memory; the inputs stay as they were. Fails unless every N's
 // fault fired and the report was written at least once. Crashes, leaks and undefined
@@ -39,6 +41,7 @@ using z7robust::write_bytes;
 constexpr const char* kConsoleReport = "ERRO: MEMORIA INSUFICIENTE\r\n\r\n";
 constexpr const char* kStatusReport = "ERRO: MEMORIA INSUFICIENTE\r\n";
 constexpr const char* kStale = "stale";  // debug.inf before each run
+constexpr const char* kStatusNotOpened = "ERRO NA ABERTURA DO ARQUIVO debug.inf\r\n";
 const std::vector<std::string> kOutputs = {"tabela.hex", "tabela.txt", "tabela.sym", "debug.inf"};
 
 struct Leftover {
@@ -67,10 +70,14 @@ void redirected(int fd, const char* name, Call call) {
   close(saved);
 }
 
-Leftover run_once(Entry entry, const std::vector<std::string>& argv, std::size_t fail_at, std::size_t& count,
-                  bool& fired) {
+Leftover run_once(Entry entry, const std::vector<std::string>& argv, bool status_folder, std::size_t fail_at,
+                  std::size_t& count, bool& fired) {
   for (const std::string& name : kOutputs) fs::remove(name);
-  write_bytes("debug.inf", kStale);
+  if (status_folder) {
+    fs::create_directory("debug.inf");
+  } else {
+    write_bytes("debug.inf", kStale);
+  }
   Leftover left;
   if (entry == Entry::Driver) {
     std::FILE* sink = std::fopen("console.out", "wb");
@@ -101,7 +108,9 @@ Leftover run_once(Entry entry, const std::vector<std::string>& argv, std::size_t
   count = static_cast<std::size_t>(counter.count);
   fired = counter.fired;
   left.console = read_bytes("console.out").value_or("<none>");
-  for (const std::string& name : kOutputs) left.files.push_back(read_bytes(name));
+  for (const std::string& name : kOutputs) {
+    left.files.push_back(fs::is_directory(name) ? std::nullopt : read_bytes(name));
+  }
   return left;
 }
 
@@ -127,6 +136,7 @@ struct Mode {
   Entry entry;
   std::vector<std::string> argv;
   bool debug;
+  bool status_folder = false;  // debug.inf a folder
 };
 
 }  // namespace
@@ -150,16 +160,21 @@ int main() {
       {"library, -l -D", Entry::Library, {"tabela.asm", "-l", "-D", "z7.isa"}, true},
       {"program, -l -", Entry::Program, {"tabela.asm", "-l", "-", "z7.isa"}, false},
       {"program, -l -D", Entry::Program, {"tabela.asm", "-l", "-D", "z7.isa"}, true},
+      {"program, -l -D, debug.inf a folder", Entry::Program, {"tabela.asm", "-l", "-D", "z7.isa"}, true, true},
   };
   int failures = 0;
   std::size_t reported = 0;
   for (const Mode& mode : modes) {
     std::size_t total = 0;
     bool fired = false;
-    const Leftover reference = run_once(mode.entry, mode.argv, 0, total, fired);
-    const bool reference_ok = mode.entry == Entry::Library
-                                  ? reference.files[3] == std::optional<std::string>(mode.debug ? "0" : kStale)
-                                  : reference.success && reference.standard_error.empty();
+    const Leftover reference = run_once(mode.entry, mode.argv, mode.status_folder, 0, total, fired);
+    bool reference_ok = reference.success && reference.standard_error.empty();
+    if (mode.entry == Entry::Library) {
+      reference_ok = reference.files[3] == std::optional<std::string>(mode.debug ? "0" : kStale);
+    } else if (mode.status_folder) {
+      // debug.inf does not open: the run stops there and says so on standard error.
+      reference_ok = !reference.success && reference.standard_error == kStatusNotOpened && reference.console.empty();
+    }
     if (!reference_ok || total == 0) {
       std::fprintf(stderr, "%s: the run without a fault did not succeed (%zu allocations)\n", mode.name, total);
       return 1;
@@ -168,30 +183,39 @@ int main() {
     std::size_t mode_successes = 0;
     for (std::size_t n = 1; n <= total; ++n) {
       std::size_t count = 0;
-      const Leftover left = run_once(mode.entry, mode.argv, n, count, fired);
+      const Leftover left = run_once(mode.entry, mode.argv, mode.status_folder, n, count, fired);
       std::string problem;
-      const bool same_as_reference = left.console == reference.console && left.files == reference.files;
-      const bool reported_here =
+      const bool same_as_reference = left.console == reference.console && left.files == reference.files &&
+                                     left.standard_error == reference.standard_error;
+      bool reported_here =
           mode.debug ? left.console.empty() && left.files[3] == kStatusReport : console_report(left, reference.console);
       // The console program copies a report that went to debug.inf alone outside debug
       // mode (memory that ran out while the description loaded) to standard error.
       const bool status_only = !mode.debug && left.files[3] == kStatusReport;
+      std::string want_error = status_only ? kStatusReport : "";
+      if (mode.status_folder) {
+        // Standard error holds the report debug.inf could not, or what the run without a
+        // fault said there.
+        reported_here = left.console.empty() && left.standard_error == kStatusReport;
+        want_error = reported_here ? kStatusReport : reference.standard_error;
+      }
       const bool counted = mode.entry != Entry::Library;
       if (!fired) {
         problem = "the fault did not fire";
-      } else if (mode.entry == Entry::Program && left.standard_error != (status_only ? kStatusReport : "")) {
+      } else if (mode.entry == Entry::Program && left.standard_error != want_error) {
         problem = "standard error holds \"" + left.standard_error + "\"";
       } else if (reported_here) {
         ++mode_reports;
         if (counted && left.success) problem = "reported, yet the run counts as a success";
       } else if (!same_as_reference) {
         problem = "neither the report nor the outputs of a successful run";
-      } else if (counted && !left.success) {
-        problem = "the outputs of a success, yet the run counts as failed";
+      } else if (counted && left.success != reference.success) {
+        problem = "the outputs of the run without a fault, yet not its outcome";
       } else {
         ++mode_successes;
       }
       if (read_bytes("tabela.asm") != source || read_bytes("z7.isa") != isa) problem += " (an input changed)";
+      if (mode.status_folder && !fs::is_directory("debug.inf")) problem += " (debug.inf is no folder now)";
       if (!problem.empty()) {
         ++failures;
         std::fprintf(stderr, "%s: allocation %zu of %zu: %s\n--- console:\n%s\n--- debug.inf: %s\n", mode.name, n,
