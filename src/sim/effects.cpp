@@ -330,6 +330,7 @@ class Compiler {
   bool close_pending(Pending& p);
   bool emit_pending(const Pending& p);
   bool simple_statement();
+  bool reads_known_values(std::size_t start);
   bool flag_list(int& mask);
   void complete_statement();
   void skip_to_line_end();
@@ -640,18 +641,25 @@ bool Compiler::simple_statement() {
     emit(Code::SetFlags, mask | static_cast<int>(kind) << 4);
   }
   if (!at_statement_end()) return fail("esperava ; ou o fim da linha e veio " + peek().text);
+  if (!reads_known_values(start)) return false;
+  if (new_local) {
+    store_arg = static_cast<std::int32_t>(locals.size());
+    locals.push_back(*new_local);
+  }
+  emit(store.value_or(Code::Discard), store_arg);
+  return true;
+}
 
+// The code from `start` on reads only what has a value: no name that is neither a slot, a
+// definition nor a local given a value before, and no output port. Every value a statement
+// or a condition reads passes here, so the run never meets an operation without its value.
+bool Compiler::reads_known_values(std::size_t start) {
   for (std::size_t i = start; i < code.size(); ++i) {
     if (code[i].code == Code::Unknown) {
       return fail("nome desconhecido: " + names[static_cast<std::size_t>(code[i].arg)] + " (" + slots_text() + ")");
     }
     if (code[i].code == Code::OutRef) return fail("OUT[...] e uma saida: so recebe valor (OUT[P] = valor)");
   }
-  if (new_local) {
-    store_arg = static_cast<std::int32_t>(locals.size());
-    locals.push_back(*new_local);
-  }
-  emit(store.value_or(Code::Discard), store_arg);
   return true;
 }
 
@@ -732,7 +740,8 @@ void Compiler::compile_effect() {
     bool ok = true;
     if (at_name("if")) {
       advance();
-      ok = expression();
+      const std::size_t start = code.size();
+      ok = expression() && reads_known_values(start);
       if (ok) {
         emit(Code::JumpIfZero);
         open_.push_back(Open{Open::Then, code.size() - 1, line});

@@ -302,6 +302,10 @@ TEST(CheckEffects, EachBrokenLineAtItsLine) {
       {"function without (", "efeito: R[RD] = bit", "bit e uma funcao: bit(...)"},
       {"keyword as value", "efeito: R[RD] = if", "esperava um valor e veio if"},
       {"local read first", "efeito: R[RD] = t; t = 1", "nome desconhecido: t (ADD tem os slots OP RD RS F)"},
+      {"unknown name in a condition", "efeito: if (X) R[RD] = 5", "nome desconhecido: X (ADD tem os slots OP RD RS F)"},
+      {"local read first in a condition", "efeito: if (t) t = 1", "nome desconhecido: t (ADD tem os slots OP RD RS F)"},
+      {"output read in a condition", "efeito: if (OUT[1]) R[RD] = 1",
+       "OUT[...] e uma saida: so recebe valor (OUT[P] = valor)"},
       {"halt with more", "efeito: halt 1", "halt vem sozinho no comando"},
   };
   for (const Case& c : cases) {
