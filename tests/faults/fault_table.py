@@ -71,6 +71,23 @@ OTHER_UID, OTHER_GID, COURSE_GID = 64711, 64711, 64712
 
 HAVE_STRACE = shutil.which("strace") is not None
 IS_ROOT = os.geteuid() == 0
+
+
+def others_may_run(path):
+    """Whether a user other than its owner may start the program at `path`: the file is
+    executable by others and every folder above it searchable by them (a checkout in a
+    private folder, mode 0700, is not)."""
+    path = os.path.realpath(path)
+    while True:
+        if not os.stat(path).st_mode & stat.S_IXOTH:
+            return False
+        parent = os.path.dirname(path)
+        if parent == path:
+            return True
+        path = parent
+
+
+OTHERS_MAY_RUN = others_may_run(ARGS.cli)
 HAVE_JVM = bool(ARGS.java and ARGS.classes and ARGS.libdir)
 failures = []
 skipped = set()
@@ -237,6 +254,13 @@ def need(what, ok):
     if not ok:
         skipped.add(what)
     return ok
+
+
+def need_other_user(what):
+    """Rows that run the program as another user: root starts it, and that user must be
+    able to reach it."""
+    return need(f"{what} (not root)", IS_ROOT) and need(f"{what} (other users cannot reach {ARGS.cli})",
+                                                         OTHERS_MAY_RUN)
 
 
 def verdict(where, problems):
@@ -425,7 +449,7 @@ def same_file_rows(base):
 def read_only_rows(base):
     # A write-protected output is not replaced by a new file: it fails to open, as it did
     # when outputs were emptied at open. Run as another user (root may write anything).
-    if not need("read-only output rows (not root)", IS_ROOT):
+    if not need_other_user("read-only output rows"):
         return
     def as_nobody():
         os.setgroups([])
@@ -575,6 +599,8 @@ def sticky_rows(base):
             verdict(f"{OUT['hex']} a link of {who} in a sticky folder [{kind}, console]", problems)
     # debug.inf that cannot be replaced (a folder the runner cannot write) is not written
     # through a link either: it does not open, and standard error says so.
+    if not need_other_user("debug.inf a link in a folder the runner cannot write"):
+        return
     with open(victim, "wb") as f:
         f.write(b"precious")
     os.chown(victim, OTHER_UID, OTHER_GID)
@@ -642,6 +668,8 @@ def replaced_output_rows(base):
             how = "written in place" if in_place else "replaced (it does not count)"
             yield (f"HEX image with {attr}: {how}", kind, False, work, result, None, None, False, (), ins)
     # A runner who cannot give the new file the old one's group writes the file in place.
+    if not need_other_user("HEX image of a group the runner is not in"):
+        return
     work = fresh(base)
     os.chmod(base, 0o755)
     for name in os.listdir(work) + [""]:
@@ -754,7 +782,7 @@ def stale_rows(base):
 def read_only_status_rows(base):
     # A write-protected debug.inf in a folder the runner may write is refused, not
     # replaced: it keeps its bytes, the run stops and standard error says so.
-    if not need("read-only debug.inf row (not root)", IS_ROOT):
+    if not need_other_user("read-only debug.inf row"):
         return
     work = fresh(base)
     os.chmod(base, 0o755)
