@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "cli/commands.hpp"
 #include "entry/driver.hpp"
 #include "io/textio.hpp"
-#include "tool/commands.hpp"
 
 namespace {
 

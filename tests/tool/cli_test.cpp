@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/commands.hpp"
+#include "cli/commands.hpp"
 #include "tool_test.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 // Help and usage texts and the options of each command live here; every message is in
 // Portuguese. Text leaves with the tool's line ends (kToolLineEnd), a memory image as its
 // bytes.
-#include "tool/commands.hpp"
+#include "cli/commands.hpp"
 
 #include <optional>
 #include <span>
