@@ -67,15 +67,26 @@ struct Args {
 
 class Run;
 
-// A row of the command table: the command's name, its run function (which returns the
-// exit status), its usage and help texts, and the options it takes.
+// A row of the command table, all that t7tool says of a command: its name; its run
+// function (which returns the exit status); its arguments, which make its usage line
+// "uso: t7tool NAME ARGUMENTS" (the first line of its help and of its usage errors, and its
+// entry in t7tool's summary); the one line the summary says of it; its help, the text
+// under the usage line, from a function so that a help can be put together from a
+// command's own table; and the options it takes.
 struct Command {
   const char* name;
   int (*run)(Run&, const Args&);
-  const char* usage;
-  const char* help;
-  std::span<const Option> options;
+  const char* arguments;
+  const char* summary;
+  std::string (*help)();
+  std::span<const Option> options = {};
 };
+
+// "uso: t7tool NAME ARGUMENTS\n".
+std::string usage_line(const Command& command);
+
+// "a, b ou c".
+std::string choice_list(std::span<const std::string_view> choices);
 
 // Whether the arguments after the command's name ask for its help ("--help" or "-h"
 // before any "--").
