@@ -204,6 +204,10 @@ TEST_F(Cli, EveryCommandTakesOnlyItsOptionsAndFilesAfterTwoDashes) {
       {{"check", "--", "-z7.isa"},               0, "", ""},
       {{"check", "--", "--help"},                1, "", "--help: erro: nao foi possivel abrir o arquivo\n"},
       {{"image", "--format", "bin", "--", "-o"}, 1, "", "-o: erro: nao foi possivel abrir o arquivo\n"},
+      // A lone "-" is a file's name, not an option.
+      {{"check", "-"},                           1, "", "-: erro: nao foi possivel abrir o arquivo\n"},
+      // An option given twice takes its last value.
+      {{"image", "--format", "vhdl", "--format", "bin", "tabela.hex", "-o", "rom.bin"}, 0, "", ""},
   };
   // clang-format on
   for (const Case& c : cases) {
