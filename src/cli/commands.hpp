@@ -1,7 +1,7 @@
-// The command line of t7tool: the table of its subcommands (check, disasm, image, explain,
-// grammar, vectors, lint and run, each with --help) and run_tool, which t7tool's main, the
-// browser's entry and the tests call. Exit status 0 on success, 1 on findings or errors, 2
-// on bad usage.
+// The command line of t7tool: run_tool finds the subcommand in the table of commands
+// (commands.cpp, where each row says all of one command) and runs it; t7tool's main, the
+// browser's entry and the tests call it. Exit status 0 on success, 1 on findings or errors,
+// 2 on bad usage.
 #pragma once
 
 #include <string>
