@@ -75,11 +75,11 @@ std::vector<fs::path> student_programs() {
   return programs;
 }
 
-std::string kind_of(const LintFinding& f) { return f.error ? "erro [" + f.code + "]" : "aviso [" + f.id + "]"; }
+std::string kind_of(const Finding& f) { return joined({severity_name(f.severity), " [", f.code, "]"}); }
 
-bool helps_with(const LintFinding& f, const std::string& text) {
-  return text.empty() || std::any_of(f.help.begin(), f.help.end(),
-                                     [&](const std::string& h) { return h.find(text) != std::string::npos; });
+bool helps_with(const Finding& f, const std::string& text) {
+  return text.empty() ||
+         std::any_of(f.help.begin(), f.help.end(), [&](const Help& h) { return h.text.find(text) != std::string::npos; });
 }
 
 TEST(LintStudentFolder, EachProgramGetsExactlyTheFindingsMarkedOnItsLines) {
@@ -89,7 +89,7 @@ TEST(LintStudentFolder, EachProgramGetsExactlyTheFindingsMarkedOnItsLines) {
     SCOPED_TRACE(program.filename().string());
     const std::string source = read(program);
     const fs::path isa = description_of(program, source);
-    std::vector<LintFinding> found = lint_program(isa.filename().string(), read(isa), "p.asm", source);
+    std::vector<Finding> found = lint_program(isa.filename().string(), read(isa), "p.asm", source);
     std::vector<Mark> expected = marks_of(source);
     std::vector<bool> used(found.size(), false);
     for (const Mark& m : expected) {
@@ -101,9 +101,9 @@ TEST(LintStudentFolder, EachProgramGetsExactlyTheFindingsMarkedOnItsLines) {
         used[i] = matched = true;
       }
       std::string helps;
-      for (const LintFinding& f : found) {
+      for (const Finding& f : found) {
         if (f.line == m.line) {
-          for (const std::string& h : f.help) helps += "\n  ajuda: " + h;
+          for (const Help& h : f.help) helps += "\n  ajuda: " + h.text;
         }
       }
       EXPECT_TRUE(matched) << "missing: line " << m.line << " " << m.kind
@@ -122,7 +122,9 @@ TEST(LintStudentFolder, CoversEveryAvisoAndEveryErrorASourceCanCause) {
   for (const fs::path& program : student_programs()) {
     for (const Mark& m : marks_of(read(program))) marked.insert(m.kind);
   }
-  for (const std::string& id : kLintWarnings) EXPECT_EQ(marked.count("aviso [" + id + "]"), 1u) << id;
+  for (const LintWarning& w : kLintWarnings) {
+    EXPECT_EQ(marked.count(joined({"aviso [", w.id, "]"})), 1u) << w.id;
+  }
   // Every code of the error table, but 118, which no stage raises.
   std::vector<int> codes;
 #define Z7_LINT_CODE(name, number, console_first, console_second, status) codes.push_back(number);
@@ -170,17 +172,17 @@ std::optional<FirstError> assembler_error(const std::string& description, const 
 // CODE at line L, lint reports erro [CODE] at line L.
 void expect_agreement(const std::string& description, const std::string& source, const std::string& what) {
   std::optional<FirstError> first = assembler_error(description, source);
-  std::vector<LintFinding> found = lint_program("d.isa", description, "s.asm", source);
+  std::vector<Finding> found = lint_program("d.isa", description, "s.asm", source);
   if (!first) {
-    for (const LintFinding& f : found) {
-      EXPECT_FALSE(f.error) << what << ": z7ari succeeds, lint says line " << f.line << " " << kind_of(f) << " "
+    for (const Finding& f : found) {
+      EXPECT_NE(f.severity, Severity::Error) << what << ": z7ari succeeds, lint says line " << f.line << " " << kind_of(f) << " "
                             << f.message;
     }
     return;
   }
   bool agreed = false;
-  for (const LintFinding& f : found) {
-    agreed = agreed || (f.error && f.code == std::to_string(first->code) && f.line == first->line);
+  for (const Finding& f : found) {
+    agreed = agreed || (f.severity == Severity::Error && f.code == std::to_string(first->code) && f.line == first->line);
   }
   EXPECT_TRUE(agreed) << what << ": z7ari stops with " << first->code << " at line " << first->line;
 }
@@ -489,13 +491,13 @@ TEST_F(LintCommand, JsonOneObjectALineWithBytesReadAsUtf8OrWindows1252) {
   t7test::ProgramRun run = t7test::run_t7tool({"lint", isa, src, "--json"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, as_tool_writes("{\"file\": \"" + src +
-                                    "\", \"line\": 1, \"column\": 11, \"severity\": \"erro\", \"code\": 112, "
-                                    "\"id\": null, \"message\": \"Label nao declarado. (VALOR\xC3\xA7\xC3\xA3)\", "
-                                    "\"notes\": [], \"help\": []}\n"));
+                                    "\", \"line\": 1, \"column\": 11, \"end_column\": 19, \"severity\": \"erro\", "
+                                    "\"code\": 112, \"id\": null, \"message\": \"Label nao declarado. "
+                                    "(VALOR\xC3\xA7\xC3\xA3)\", \"notes\": [], \"help\": [], \"fixes\": []}\n"));
   // The ajuda lines are the "help" list.
   const std::string slip = write("q.asm", "  LDL R1, 10\n");
   EXPECT_NE(t7test::run_t7tool({"lint", isa, slip, "--json"})
-                .out.find("\"notes\": [], \"help\": [\"uma constante leva #: #10\"]}"),
+                .out.find("\"notes\": [], \"help\": [\"uma constante leva #: #10\"], \"fixes\": "),
             std::string::npos);
 }
 
@@ -508,9 +510,9 @@ TEST_F(LintCommand, FilesThatDoNotOpenOrReadAndBadUsage) {
                          missing + ":1:1: erro [abertura]: nao foi possivel abrir o arquivo\n1 erro(s), 0 aviso(s)\n"));
   t7test::ProgramRun json = t7test::run_t7tool({"lint", missing, missing, "--json"});
   EXPECT_EQ(json.out, as_tool_writes("{\"file\": \"" + missing +
-                                     "\", \"line\": 1, \"column\": 1, \"severity\": \"erro\", \"code\": \"abertura\", "
-                                     "\"id\": null, \"message\": \"nao foi possivel abrir o arquivo\", \"notes\": [], "
-                                     "\"help\": []}\n"));
+                                     "\", \"line\": 1, \"column\": 1, \"end_column\": 1, \"severity\": \"erro\", "
+                                     "\"code\": \"abertura\", \"id\": null, \"message\": \"nao foi possivel abrir o "
+                                     "arquivo\", \"notes\": [], \"help\": [], \"fixes\": []}\n"));
   // A file that opens and does not read (/proc/self/mem gives EIO) is told apart.
   t7test::ProgramRun unread = t7test::run_t7tool({"lint", isa, "/proc/self/mem"});
   EXPECT_EQ(unread.status, 1);
