@@ -1171,6 +1171,13 @@ void Linter::absolute_jump(const LineView& v) {
 }
 
 void Linter::absolute_jump_at(std::int32_t line, const Token& t, const InstrDef& def, const Symbol& s) {
+  const std::array<const std::string*, 4> cod{&def.Cod1, &def.Cod2, &def.Cod3, &def.Cod4};
+  bool twelve = false;
+  for (std::size_t slot = 0; slot < cod.size(); ++slot) {
+    const ConstantField* field = constant_field(*cod[slot]);
+    twelve = twelve || (field != nullptr && field->digits == 3 && is_fillable_placeholder(*cod[slot], slot));
+  }
+  if (!twelve) return;
   Finding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, Severity::Warning, "salto-absoluto",
                        source_text(line, t) + " da a " + def.Nome + " o endereco absoluto " + std::string(s.address) +
                            ", e nao um deslocamento");
