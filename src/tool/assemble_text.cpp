@@ -8,14 +8,14 @@
 namespace z7::tool {
 
 Finding finding_of(const Report& report) {
-  if (report.kind != ReportKind::Coded) return line_finding(0, Severity::Error, file_report_text(report.kind) + report.file);
+  if (report.kind != ReportKind::Coded)
+    return line_finding(0, Severity::Error, file_report_text(report.kind) + report.file);
   std::string message;
   for (std::string_view line : console_message(report.code)) {
     if (!message.empty()) message += ' ';
     message += line;
   }
-  return line_finding(report.line, Severity::Error,
-                      report.text.empty() ? message : message + " (" + report.text + ")");
+  return line_finding(report.line, Severity::Error, report.text.empty() ? message : message + " (" + report.text + ")");
 }
 
 std::optional<Finding> assemble_text(const InstrList& instr_list, std::string source, Assembly& run) {

@@ -383,8 +383,8 @@ InstructionCheck Checker::check_instruction(std::size_t i) {
     if (!looks_like_instruction(tokens)) continue;
     c.findings.push_back(
         line_finding(flag.line, Severity::Warning,
-                joined({"esta linha parece a instrucao ", tokens[0], " dentro das flags de ",
-                        def.Nome.empty() ? std::string_view("(sem nome)") : def.Nome, ": falta $ENDFLAGS?"})));
+                     joined({"esta linha parece a instrucao ", tokens[0], " dentro das flags de ",
+                             def.Nome.empty() ? std::string_view("(sem nome)") : def.Nome, ": falta $ENDFLAGS?"})));
   }
   check_names(i, c);
   if (short_line) return c;
@@ -429,9 +429,9 @@ void Checker::check_shared_words(const std::vector<InstructionCheck>& checks) {
     const std::size_t earlier = wg.candidates[shown_as].index;
     const std::string& nome = scan_.instr_list[earlier].Nome;
     findings_.push_back(line_finding(scan_.instructions[wg.candidates[c].index].line, Severity::Warning,
-                                joined({"o modelo pode dar o mesmo codigo que ", nome, " (linha ",
-                                        std::to_string(scan_.instructions[earlier].line), "), por exemplo ",
-                                        hex_text(example, 4), ": o desmontador mostra ", nome})));
+                                     joined({"o modelo pode dar o mesmo codigo que ", nome, " (linha ",
+                                             std::to_string(scan_.instructions[earlier].line), "), por exemplo ",
+                                             hex_text(example, 4), ": o desmontador mostra ", nome})));
   }
 }
 
@@ -442,8 +442,8 @@ std::vector<Finding> Checker::run() {
   for (const InstructionCheck& c : checks) findings_.insert(findings_.end(), c.findings.begin(), c.findings.end());
   check_shared_words(checks);
   if (!scan_.inst_found) {
-    findings_.push_back(
-        line_finding(std::max(scan_.line_count, 1), Severity::Error, "falta a linha $INST: nenhuma instrucao e definida"));
+    findings_.push_back(line_finding(std::max(scan_.line_count, 1), Severity::Error,
+                                     "falta a linha $INST: nenhuma instrucao e definida"));
   }
   std::stable_sort(findings_.begin(), findings_.end(),
                    [](const Finding& a, const Finding& b) { return a.line < b.line; });
@@ -463,7 +463,7 @@ void check_effects(const DescriptionScan& scan, std::vector<Finding>& findings) 
     if (effects.effects[i].stated || !is_reachable(scan.instr_list, def) || !is_decodable(model_template(def)))
       continue;
     findings.push_back(line_finding(scan.instructions[i].line, Severity::Warning,
-                               def.Nome + " nao tem linha de efeito: t7tool run para nela (sem-efeito)"));
+                                    def.Nome + " nao tem linha de efeito: t7tool run para nela (sem-efeito)"));
   }
 }
 

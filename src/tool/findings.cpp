@@ -15,7 +15,8 @@ Finding line_finding(std::int32_t line, Severity severity, std::string message) 
 }
 
 std::string format_finding(const std::string& file, const Finding& finding) {
-  return joined({file, ":", std::to_string(finding.line), ": ", severity_name(finding.severity), ": ", finding.message});
+  return joined(
+      {file, ":", std::to_string(finding.line), ": ", severity_name(finding.severity), ": ", finding.message});
 }
 
 std::string counted(std::int64_t n, std::string_view one, std::string_view many, std::string_view none) {

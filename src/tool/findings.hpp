@@ -50,7 +50,7 @@ struct Finding {
   // lint's: an erro's code (the assembler's number, "abertura" or "leitura") or an aviso's
   // id; empty where the command has none (check, the HEX reader).
   std::string code;
-  std::string file;  // lint's: the file it is about; a command that reads one file names it when it writes
+  std::string file;  // lint's: its file (check's writer is given the file)
   std::int32_t line = 0;
   std::int32_t column = 0;      // from 1; 0: about its whole line
   std::int32_t end_column = 0;  // past its last character (the end of its token)

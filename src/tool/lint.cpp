@@ -94,10 +94,10 @@ struct LineView {
   std::vector<Token> tokens;
   const InstrDef* def = nullptr;  // its instruction
   bool db_line = false;
-  bool has_error = false;             // an erro stands on it: only its label definitions count
-  const SourceLine* here = nullptr;   // its code line
-  RefRule rule = RefRule::Word;       // how its instruction takes a label reference
-  std::size_t jump_operand = 0;       // a relative jump's target, its first constant or label,
+  bool has_error = false;              // an erro stands on it: only its label definitions count
+  const SourceLine* here = nullptr;    // its code line
+  RefRule rule = RefRule::Word;        // how its instruction takes a label reference
+  std::size_t jump_operand = 0;        // a relative jump's target, its first constant or label,
   const Symbol* jump_label = nullptr;  // that label; jump_operand == tokens.size(): none
 };
 
@@ -180,8 +180,7 @@ class Linter {
   void jump_out_of_image(const LineView& v);
   void unknown_silenced_names();
   void name_read_as_number_at(std::int32_t line, const Token& t);
-  void label_value_at(std::int32_t line, const Token& t, std::string_view name, const LabelInfo& info,
-                      const Symbol& s);
+  void label_value_at(std::int32_t line, const Token& t, std::string_view name, const LabelInfo& info, const Symbol& s);
   void absolute_jump_at(std::int32_t line, const Token& t, const InstrDef& def, const Symbol& s);
 
   void line_warnings();
@@ -228,6 +227,8 @@ class Linter {
   std::vector<Finding> findings_;
 };
 
+// Set before the program starts (constinit), so that kLintWarnings and lint's help may read
+// it whatever the order in which the program's variables are set.
 constinit const Linter::Warning Linter::kWarnings[] = {
     // clang-format off
     {"alem-da-imagem", "uma linha de codigo alem das 128 que a imagem .hex guarda",
@@ -846,7 +847,7 @@ void Linter::words_not_hex() {
     const SourceLine& l = run_.code_lines[k];
     if ((l.code.size() == 4 && is_hex_text(l.code)) || error_lines_.count(l.line_number) != 0) continue;
     Finding& f = add(l.line_number, stored_column(l.line_number, 0), Severity::Error, std::to_string(ERR_NOT_HEX),
-                         plain_message(ERR_NOT_HEX) + " (" + std::string(l.code) + ")");
+                     plain_message(ERR_NOT_HEX) + " (" + std::string(l.code) + ")");
     error_lines_.insert(l.line_number);
     f.notes.push_back("a palavra montada e \"" + std::string(l.code) +
                       "\", e nao quatro digitos hexadecimais: a imagem .hex nao a aceita");
@@ -895,8 +896,8 @@ void Linter::out_of_position() {
         break;
       }
       Finding& f = add(l.line_number, stored_column(l.line_number, 0), Severity::Warning, "fora-de-posicao",
-                           "esta linha e a palavra " + hex_text(static_cast<std::int64_t>(k), 4) +
-                               " da imagem, mas o seu endereco e " + std::string(l.address));
+                       "esta linha e a palavra " + hex_text(static_cast<std::int64_t>(k), 4) +
+                           " da imagem, mas o seu endereco e " + std::string(l.address));
       const InstrDef* before = previous == nullptr ? nullptr : instruction_of(previous->line_number);
       if (previous == nullptr) {
         f.notes.push_back("o codigo nao comeca no endereco 0000 (um .ORG ou dados DB antes dele)");
@@ -986,9 +987,8 @@ void Linter::constant_jump(const LineView& v) {
   const std::int32_t value = parse_constant(t.text, scratch_, line).value_or(0);
   const std::int64_t displacement = field_displacement(value, width);
   const std::string target = hex_text(jump_target(hex_value(here.address), displacement), 4);
-  Finding& f =
-      add(line, static_cast<std::int32_t>(t.offset) + 1, Severity::Warning, "constante-em-salto",
-          source_text(line, t) + " em " + def.Nome + " e a distancia do salto, e nao o endereco de destino");
+  Finding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, Severity::Warning, "constante-em-salto",
+                   source_text(line, t) + " em " + def.Nome + " e a distancia do salto, e nao o endereco de destino");
   f.notes.push_back(joined({def.Nome, " no endereco ", here.address, " vai para ", here.address, " + 1 + (",
                             std::to_string(displacement), ") = ", target}));
   const Symbol* there = nullptr;
@@ -999,12 +999,13 @@ void Linter::constant_jump(const LineView& v) {
     }
   }
   if (there != nullptr) {
-    add_fix(f, joined({"use um rotulo, e o montador calcula a distancia: ", def.Nome, " ", std::string_view(there->name)}),
+    add_fix(f,
+            joined({"use um rotulo, e o montador calcula a distancia: ", def.Nome, " ", std::string_view(there->name)}),
             t.offset, t.offset + t.text.size(), std::string(there->name));
   } else {
     add_help(f, joined({"use um rotulo: ponha NOME: na linha de destino e escreva ", def.Nome,
-                             " NOME, e o montador calcula a "
-                             "distancia"}));
+                        " NOME, e o montador calcula a "
+                        "distancia"}));
   }
 }
 
@@ -1052,8 +1053,8 @@ void Linter::jump_out_of_image(const LineView& v) {
   }
   const SourceLine& there = run_.code_lines[static_cast<std::size_t>(there_index)];
   Finding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, Severity::Warning, "salto-fora-da-imagem",
-                       joined({def.Nome, " salta para ", about, "a linha ", std::to_string(there.line_number),
-                               " (endereco ", address, "), que a imagem .hex deixa de fora"}));
+                   joined({def.Nome, " salta para ", about, "a linha ", std::to_string(there.line_number),
+                           " (endereco ", address, "), que a imagem .hex deixa de fora"}));
   f.notes.push_back(
       joined({"a imagem guarda so as primeiras ", std::to_string(kImageWords), " linhas de codigo; a linha ",
               std::to_string(there.line_number), " e a ", std::to_string(there_index + 1), "a linha de codigo"}));
@@ -1088,8 +1089,8 @@ void Linter::mixed_halves(const LineView& v) {
     return ref.front() == '#' ? "o endereco de " + std::string(ref.substr(1)) : "o valor de " + std::string(ref);
   };
   Finding& f = add(line, static_cast<std::int32_t>(operand->offset) + 1, Severity::Warning, "ldl-ldh-misturados",
-                       joined({"LDH ", r, " toma a parte alta de ", high, ", e o LDL ", r, " da linha ",
-                               std::to_string(ldl_line), " a parte baixa de ", low}));
+                   joined({"LDH ", r, " toma a parte alta de ", high, ", e o LDL ", r, " da linha ",
+                           std::to_string(ldl_line), " a parte baixa de ", low}));
   f.notes.push_back(joined({r, " fica com metades de dois numeros: ", half(operand->text), " e ", half(low)}));
   add_fix(f, joined({"escreva as duas com o mesmo operando: LDH ", r, ", ", low}), operand->offset,
           operand->offset + operand->text.size(), std::string(low));
@@ -1124,9 +1125,9 @@ void Linter::name_read_as_number_at(std::int32_t line, const Token& t) {
   const Symbol* s = run_.symbol_list.find_symbol(label->first);
   std::int32_t value = parse_constant(t.text, scratch_, line).value_or(0);
   Finding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, Severity::Warning, "nome-lido-como-numero",
-                       source_text(line, t) + " e lido como o numero " + std::to_string(value) +
-                           ", e nao como o endereco do rotulo " + std::string(label->first) +
-                           (s == nullptr ? std::string() : " (" + std::string(s->address) + ")"));
+                   source_text(line, t) + " e lido como o numero " + std::to_string(value) +
+                       ", e nao como o endereco do rotulo " + std::string(label->first) +
+                       (s == nullptr ? std::string() : " (" + std::string(s->address) + ")"));
   f.notes.push_back("o texto depois de # e um numero valido; renomeie o rotulo (linha " +
                     std::to_string(label->second.line) + ")");
 }
@@ -1146,9 +1147,9 @@ void Linter::label_value(const LineView& v) {
 }
 
 void Linter::label_value_at(std::int32_t line, const Token& t, std::string_view name, const LabelInfo& info,
-                         const Symbol& s) {
+                            const Symbol& s) {
   Finding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, Severity::Warning, "valor-de-rotulo",
-                       std::string(name) + " sem # da o valor do rotulo, 0000, e nao o seu endereco");
+                   std::string(name) + " sem # da o valor do rotulo, 0000, e nao o seu endereco");
   if (!info.has_db || info.first_operand.empty()) {
     f.notes.push_back("nenhum DB deu valor a " + std::string(name) + " (linha " + std::to_string(info.line) + ")");
   } else {
@@ -1179,8 +1180,8 @@ void Linter::absolute_jump_at(std::int32_t line, const Token& t, const InstrDef&
   }
   if (!twelve) return;
   Finding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, Severity::Warning, "salto-absoluto",
-                       source_text(line, t) + " da a " + def.Nome + " o endereco absoluto " + std::string(s.address) +
-                           ", e nao um deslocamento");
+                   source_text(line, t) + " da a " + def.Nome + " o endereco absoluto " + std::string(s.address) +
+                       ", e nao um deslocamento");
   f.notes.push_back("so os seis saltos relativos (JND, JZD, JCD, JVD, JMPD, JSRD) recebem o deslocamento ate o rotulo");
   f.notes.push_back("o campo de 12 bits de " + def.Nome + " esta em " + description_line(def));
 }
@@ -1320,8 +1321,8 @@ std::string lint_warning_list() {
 }
 
 std::vector<Finding> lint_program(const std::string& description_name, const std::string& description,
-                                      const std::string& source_name, const std::string& source,
-                                      const std::vector<std::string>& ignored) {
+                                  const std::string& source_name, const std::string& source,
+                                  const std::vector<std::string>& ignored) {
   return Linter(description_name, description, source_name, source).run(ignored);
 }
 

@@ -18,12 +18,13 @@ namespace z7::tool {
 
 // The findings of a source, in line order, by column within a line, erro before aviso; a
 // column counts the characters of the line as read (code points of a line that is valid
-// UTF-8, else bytes; a tab is one). The avisos named in `ignored`, and those that a
-// comment "; lint: ignora ID" silences on its line or "; lint: ignora-arquivo ID" in the
-// file, are left out.
+// UTF-8, else bytes; a tab is one), and so do a finding's end column (past its token, or
+// past the slip that causes an erro) and those of its fixes. The avisos named in
+// `ignored`, and those that a comment "; lint: ignora ID" silences on its line or
+// "; lint: ignora-arquivo ID" in the file, are left out.
 std::vector<Finding> lint_program(const std::string& description_name, const std::string& description,
-                                      const std::string& source_name, const std::string& source,
-                                      const std::vector<std::string>& ignored = {});
+                                  const std::string& source_name, const std::string& source,
+                                  const std::vector<std::string>& ignored = {});
 
 // A file that cannot be opened ("abertura") or read ("leitura"), at FILE:1:1.
 Finding file_finding(const std::string& file, bool opened);

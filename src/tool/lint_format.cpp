@@ -53,10 +53,10 @@ std::string caret_padding(std::string_view line, std::int32_t columns) {
 
 std::string json_finding(const Finding& f) {
   const bool error = f.severity == Severity::Error;
-  std::string out = joined({"{\"file\": ", json_string(f.file), ", \"line\": ", std::to_string(f.line),
-                            ", \"column\": ", std::to_string(f.column), ", \"end_column\": ",
-                            std::to_string(f.end_column), ", \"severity\": \"", severity_name(f.severity),
-                            "\", \"code\": "});
+  std::string out =
+      joined({"{\"file\": ", json_string(f.file), ", \"line\": ", std::to_string(f.line),
+              ", \"column\": ", std::to_string(f.column), ", \"end_column\": ", std::to_string(f.end_column),
+              ", \"severity\": \"", severity_name(f.severity), "\", \"code\": "});
   const bool numeric = !f.code.empty() && f.code.find_first_not_of("0123456789") == std::string::npos;
   out += !error ? "null" : numeric ? f.code : json_string(f.code);
   out += ", \"id\": " + (error ? std::string("null") : json_string(f.code));
@@ -66,10 +66,10 @@ std::string json_finding(const Finding& f) {
     const Help& h = f.help[i];
     out += (i == 0 ? "" : ", ") + json_string(h.text);
     for (const Fix& fix : h.fixes) {
-      fixes += joined({fixes.empty() ? "{\"line\": " : ", {\"line\": ", std::to_string(fix.line),
-                       ", \"column\": ", std::to_string(fix.column), ", \"end_column\": ",
-                       std::to_string(fix.end_column), ", \"text\": ", json_string(fix.text),
-                       ", \"label\": ", json_string(h.text), "}"});
+      fixes +=
+          joined({fixes.empty() ? "{\"line\": " : ", {\"line\": ", std::to_string(fix.line),
+                  ", \"column\": ", std::to_string(fix.column), ", \"end_column\": ", std::to_string(fix.end_column),
+                  ", \"text\": ", json_string(fix.text), ", \"label\": ", json_string(h.text), "}"});
     }
   }
   return joined({out, "], \"fixes\": [", fixes, "]}"});

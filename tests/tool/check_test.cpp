@@ -271,9 +271,10 @@ std::vector<std::string> shared_words_word_by_word(const std::string& text, cons
     if (cand.shown_as == SIZE_MAX) continue;
     const Candidate& earlier = candidates[cand.shown_as];
     out.push_back(format_finding(
-        "d.isa", line_finding(cand.line, Severity::Warning,
-                         kSharedWord + earlier.nome + " (linha " + std::to_string(earlier.line) + "), por exemplo " +
-                             hex_text(cand.example, 4) + ": o desmontador mostra " + earlier.nome)));
+        "d.isa",
+        line_finding(cand.line, Severity::Warning,
+                     kSharedWord + earlier.nome + " (linha " + std::to_string(earlier.line) + "), por exemplo " +
+                         hex_text(cand.example, 4) + ": o desmontador mostra " + earlier.nome)));
   }
   return out;
 }

@@ -80,8 +80,8 @@ std::vector<fs::path> student_programs() {
 std::string kind_of(const Finding& f) { return joined({severity_name(f.severity), " [", f.code, "]"}); }
 
 bool helps_with(const Finding& f, const std::string& text) {
-  return text.empty() ||
-         std::any_of(f.help.begin(), f.help.end(), [&](const Help& h) { return h.text.find(text) != std::string::npos; });
+  return text.empty() || std::any_of(f.help.begin(), f.help.end(),
+                                     [&](const Help& h) { return h.text.find(text) != std::string::npos; });
 }
 
 TEST(LintStudentFolder, EachProgramGetsExactlyTheFindingsMarkedOnItsLines) {
@@ -154,9 +154,8 @@ std::string with_fixes(const std::string& source, std::vector<Fix> fixes) {
   std::vector<std::string> lines;
   std::istringstream in(source);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  std::sort(fixes.begin(), fixes.end(), [](const Fix& a, const Fix& b) {
-    return a.line != b.line ? a.line < b.line : a.column > b.column;
-  });
+  std::sort(fixes.begin(), fixes.end(),
+            [](const Fix& a, const Fix& b) { return a.line != b.line ? a.line < b.line : a.column > b.column; });
   for (const Fix& fix : fixes) {
     std::string& line = lines.at(static_cast<std::size_t>(fix.line - 1));
     const std::size_t from = byte_of_column(line, fix.column);
@@ -232,14 +231,15 @@ void expect_agreement(const std::string& description, const std::string& source,
   std::vector<Finding> found = lint_program("d.isa", description, "s.asm", source);
   if (!first) {
     for (const Finding& f : found) {
-      EXPECT_NE(f.severity, Severity::Error) << what << ": z7ari succeeds, lint says line " << f.line << " " << kind_of(f) << " "
-                            << f.message;
+      EXPECT_NE(f.severity, Severity::Error)
+          << what << ": z7ari succeeds, lint says line " << f.line << " " << kind_of(f) << " " << f.message;
     }
     return;
   }
   bool agreed = false;
   for (const Finding& f : found) {
-    agreed = agreed || (f.severity == Severity::Error && f.code == std::to_string(first->code) && f.line == first->line);
+    agreed =
+        agreed || (f.severity == Severity::Error && f.code == std::to_string(first->code) && f.line == first->line);
   }
   EXPECT_TRUE(agreed) << what << ": z7ari stops with " << first->code << " at line " << first->line;
 }
@@ -371,6 +371,13 @@ class LintCommand : public z7test::TempDirTest {
     std::string path = (dir() / name).string();
     z7test::write_bytes(path, bytes);
     return path;
+  }
+  // `script` run by Python on the file `json` (its sys.argv[1]).
+  static t7test::ProgramRun python(const std::string& script, const std::string& json) {
+    return t7test::run_program("python3", {"-c", "import json, sys\n" + script, json});
+  }
+  static bool no_python(const t7test::ProgramRun& run) {
+    return run.status == -1 || run.err.find("No such file") != std::string::npos;
   }
 };
 
@@ -528,13 +535,11 @@ TEST_F(LintCommand, JsonReadByAParser) {
   const std::string isa = t7test::project_file("examples/z7.isa");
   const std::string src = write("pasta\\p.asm", "  LDL R1, V\x01\x80\x81\x8D\x9F\n");
   const std::string json = write("out.json", t7test::run_t7tool({"lint", isa, src, "--json"}).out);
-  const t7test::ProgramRun parsed =
-      t7test::run_program("python3", {"-c",
-                                      "import json, sys\n"
-                                      "d = json.loads(open(sys.argv[1], encoding='utf-8', errors='strict').read())\n"
-                                      "print(ascii([d['file'], d['message']]))",
-                                      json});
-  if (parsed.status == -1 || parsed.err.find("No such file") != std::string::npos) GTEST_SKIP() << "no python3";
+  const t7test::ProgramRun parsed = python(
+      "d = json.loads(open(sys.argv[1], encoding='utf-8', errors='strict').read())\n"
+      "print(ascii([d['file'], d['message']]))",
+      json);
+  if (no_python(parsed)) GTEST_SKIP() << "no python3";
   EXPECT_EQ(parsed.status, 0) << parsed.err;
   std::string file;
   for (char c : src) file += c == '\\' ? std::string("\\\\") : std::string(1, c);
@@ -591,7 +596,11 @@ TEST(LintFixes, EachAjudaThatStatesOneReplacementCarriesItsFix) {
       {"  LDL R1, NADA\n", 1, "erro [112]", 11, 15, {}},
       {"  LDL R1, #D\n  LDH R1, D\n  HLT\nD: DB #1\n", 2, "aviso [ldl-ldh-misturados]", 11, 12, {{11, 12, "#D"}}},
       {"L: JZD #0\nF: HLT\n", 1, "aviso [constante-em-salto]", 8, 10, {{8, 10, "F"}}},
-      {"  HLT ; lint: ignora Valor-de-Rotulos\n", 1, "aviso [ignora-desconhecido]", 22, 38,
+      {"  HLT ; lint: ignora Valor-de-Rotulos\n",
+       1,
+       "aviso [ignora-desconhecido]",
+       22,
+       38,
        {{22, 38, "valor-de-rotulo"}}},
       // Columns count characters: the two letters of UTF-8 before it count one each.
       {"A\xC3\x87\xC3\x83O:   LDL  R1, 10\n", 1, "erro [112]", 18, 20, {{18, 20, "#10"}}},
@@ -622,14 +631,12 @@ TEST_F(LintCommand, JsonFixesReadByAParser) {
   const std::string isa = t7test::project_file("examples/z7.isa");
   const std::string src = write("p.asm", "  ADD R1, R2 // zera\n  LDL R1, NADA\n");
   const std::string json = write("out.json", t7test::run_t7tool({"lint", isa, src, "--json"}).out);
-  const t7test::ProgramRun parsed =
-      t7test::run_program("python3", {"-c",
-                                      "import json, sys\n"
-                                      "for line in open(sys.argv[1], encoding='utf-8'):\n"
-                                      "    d = json.loads(line)\n"
-                                      "    print(d['line'], d['column'], d['end_column'], d['fixes'])",
-                                      json});
-  if (parsed.status == -1 || parsed.err.find("No such file") != std::string::npos) GTEST_SKIP() << "no python3";
+  const t7test::ProgramRun parsed = python(
+      "for line in open(sys.argv[1], encoding='utf-8'):\n"
+      "    d = json.loads(line)\n"
+      "    print(d['line'], d['column'], d['end_column'], d['fixes'])",
+      json);
+  if (no_python(parsed)) GTEST_SKIP() << "no python3";
   EXPECT_EQ(parsed.status, 0) << parsed.err;
   EXPECT_EQ(parsed.out,
             "1 14 16 [{'line': 1, 'column': 14, 'end_column': 16, 'text': ';', "
