@@ -94,19 +94,18 @@ constexpr char kVectorsHelp[] =
     "O que nao e testado aparece tambem na saida padrao, como aviso na linha da descricao.\n"
     "Saida: 0 sucesso, 1 erro nos arquivos ou nenhuma instrucao a testar, 2 uso errado.\n";
 
-constexpr char kLintHelp[] =
+constexpr char kLintHelpStart[] =
     "Monta o fonte com os passos do z7ari, sem gravar arquivo, e aponta de uma vez todos os\n"
     "erros (e nao so o primeiro) e as armadilhas que montam sem aviso. Uma linha por achado:\n"
     "  FONTE:LINHA:COLUNA: erro [CODIGO]: texto      o que faria o z7ari parar (100 a 119)\n"
     "  FONTE:LINHA:COLUNA: aviso [NOME]: texto       uma armadilha\n"
     "e abaixo dele as notas (\"    nota: ...\"), o que escrever no lugar (\"    ajuda: ...\"),\n"
     "a linha do fonte e um ^ sob a coluna. Cada linha tem no maximo um erro: o que o z7ari\n"
-    "daria nela, na palavra que o causa. A coluna conta caracteres (um tab conta 1).\n"
-    "Avisos: alem-da-imagem, fora-de-posicao, valor-de-rotulo, salto-absoluto,\n"
-    "nome-lido-como-numero, rotulo-registrador, constante-em-salto, ldl-ldh-misturados,\n"
-    "salto-fora-da-imagem. Um comentario \"; lint: ignora NOME\" na linha cala aquele aviso\n"
-    "nela; \"; lint: ignora-arquivo NOME\" o cala no arquivo inteiro. A ultima linha conta os\n"
-    "achados: N erro(s), M aviso(s).\n"
+    "daria nela, na palavra que o causa. A coluna conta caracteres (um tab conta 1). A ultima\n"
+    "linha conta os achados: N erro(s), M aviso(s).\n";
+constexpr char kLintHelpEnd[] =
+    "Um comentario \"; lint: ignora NOME\" na linha cala aquele aviso nela;\n"
+    "\"; lint: ignora-arquivo NOME\" o cala no arquivo inteiro.\n"
     "  --breve            sem a linha do fonte e o ^\n"
     "  --uma-linha        cada achado numa linha so, as notas e ajudas depois de \" | \"\n"
     "                     (para o problem matcher de um editor), sem a linha do fonte\n"
@@ -166,6 +165,9 @@ std::string fixed_help() {
   return Text;
 }
 
+// lint's help, with the list of its avisos from lint's own table.
+std::string lint_help() { return kLintHelpStart + lint_warning_list() + kLintHelpEnd; }
+
 // One row a command, which is all that t7tool says of it (see Command): a new command is a
 // row here and a file of its own.
 // clang-format off
@@ -207,7 +209,7 @@ constexpr Command kCommands[] = {
      .run = run_lint,
      .arguments = "DESCRICAO FONTE [--json] [--breve] [--uma-linha] [--cor QUANDO] [--ignora AVISO[,AVISO...]]",
      .summary = "aponta todos os erros do fonte e as armadilhas",
-     .help = fixed_help<kLintHelp>,
+     .help = lint_help,
      .options = kLintOptions},
     {.name = "run",
      .run = run_run,

@@ -222,7 +222,7 @@ std::string trace_line(const sim::Machine& m, const sim::StepReport& s, const st
 
 // The run's result as one JSON object.
 std::string result_json(const sim::Machine& m, sim::Stop stop, const RunOptions& o,
-                        const std::vector<LintFinding>& warnings, const std::vector<std::string>& trace) {
+                        const std::vector<Finding>& warnings, const std::vector<std::string>& trace) {
   const std::string reason = stop != sim::Stop::Halt ? stop_reason(m, stop, o) : std::string();
   std::string out = "{" + machine_members(m, stop, {.reason = reason});
   if (!warnings.empty()) {
@@ -285,14 +285,13 @@ int run_run(Run& run, const Args& args) {
   TextOut& err = run.err;
 
   // The assembly, as lint sees it: its erros stop the run.
-  std::vector<LintFinding> findings;
+  std::vector<Finding> findings;
   std::optional<std::string> description = lint_input(run, description_name, findings);
   std::optional<std::string> source = description ? lint_input(run, source_name, findings) : std::nullopt;
   if (description && source) findings = lint_program(description_name, *description, source_name, *source);
   LintFormat format;
   format.json = o.json;
-  for (const LintFinding& f : findings) {
-    if (!f.error) continue;
+  if (has_error(findings)) {
     out << format_lint(findings, format);
     return 1;
   }
@@ -301,7 +300,7 @@ int run_run(Run& run, const Args& args) {
   if (m.has_errors()) {
     std::vector<Finding> errors;
     for (const sim::EffectProblem& p : m.problems()) {
-      if (p.error) errors.push_back(Finding{p.line, Severity::Error, p.text});
+      if (p.error) errors.push_back(line_finding(p.line, Severity::Error, p.text));
     }
     run.findings(err, description_name, errors);
     return 1;

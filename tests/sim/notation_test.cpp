@@ -243,7 +243,7 @@ using Expected = std::tuple<std::int32_t, bool, std::string>;  // line, error, t
 std::vector<Expected> findings_of(const std::string& text) {
   std::vector<Expected> out;
   for (const z7::tool::Finding& f : z7::tool::check_description(text)) {
-    out.emplace_back(f.line, f.severity == z7::tool::Severity::Error, f.text);
+    out.emplace_back(f.line, f.severity == z7::tool::Severity::Error, f.message);
   }
   return out;
 }

@@ -271,9 +271,10 @@ std::vector<std::string> shared_words_word_by_word(const std::string& text, cons
     if (cand.shown_as == SIZE_MAX) continue;
     const Candidate& earlier = candidates[cand.shown_as];
     out.push_back(format_finding(
-        "d.isa", Finding{cand.line, Severity::Warning,
-                         kSharedWord + earlier.nome + " (linha " + std::to_string(earlier.line) + "), por exemplo " +
-                             hex_text(cand.example, 4) + ": o desmontador mostra " + earlier.nome}));
+        "d.isa",
+        line_finding(cand.line, Severity::Warning,
+                     kSharedWord + earlier.nome + " (linha " + std::to_string(earlier.line) + "), por exemplo " +
+                         hex_text(cand.example, 4) + ": o desmontador mostra " + earlier.nome)));
   }
   return out;
 }
@@ -281,7 +282,7 @@ std::vector<std::string> shared_words_word_by_word(const std::string& text, cons
 std::vector<std::string> shared_word_findings(const std::vector<Finding>& findings) {
   std::vector<std::string> out;
   for (const Finding& f : findings) {
-    if (f.text.rfind(kSharedWord, 0) == 0) out.push_back(format_finding("d.isa", f));
+    if (f.message.rfind(kSharedWord, 0) == 0) out.push_back(format_finding("d.isa", f));
   }
   return out;
 }

@@ -134,7 +134,7 @@ TEST(Disassemble, EveryWordOfTheBundledSetAssemblesBack) {
     std::string text = disassemble(isa, image_of(words));
     Assembly again;
     const std::optional<Finding> error = assemble_text(isa, text, again);
-    ASSERT_FALSE(error) << error->text;
+    ASSERT_FALSE(error) << error->message;
     ASSERT_EQ(again.code_lines.size(), kImageWords) << "from word " << first;
     for (std::size_t k = 0; k < kImageWords; ++k) {
       ASSERT_EQ(again.code_lines[k].code, hex_text(words[k], 4)) << again.code_lines[k].text();
