@@ -30,10 +30,19 @@ std::int32_t Machine::Impl::template_of(std::uint16_t word) {
 
 namespace {
 
+// Added to the word of a folded constant whose exact value is not that word (0FFFFH + 1,
+// -1): the word stands for it in every shape but a sum's C and V.
+constexpr std::int32_t kNotAWord = 0x10000;
+
+EffectOp constant_op(const Value& v) {
+  return EffectOp{Code::Const, is_word(v) ? std::int32_t{v.word()} : v.word() | kNotAWord};
+}
+
 // The program with the slots and PC as constants and every pure operation on constants
 // done. PC stays a read of the machine after a store into it. Jump targets follow the
 // operations they pointed at. A constant keeps its exact value beside its word, so that a
-// carry(...) of constants reads what the program would.
+// carry(...) of constants reads what the program would, and a folded constant that is not
+// a plain word says so (kNotAWord).
 std::vector<EffectOp> folded(const std::vector<EffectOp>& code, const SlotReader& slots, std::uint16_t word,
                              std::uint16_t address) {
   std::vector<EffectOp> out;
@@ -55,15 +64,18 @@ std::vector<EffectOp> folded(const std::vector<EffectOp>& code, const SlotReader
       const Value v = apply_pure(op.code, a, b);
       out.resize(out.size() - n);
       known.resize(known.size() - n);
-      out.push_back(EffectOp{Code::Const, v.word()});
+      out.push_back(constant_op(v));
+      known.emplace_back(v);
+      continue;
+    }
+    if (op.code == Code::Const || op.code == Code::Negative) {
+      const Value v = op.code == Code::Const ? word_value(static_cast<std::uint16_t>(op.arg)) : negative_value(op.arg);
+      out.push_back(constant_op(v));
       known.emplace_back(v);
       continue;
     }
     known.resize(known.size() - n);
-    for (int p = 0; p < pushes(op.code); ++p) {
-      known.push_back(op.code == Code::Const ? std::optional<Value>(word_value(static_cast<std::uint16_t>(op.arg)))
-                                             : std::nullopt);
-    }
+    for (int p = 0; p < pushes(op.code); ++p) known.emplace_back(std::nullopt);
     out.push_back(op);
   }
   moved[code.size()] = out.size();
@@ -143,10 +155,14 @@ std::optional<Op> alu_shape(Shape& s, bool stores, std::uint8_t dst) {
   op.a = dst;
   if (!s.reg(op.b)) return std::nullopt;
   Form form = Form::RR;
+  bool word_constant = true;
   const std::size_t at = s.position();
   if (!s.reg(op.c)) {
     s.seek(at);
-    if (!s.constant(op.k)) return std::nullopt;
+    const EffectOp* k = s.next_if(Code::Const);
+    if (k == nullptr) return std::nullopt;
+    op.k = static_cast<std::uint16_t>(k->arg);
+    word_constant = (k->arg & kNotAWord) == 0;
     form = Form::RK;
   }
   const EffectOp* operation = s.take();
@@ -155,7 +171,8 @@ std::optional<Op> alu_shape(Shape& s, bool stores, std::uint8_t dst) {
   if (!s.is(stores ? Code::StoreReg : Code::Discard) || !s.end()) return std::nullopt;
   if (is_shift(operation->code) && op.k >= 16) return std::nullopt;
   const int flags = fused_flags(set_flags, operation->code, form, op.k);
-  if (flags < 0) return std::nullopt;
+  // A fused sum reads C and V from its two words: right only when the constant is its word.
+  if (flags < 0 || (flags == kFlagsZNCV && !word_constant)) return std::nullopt;
   std::optional<Kind> kind = alu_kind(operation->code, form, flags, stores);
   if (!kind) return std::nullopt;
   op.kind = *kind;

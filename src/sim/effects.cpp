@@ -233,7 +233,8 @@ std::string_view code_symbol(Code code) {
     if (f.code == code) return f.name;
   }
   switch (code) {
-    case Code::Neg: return "-";
+    case Code::Neg:
+    case Code::Negative: return "-";
     case Code::Not: return "~";
     case Code::LNot: return "!";
     case Code::Reg: return "R[...]";
@@ -247,7 +248,8 @@ FlagKind flag_kind(Code last) {
   switch (last) {
     case Code::Add:
     case Code::Sub:
-    case Code::Neg: return FlagKind::Sum;
+    case Code::Neg:
+    case Code::Negative: return FlagKind::Sum;
     case Code::Shl:
     case Code::Shr:
     case Code::Asr: return FlagKind::Shift;
@@ -506,6 +508,23 @@ bool Compiler::expression() {
       if (t.kind == Tok::Op && t.text == "(") {
         pending_.push_back(Pending{Pending::Paren, Code::Const, 0, 0, 0});
         advance();
+        continue;
+      }
+      if (t.kind == Tok::Op && t.text == "-" && peek(1).kind == Tok::Number) {
+        // "-N" is the negative number itself, read -N with and without sign, where -(N)
+        // negates the word N, which reads N - 65536 with sign from 8000H on: the exact
+        // result of 0 + -32768 is -32768.
+        advance();
+        lone_definition_.reset();
+        const auto n = static_cast<std::int32_t>(peek().value);
+        if (n == 0) {
+          emit(Code::Const, 0);
+        } else {
+          emit(Code::Negative, -n);
+        }
+        slot_like_.push_back(false);
+        advance();
+        want_operand = false;
         continue;
       }
       if (t.kind == Tok::Op && (t.text == "-" || t.text == "~" || t.text == "!")) {
@@ -836,6 +855,7 @@ bool slot_is_operand(const CodeTemplate& t, int slot) {
 int pops(Code code) {
   switch (code) {
     case Code::Const:
+    case Code::Negative:
     case Code::Slot:
     case Code::Local:
     case Code::Pc:

@@ -25,9 +25,10 @@ inline constexpr char kFlagNames[] = "ZNCV";
 // are 16-bit words; every operation gives its result modulo 2^16, a comparison 0 or 1.
 enum class Code : std::uint8_t {
   // push one value
-  Const,  // arg: the value
-  Slot,   // arg: the slot (0..3); the digit the word holds there
-  Local,  // arg: the local's index
+  Const,     // arg: the value
+  Negative,  // arg: a negative number as written ("-5": -5), the exact integer
+  Slot,      // arg: the slot (0..3); the digit the word holds there
+  Local,     // arg: the local's index
   Pc,
   Sp,
   Flag,  // arg: the flag

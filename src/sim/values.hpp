@@ -10,8 +10,8 @@ namespace z7::sim {
 
 // A value on the stack. Its word is u modulo 2^16. Through + and - (and unary -) u and s
 // keep the exact result, with the words read as unsigned (u) and as signed (s), which is
-// what C and V are read from; any other operation gives an exact word. c is what a shift
-// leaves for C.
+// what C and V are read from; a negative number as written is itself in both; any other
+// operation gives an exact word. c is what a shift leaves for C.
 struct Value {
   std::int64_t u = 0;
   std::int64_t s = 0;
@@ -28,6 +28,13 @@ inline std::int64_t signed_word(std::uint16_t w) { return w >= 0x8000 ? std::int
 inline Value word_value(std::uint16_t w) { return Value{w, signed_word(w), Value::kNoCarry}; }
 
 inline Value truth(bool b) { return word_value(b ? 1 : 0); }
+
+// A negative number as written: -N is the integer -N, read with or without sign alike.
+inline Value negative_value(std::int32_t n) { return Value{n, n, Value::kNoCarry}; }
+
+// A value whose exact readings are those of its word, as a step that holds the word alone
+// needs for C and V.
+inline bool is_word(const Value& v) { return v.u == v.word() && v.s == signed_word(v.word()); }
 
 inline std::uint16_t bit_of(std::uint16_t w, unsigned n) {
   return n >= 16 ? 0 : static_cast<std::uint16_t>((w >> n) & 1u);

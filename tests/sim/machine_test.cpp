@@ -1,13 +1,15 @@
 // The simulator's API as the page drives it: loading an assembly or an image, reset,
 // inputs, breakpoints, the bounded history and undo, the last step's report; and the fused
-// steps against the effects' programs, and the run with history against the run without,
-// over generated programs.
+// steps against the effects' programs (over generated programs of the bundled set and of
+// generated descriptions), and the run with history against the run without.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "core/numbers.hpp"
 #include "diag/errors.hpp"
 #include "io/textio.hpp"
 #include "passes/passes.hpp"
@@ -50,6 +52,17 @@ State state_of(const Machine& m) {
   for (const z7::sim::Output& o : m.outputs()) s.outputs.emplace_back(o.step, o.port, o.value);
   for (const z7::sim::MemoryChange& c : m.changed_memory()) s.memory.emplace_back(c.address, c.before, c.after);
   return s;
+}
+
+// What a step changes but memory and the outputs' words: cheap enough to compare after each.
+std::tuple<std::array<std::uint16_t, 16>, std::uint16_t, std::uint16_t, std::string, std::size_t> registers_and_flags(
+    const Machine& m) {
+  const z7::sim::FlagValues f = m.flags();
+  return {m.registers(),
+          m.pc(),
+          m.sp(),
+          {f.z ? 'Z' : '-', f.n ? 'N' : '-', f.c ? 'C' : '-', f.v ? 'V' : '-'},
+          m.outputs().size()};
 }
 
 TEST(Machine, LoadsAnAssemblyAndRunsIt) {
@@ -265,6 +278,139 @@ TEST(Machine, FusedStepsAgreeWithTheEffectsPrograms) {
       ASSERT_EQ(a, b);
       ASSERT_EQ(state_of(fused), state_of(plain));
       if (a != Stop::StepLimit) break;
+    }
+  }
+}
+
+// A random description: HLT (0FFF), a byte load at opcode 1 (R[A] = (R[A] << 8) | B:W),
+// and fourteen instructions I2..IF (OP A B W, three register digits), each with an effect
+// drawn over the shapes the run fuses and shapes beside them, with constants of every size
+// folded from expressions (-1, 65535 + 1, 7FFFH + 1, words with and without their sign...).
+std::string random_description(std::mt19937& rng) {
+  const auto pick = [&rng](const std::vector<std::string>& from) { return from[rng() % from.size()]; };
+  // A compound value in parentheses, so that it is one operand wherever it stands.
+  const auto value = [&pick](const std::vector<std::string>& from) {
+    const std::string text = pick(from);
+    return text.find(' ') == std::string::npos ? text : "(" + text + ")";
+  };
+  // clang-format off
+  const std::vector<std::string> constants = {
+      "W", "B:W", "A:B:W", "0", "1", "2", "15", "16", "7FFFH", "8000H", "0FFFFH", "-1", "-W", "-32768", "-(8000H)",
+      "- -1", "65535 + 1", "7FFFH + 1", "8000H - 1", "0 - 1", "0 - 32768 - 32768", "0 - 0FFFFH", "W + 0FFF0H",
+      "W - 8", "-(B:W)", "(W + 1) * 4097", "3 << 14", "PC", "PC + 1", "W << 12", "65535 + 65535", "-65535",
+  };
+  // clang-format on
+  const std::vector<std::string> shifts = {"W", "0", "1", "15", "16", "W + 1", "-1", "65535 - 65534 + 0FFFFH + 1"};
+  const std::vector<std::string> targets = {"PC + 1 + sext(W, 4)",   "PC - W",         "PC + W", "W",
+                                            "PC + 1 + sext(B:W, 8)", "PC + 65535 + 2", "PC + -2"};
+  const std::vector<std::string> flags = {"Z", "N", "C", "V"};
+  const std::vector<std::string> ports = {"0", "1", "W", "17"};
+  const std::vector<std::string> sum_flags = {
+      "",           " flags Z N",  " flags Z N C V", " flags Z N C V", " flags ZNCV", " flags Z N C",
+      " flags C V", " flags Z N V"};
+  const std::vector<std::string> shift_flags = {"", " flags Z N", " flags Z N C", " flags C", " flags N C"};
+  const std::vector<std::string> plain_flags = {"", " flags Z N", " flags Z"};
+
+  // One effect: a shape and its holes filled.
+  const auto effect = [&]() -> std::string {
+    const std::string k = value(constants);
+    const std::string k2 = value(constants);
+    const std::string j = value(targets);
+    const std::string f = pick(flags);
+    const std::string p = pick(ports);
+    const std::string op = pick({"+", "-", "&", "|", "^", "<<", ">>"});
+    const bool sum = op == "+" || op == "-";
+    const bool shift = op == "<<" || op == ">>";
+    const std::string fl = pick(sum ? sum_flags : shift ? shift_flags : plain_flags);
+    const std::string right = shift ? value(shifts) : k;
+    switch (rng() % 42) {
+      case 0:
+      case 1: return "R[A] = R[B] " + op + " R[W]" + fl;
+      case 2:
+      case 3:
+      case 4:
+      case 36:
+      case 37:
+      case 38:
+      case 39: return "R[A] = R[B] " + op + " " + right + fl;
+      case 5:
+      case 40: return "R[B] " + op + " " + right + (fl.empty() ? " flags Z N" : fl);
+      case 6: return "R[B] " + op + " R[W]" + (fl.empty() ? " flags Z" : fl);
+      case 7: return "R[A] = asr(R[B], " + value(shifts) + ") flags Z N C";
+      case 8: return "R[A] = R[B]";
+      case 9: return "R[A] = " + k;
+      case 10: return "R[A] = (R[B] & " + k + ") | " + k2;
+      case 11: return "R[A] = " + k2 + " | (R[B] & " + k + ")";
+      case 12: return "R[A] = (R[B] & " + k + ") ^ " + k2;
+      case 13: return "R[A] = M[R[B]]";
+      case 14: return "M[R[A]] = R[B]";
+      case 15: return "PC = " + j;
+      case 16: return "PC = R[A]";
+      case 17: return "if (" + f + ") PC = " + j;
+      case 18: return "if (!" + f + ") PC = " + j;
+      case 19: return "if (" + f + " == " + pick({"0", "1", "2"}) + ") PC = " + j;
+      case 20: return "if (" + f + " != " + value({"0", "1", "65535 + 2"}) + ") PC = " + j;
+      case 21: return "if (" + f + ") PC = " + j + " else PC = PC + 2";
+      case 22: return "SP = SP - 1; M[SP] = PC + 1; PC = " + j;
+      case 23: return "SP = SP - 1; M[SP] = " + k + "; PC = " + j;
+      case 24: return "PC = M[SP]; SP = SP + " + value({"1", "2", "65535 + 2"});
+      case 25: return "SP = SP - " + pick({"1", "2"}) + "; M[SP] = R[A]";
+      case 26: return "R[A] = M[SP]; SP = SP + " + value({"1", "2", "65535 + 2"});
+      case 27: return "OUT[" + p + "] = R[A]";
+      case 28: return "R[A] = IN[" + p + "]";
+      case 29: return "";
+      case 30: return "halt";
+      case 31: return "t = R[A]; R[A] = R[B]; R[B] = t";
+      case 32: return "R[A] = R[A] + R[B] + C flags Z N C V";
+      case 33: return "R[A] = R[B] " + op + " " + right + fl + "; t = 0";
+      case 34: return "R[A] = IN[0] + IN[1]";
+      case 35: return "C = !C; R[A] = sext(B:W, 8) flags Z N";
+      default: return "V = C; C = Z";
+    }
+  };
+  std::string text = "$INST\nHLT - 0 0 0 1 1  0 F F F  OP A B D  OP A B D\nefeito: halt\n$ENDFLAGS\n";
+  text += "I1 - 1 1 0 1 1  1 -1 -8 0  OP A B W  OP A B W\nefeito: R[A] = (R[A] << 8) | B:W\n$ENDFLAGS\n";
+  for (int op = 2; op < 16; ++op) {
+    const std::string digit = z7::hex_text(static_cast<unsigned>(op), 1);
+    text +=
+        "I" + digit + " - 3 0 0 1 1  " + digit + " -1 -1 -1  OP A B W  OP A B W\nefeito: " + effect() + "\n$ENDFLAGS\n";
+  }
+  return text + "$ENDINST\n";
+}
+
+// The fused steps against the effects' programs, on random descriptions: every shape the
+// run fuses meets its program, beside the shapes that it must not fuse.
+TEST(Machine, FusedStepsAgreeWithTheEffectsProgramsOfRandomDescriptions) {
+  std::mt19937 rng(20250117);
+  for (int description = 0; description < 120; ++description) {
+    const std::string isa = random_description(rng);
+    SCOPED_TRACE(isa);
+    Machine fused(isa, true);
+    Machine plain(isa, false);
+    ASSERT_FALSE(fused.has_errors()) << fused.problems()[0].line << ": " << fused.problems()[0].text;
+    fused.set_history(0);
+    plain.set_history(0);
+    for (int program = 0; program < 4; ++program) {
+      std::vector<std::uint16_t> words(48);
+      for (std::uint16_t& w : words) {
+        w = rng() % 12 == 0 ? 0x0FFF : static_cast<std::uint16_t>((rng() % 15 + 1) << 12 | (rng() & 0xFFF));
+      }
+      std::vector<std::uint16_t> inputs(30);
+      for (std::uint16_t& w : inputs) w = static_cast<std::uint16_t>(rng());
+      for (Machine* m : {&fused, &plain}) {
+        m->load_image(words);
+        m->set_input(0, inputs);
+        m->set_input(1, {0x7FFF, 0x8000, 0xFFFF});
+      }
+      // Step by step, so that a flag is compared before a later step sets it again.
+      for (int step = 0; step < 600; ++step) {
+        const Stop a = fused.run(1);
+        const Stop b = plain.run(1);
+        ASSERT_EQ(a, b) << "program " << program << ", step " << step;
+        ASSERT_EQ(registers_and_flags(fused), registers_and_flags(plain)) << "program " << program << ", step " << step;
+        if (a != Stop::StepLimit) break;
+      }
+      ASSERT_EQ(state_of(fused), state_of(plain)) << "program " << program;
     }
   }
 }

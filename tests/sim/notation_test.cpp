@@ -18,9 +18,11 @@ using z7::sim::Machine;
 using z7::sim::Stop;
 
 // An instruction T whose slots X, Y and W are the last three digits of its word (1XYW),
-// with the effect lines given, and HLT (0FFF).
+// with the effect lines given, L (2XKK), which shifts the byte KK into R[X] from below,
+// and HLT (0FFF).
 std::string set_with(const std::string& effect, const std::string& preamble = "") {
   return preamble + "$INST\nT - 3 0 0 1 1  1 -1 -1 -1  OP X Y W  OP X Y W\n" + effect +
+         "$ENDFLAGS\nL - 1 1 0 1 1  2 -1 -8 0  OP X KH KL  OP X KH KL\nefeito: R[X] = (R[X] << 8) | KH:KL\n"
          "$ENDFLAGS\nHLT - 0 0 0 1 1  0 F F F  OP A B D  OP A B D\nefeito: halt\n$ENDFLAGS\n$ENDINST\n";
 }
 
@@ -100,7 +102,14 @@ TEST(Notation, ExpressionsGiveWordsAsCDoes) {
       {"overflow(7FFFH + 1)", 1},
       {"overflow(8000H - 1)", 1},
       {"overflow(0FFFFH + 1)", 0},
-      {"overflow(-(8000H))", 1},
+      {"overflow(-(8000H))", 1},  // the word 8000H is -32768 with sign, and its negation 32768
+      {"overflow(-8000H)", 0},    // the number -32768
+      {"overflow(0 + -32768)", 0},
+      {"overflow(0 - -32768)", 1},
+      {"carry(5 + -1)", 0},
+      {"borrow(5 + -6)", 1},
+      {"-32768", 0x8000},
+      {"-0", 0},
       {"3 < 5", 1},
       {"0FFFFH > 1", 1},  // words compare as unsigned
       {"2 <= 2", 1},
@@ -195,6 +204,47 @@ TEST(Notation, StatementsRunInOrder) {
       }
       EXPECT_EQ(o.stop, c.stop);
       EXPECT_EQ(o.pc, c.pc);
+    }
+  }
+}
+
+// A sum of R[1] and a constant that is folded before the run: its C and V are those of the
+// exact result, as the effect's program gives them, whether the step is fused or not.
+TEST(Notation, ASumWithAFoldedConstantTakesCAndVFromTheExactResult) {
+  struct Case {
+    std::uint16_t r1;
+    const char* statement;  // over R[X], X being 1
+    std::uint16_t value;
+    const char* flags;  // Z N C V
+  };
+  const std::vector<Case> cases = {
+      {5, "R[X] = R[X] + -1", 4, "0000"},
+      {5, "R[X] = R[X] + (65535 + 1)", 5, "0010"},
+      {5, "R[X] = R[X] - -1", 6, "0000"},
+      {5, "R[X] = R[X] + (0 - 32768 - 32768)", 5, "0011"},
+      {0, "R[X] = R[X] + -32768", 0x8000, "0110"},
+      {0, "R[X] = R[X] - -32768", 0x8000, "0101"},
+      {0, "R[X] = R[X] - (0 - 1)", 1, "0000"},
+      {0x8000, "R[X] = R[X] + (7FFFH + 1)", 0, "1010"},  // 7FFFH + 1 is 32768, not the word 8000H (-32768)
+      {0xFFFF, "R[X] = R[X] + (0 - 0FFFFH)", 0, "1000"},
+      {1, "R[X] = R[X] + 0FFFFH", 0, "1010"},  // a word: -1 with sign
+      {0x7FFF, "R[X] = R[X] + 1", 0x8000, "0101"},
+      {0x8000, "R[X] = R[X] - 1", 0x7FFF, "0001"},
+      {3, "R[X] + -3", 3, "1000"},  // the flags alone
+      {3, "R[X] - -3", 3, "0000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    for (bool fused : {true, false}) {
+      Machine m(set_with(lines_of(std::string(c.statement) + " flags Z N C V")), fused);
+      ASSERT_FALSE(m.has_errors()) << m.problems()[0].text;
+      m.load_image({static_cast<std::uint16_t>(0x2100 | c.r1 >> 8), static_cast<std::uint16_t>(0x2100 | (c.r1 & 0xFF)),
+                    0x1100, 0x0FFF});
+      EXPECT_EQ(m.run(10), Stop::Halt);
+      EXPECT_EQ(m.reg(1), c.value) << (fused ? "fused" : "program");
+      const z7::sim::FlagValues f = m.flags();
+      EXPECT_EQ(std::string({f.z ? '1' : '0', f.n ? '1' : '0', f.c ? '1' : '0', f.v ? '1' : '0'}), c.flags)
+          << (fused ? "fused" : "program");
     }
   }
 }
