@@ -267,6 +267,25 @@ struct Definition {
   bool slot_like = false;  // a slot or slots joined: it may stand beside ":"
 };
 
+// The definitions of the preamble in file order, found by name through a hash: a
+// description of many definitions compiles in time linear in its length. A name is
+// defined once (a second definition is refused), so the one found is the first.
+class Definitions {
+ public:
+  const Definition* find(const std::string& name) const {
+    const auto at = index_.find(name);
+    return at == index_.end() ? nullptr : &list_[at->second];
+  }
+  void add(Definition d) {
+    index_.emplace(d.name, list_.size());
+    list_.push_back(std::move(d));
+  }
+
+ private:
+  std::vector<Definition> list_;
+  std::unordered_map<std::string, std::size_t> index_;
+};
+
 struct ParseError {
   std::int32_t line;
   std::string text;
@@ -275,7 +294,7 @@ struct ParseError {
 // Compiles one token stream: an instruction's effect (def set) or a definition (def null).
 class Compiler {
  public:
-  Compiler(const std::vector<Definition>& definitions, const InstrDef* def, std::vector<Token> tokens)
+  Compiler(const Definitions& definitions, const InstrDef* def, std::vector<Token> tokens)
       : definitions_(definitions), def_(def), tokens_(std::move(tokens)) {}
 
   // An instruction's statements.
@@ -339,7 +358,7 @@ class Compiler {
   std::string slot_name(int slot) const;
   std::string slots_text() const;
 
-  const std::vector<Definition>& definitions_;
+  const Definitions& definitions_;
   const InstrDef* def_;
   std::vector<Token> tokens_;
   std::size_t pos_ = 0;
@@ -397,9 +416,7 @@ bool Compiler::operand() {
   } else if (int slot = def_ != nullptr ? find_slot(*def_, name) : -1; slot >= 0) {
     emit(Code::Slot, slot);
     slot_like_.push_back(true);
-  } else if (auto d = std::find_if(definitions_.begin(), definitions_.end(),
-                                   [&](const Definition& x) { return x.name == name; });
-             d != definitions_.end()) {
+  } else if (const Definition* d = definitions_.find(name); d != nullptr) {
     // The definition's code in place, its slot names resolved here.
     for (const EffectOp& op : d->code) {
       if (op.code != Code::Name) {
@@ -809,11 +826,9 @@ void Compiler::compile_definition(Definition& out) {
     fail(name.text + " e um nome da notacao e nao pode ser definido");
     return;
   }
-  for (const Definition& d : definitions_) {
-    if (d.name == name.text) {
-      fail(name.text + " ja foi definido na linha " + std::to_string(d.line));
-      return;
-    }
+  if (const Definition* d = definitions_.find(name.text); d != nullptr) {
+    fail(name.text + " ja foi definido na linha " + std::to_string(d->line));
+    return;
   }
   out.name = name.text;
   out.line = name.line;
@@ -893,7 +908,7 @@ int pushes(Code code) {
 
 EffectSet parse_effects(const DescriptionScan& scan) {
   EffectSet set;
-  std::vector<Definition> definitions;
+  Definitions definitions;
   auto problem = [&set](std::int32_t line, bool error, std::string text) {
     set.problems.push_back(EffectProblem{line, error, std::move(text)});
   };
@@ -914,7 +929,7 @@ EffectSet parse_effects(const DescriptionScan& scan) {
       problem(c.errors.front().line, true, c.errors.front().text);
       continue;
     }
-    definitions.push_back(std::move(d));
+    definitions.add(std::move(d));
   }
 
   const std::size_t count = std::min(scan.instructions.size(), scan.instr_list.size());
