@@ -155,7 +155,7 @@ Stop run_generic(Machine::Impl& m, std::uint16_t word, std::uint64_t step) {
       case Code::Jump: ip = static_cast<std::size_t>(op.arg); break;
       case Code::Halt: return Stop::Halt;
       default:
-        if (pops(op.code) == 1) {
+        if (operation(op.code).pops == 1) {
           st[top - 1] = apply_pure(op.code, st[top - 1], Value{});
         } else {
           st[top - 2] = apply_pure(op.code, st[top - 2], st[top - 1]);

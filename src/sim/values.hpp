@@ -79,7 +79,7 @@ inline Value shift_arithmetic(std::uint16_t w, std::uint16_t k) {
 inline bool sum_carry(const Value& v) { return v.u < 0 || v.u > 0xFFFF; }
 inline bool sum_overflow(const Value& v) { return v.s < -0x8000 || v.s > 0x7FFF; }
 
-// The result of a pure operation on one value (a) or two (a below b).
+// The result of a pure operation (operation(code).pure) on one value (a) or two (a below b).
 inline Value apply_pure(Code code, const Value& a, const Value& b) {
   const std::uint16_t x = a.word();
   const std::uint16_t y = b.word();
@@ -115,9 +115,5 @@ inline Value apply_pure(Code code, const Value& a, const Value& b) {
     default: return a;
   }
 }
-
-// True for an operation whose result depends on its operands alone: from Neg to Asr in
-// the order of Code (the reads of the machine come before them).
-inline bool is_pure(Code code) { return code >= Code::Neg && code <= Code::Asr; }
 
 }  // namespace z7::sim
