@@ -79,8 +79,12 @@ std::optional<std::uint32_t> digits_value(std::string_view digits, int base, boo
   return v;
 }
 
-// A number as the source language writes it: decimal, hexadecimal with a final H,
-// binary with a final B, or hexadecimal after 0x.
+// A number: decimal, hexadecimal with a final H, binary with a final B, as the source
+// language writes them, or hexadecimal after 0x, which the source language does not take:
+// there #0x1F is a label nobody declared, and lint calls it a slip, with #1FH in its ajuda.
+// Effect lines take it because their writers are teachers, who write the rest of the
+// notation as C (its operators and their precedence), and z7ari never reads these lines:
+// no program of a student depends on the form.
 std::optional<std::uint32_t> number_value(std::string_view text, bool& too_big) {
   const char last = text.back();
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
