@@ -195,6 +195,28 @@ TEST(Machine, UndoPutsBackInputsOutputsAndWrittenCode) {
   ASSERT_EQ(m.outputs().size(), 1u);
 }
 
+// Undone, a store over code takes with it the step decoded from the word it wrote: run
+// again with another input, the program takes the other path and runs the old word.
+TEST(Machine, UndoForgetsTheStepDecodedFromAWordItWrote) {
+  Machine m(t7test::bundled_isa());
+  // With an input other than 0, ST writes ADDI R3, #1 over the NOP at SPOT.
+  const std::string source =
+      "        .CODE\n        IN   R5, #1\n        LDL  R1, #SPOT\n        LDH  R1, #SPOT\n        LDL  R2, #01H\n"
+      "        LDH  R2, #43H\n        SUBI R5, #0\n        JZD  SPOT\n        ST   R2, R1\nSPOT:   NOP\n"
+      "        HLT\n        .ENDCODE\n";
+  ASSERT_EQ(m.load(assemble(m, source)), std::nullopt);
+  m.set_input(1, {1});
+  EXPECT_EQ(m.run(100), Stop::Halt);
+  EXPECT_EQ(m.reg(3), 1);
+  while (m.undo()) {
+  }
+  EXPECT_EQ(m.steps(), 0u);
+  m.set_input(1, {0});
+  EXPECT_EQ(m.run(100), Stop::Halt);
+  EXPECT_EQ(m.reg(3), 0);
+  EXPECT_EQ(m.memory(0x0008), 0x0000);
+}
+
 TEST(Machine, TheHistoryHoldsTheLastTenThousandSteps) {
   Machine m(t7test::bundled_isa());
   const std::string source =
@@ -283,10 +305,12 @@ TEST(Machine, FusedStepsAgreeWithTheEffectsPrograms) {
 }
 
 // A random description: HLT (0FFF), a byte load at opcode 1 (R[A] = (R[A] << 8) | B:W),
-// and fourteen instructions I2..IF (OP A B W, three register digits), each with an effect
-// drawn over the shapes the run fuses and shapes beside them, with constants of every size
-// folded from expressions (-1, 65535 + 1, 7FFFH + 1, words with and without their sign...).
-std::string random_description(std::mt19937& rng) {
+// and fourteen instructions I2..IF (OP A B W, three register digits). I2 is the ALU shape
+// `alu` (of 84: operation, register or constant, flags, stored or not), so that every one
+// is met; the others draw their effects over the shapes the run fuses and shapes beside
+// them, with constants of every size folded from expressions (-1, 65535 + 1, 7FFFH + 1,
+// words with and without their sign...).
+std::string random_description(std::mt19937& rng, int alu) {
   const auto pick = [&rng](const std::vector<std::string>& from) { return from[rng() % from.size()]; };
   // A compound value in parentheses, so that it is one operand wherever it stands.
   const auto value = [&pick](const std::vector<std::string>& from) {
@@ -323,7 +347,7 @@ std::string random_description(std::mt19937& rng) {
     const bool shift = op == "<<" || op == ">>";
     const std::string fl = pick(sum ? sum_flags : shift ? shift_flags : plain_flags);
     const std::string right = shift ? value(shifts) : k;
-    switch (rng() % 42) {
+    switch (rng() % 44) {
       case 0:
       case 1: return "R[A] = R[B] " + op + " R[W]" + fl;
       case 2:
@@ -334,8 +358,11 @@ std::string random_description(std::mt19937& rng) {
       case 38:
       case 39: return "R[A] = R[B] " + op + " " + right + fl;
       case 5:
-      case 40: return "R[B] " + op + " " + right + (fl.empty() ? " flags Z N" : fl);
-      case 6: return "R[B] " + op + " R[W]" + (fl.empty() ? " flags Z" : fl);
+      case 40:
+      case 41: return "R[B] " + op + " " + right + (fl.empty() ? " flags Z N" : fl);
+      case 6:
+      case 42:
+      case 43: return "R[B] " + op + " R[W]" + (fl.empty() ? " flags Z N" : fl);
       case 7: return "R[A] = asr(R[B], " + value(shifts) + ") flags Z N C";
       case 8: return "R[A] = R[B]";
       case 9: return "R[A] = " + k;
@@ -368,12 +395,24 @@ std::string random_description(std::mt19937& rng) {
       default: return "V = C; C = Z";
     }
   };
+  const auto alu_shape = [&]() {
+    const std::string op = std::vector<std::string>{"+", "-", "&", "|", "^", "<<", ">>"}[alu % 7];
+    const bool shift = op == "<<" || op == ">>";
+    const bool sum = op == "+" || op == "-";
+    const std::string right = alu / 7 % 2 == 0 ? " R[W]" : shift ? " W" : " " + value(constants);
+    const int flags = alu / 14 % 3;
+    const bool stores = alu / 42 % 2 == 0;
+    std::string fl = flags == 0 ? "" : flags == 1 ? " flags Z N" : sum ? " flags Z N C V" : " flags Z N C";
+    if (!shift && !sum && flags == 2) fl = " flags Z N";
+    if (!stores && fl.empty()) fl = " flags Z N";
+    return (stores ? "R[A] = R[B] " : "R[B] ") + op + right + fl;
+  };
   std::string text = "$INST\nHLT - 0 0 0 1 1  0 F F F  OP A B D  OP A B D\nefeito: halt\n$ENDFLAGS\n";
   text += "I1 - 1 1 0 1 1  1 -1 -8 0  OP A B W  OP A B W\nefeito: R[A] = (R[A] << 8) | B:W\n$ENDFLAGS\n";
   for (int op = 2; op < 16; ++op) {
     const std::string digit = z7::hex_text(static_cast<unsigned>(op), 1);
-    text +=
-        "I" + digit + " - 3 0 0 1 1  " + digit + " -1 -1 -1  OP A B W  OP A B W\nefeito: " + effect() + "\n$ENDFLAGS\n";
+    text += "I" + digit + " - 3 0 0 1 1  " + digit +
+            " -1 -1 -1  OP A B W  OP A B W\nefeito: " + (op == 2 ? alu_shape() : effect()) + "\n$ENDFLAGS\n";
   }
   return text + "$ENDINST\n";
 }
@@ -383,17 +422,23 @@ std::string random_description(std::mt19937& rng) {
 TEST(Machine, FusedStepsAgreeWithTheEffectsProgramsOfRandomDescriptions) {
   std::mt19937 rng(20250117);
   for (int description = 0; description < 120; ++description) {
-    const std::string isa = random_description(rng);
+    const std::string isa = random_description(rng, description);
     SCOPED_TRACE(isa);
     Machine fused(isa, true);
     Machine plain(isa, false);
     ASSERT_FALSE(fused.has_errors()) << fused.problems()[0].line << ": " << fused.problems()[0].text;
     fused.set_history(0);
     plain.set_history(0);
-    for (int program = 0; program < 4; ++program) {
-      std::vector<std::uint16_t> words(48);
-      for (std::uint16_t& w : words) {
-        w = rng() % 12 == 0 ? 0x0FFF : static_cast<std::uint16_t>((rng() % 15 + 1) << 12 | (rng() & 0xFFF));
+    for (int program = 0; program < 6; ++program) {
+      // Two byte loads give each register a random word; then 96 random words, one in four
+      // of them I2's, and a few HLT.
+      std::vector<std::uint16_t> words;
+      for (unsigned r = 0; r < 32; ++r) {
+        words.push_back(static_cast<std::uint16_t>(0x1000 | (r % 16) << 8 | (rng() & 0xFF)));
+      }
+      for (int k = 0; k < 96; ++k) {
+        const std::uint32_t op = rng() % 4 == 0 ? 2 : rng() % 40 == 0 ? 0 : rng() % 15 + 1;
+        words.push_back(op == 0 ? 0x0FFF : static_cast<std::uint16_t>(op << 12 | (rng() & 0xFFF)));
       }
       std::vector<std::uint16_t> inputs(30);
       for (std::uint16_t& w : inputs) w = static_cast<std::uint16_t>(rng());

@@ -93,12 +93,14 @@ TEST(Notation, ExpressionsGiveWordsAsCDoes) {
       {"bit(8000H, 14)", 0},
       {"bit(1, 16)", 0},
       {"carry(0FFFFH + 1)", 1},
+      {"carry(0FFFFH + 0)", 0},
       {"carry(7FFFH + 1)", 0},
       {"carry(0FFFFH + 0FFFFH + 1)", 1},
       {"carry(0 - 1)", 0},
       {"borrow(0 - 1)", 1},
       {"borrow(1 - 1)", 0},
       {"borrow(5 - (2 + 4))", 1},
+      {"borrow(8000H - 1)", 0},  // unsigned: 32768 - 1
       {"overflow(7FFFH + 1)", 1},
       {"overflow(8000H - 1)", 1},
       {"overflow(0FFFFH + 1)", 0},
@@ -185,9 +187,17 @@ TEST(Notation, StatementsRunInOrder) {
       {"some flags", "R[0] = 0 flags Z", 0x1000, {}, "1000"},
       {"explicit flags", "C = 1; V = 7; Z = R[0] == 0; N = 0", 0x1000, {}, "1011"},
       {"shift flags", "R[0] = 8001H << 1 flags Z N C", 0x1000, {{0, 2}}, "0010"},
+      {"shift out by 16", "R[0] = 8000H >> 16 flags Z N C", 0x1000, {{0, 0}}, "1010"},  // C: the last bit out
       {"shift by 0 keeps C", "C = 1; R[0] = 1 << 0 flags Z N C", 0x1000, {{0, 1}}, "0010"},
       {"asr flags", "R[0] = asr(8001H, 1) flags Z N C", 0x1000, {{0, 0xC000}}, "0110"},
       {"carry in a chain", "C = 1; R[0] = 0FFFFH + 0 + C flags Z N C V", 0x1000, {{0, 0}}, "1010"},
+      {"a sum of exactly -32768",
+       "R[1] = 0C000H; R[2] = 0C000H; R[0] = R[1] + R[2] + C flags Z N C V",
+       0x1000,
+       {{0, 0x8000}},
+       "0110"},
+      {"jump unless N", "if (!N) PC = W", 0x1005, {}, "", Stop::Invalid, 5},
+      {"no jump unless N", "N = 1; if (!N) PC = W", 0x1005, {}, "0100"},
       {"stack", "SP = SP - 1; M[SP] = 0ABCDH; R[0] = M[0FFFFH]", 0x1000, {{0, 0xABCD}}, ""},
       {"nothing", "", 0x1000, {}, "0000"},
       {"comment only", "// nada", 0x1000, {}, "0000"},
@@ -284,6 +294,19 @@ TEST(Notation, AnInputThatIsMissingLeavesTheMachineAsItWas) {
   ASSERT_EQ(m.outputs().size(), 1u);
   EXPECT_EQ(m.outputs()[0].port, 1);
   EXPECT_EQ(m.outputs()[0].step, 1u);
+
+  // A read of a port that has its input is put back too: given port 2 later, as the page
+  // gives it, the instruction reads port 1's first word again, 5 + 6 and not 6 + 6.
+  for (bool fused : {true, false}) {
+    Machine two(set_with(lines_of("R[1] = IN[1] + IN[2]")), fused);
+    two.load_image({0x1000, 0x0FFF});
+    two.set_input(1, {5, 6});
+    EXPECT_EQ(two.run(10), Stop::Input);
+    EXPECT_EQ(two.stop_detail().port, 2);
+    two.set_input(2, {6});
+    EXPECT_EQ(two.run(10), Stop::Halt);
+    EXPECT_EQ(two.reg(1), 11) << (fused ? "fused" : "program");
+  }
 }
 
 // ---- t7tool check on broken effect lines ----
@@ -346,6 +369,8 @@ TEST(CheckEffects, EachBrokenLineAtItsLine) {
       {"function arity", "efeito: R[RD] = sext(1)", "sext precisa de 2 valores, e nao 1"},
       {"carry of no sum", "efeito: C = carry(R[RD])",
        "carry(...) precisa de uma soma ou subtracao, como carry(R[RD] + R[RS])"},
+      {"carry of a shift", "efeito: C = carry(R[RD] << 1)",
+       "carry(...) precisa de uma soma ou subtracao, como carry(R[RD] + R[RS])"},
       {"comma outside", "efeito: R[RD] = 1, 2", "',' fora dos valores de uma funcao"},
       {": of numbers", "efeito: R[RD] = 1:2", "':' junta nomes de slots, como KH:KL"},
       {"R without index", "efeito: R = 1", "R se usa com um indice: R[...]"},
@@ -375,6 +400,7 @@ TEST(CheckEffects, DefinitionsSlotsAndLookalikes) {
       {"efeito: R[1] = 2", "antes de $INST, uma linha de efeito define um nome: efeito: NOME = valor"},
       {"efeito: PC = 2", "PC e um nome da notacao e nao pode ser definido"},
       {"efeito: sext = 2", "sext e um nome da notacao e nao pode ser definido"},
+      {"efeito: flags = 1", "flags e um nome da notacao e nao pode ser definido"},
       {"efeito: A = A + 1", "A nao pode usar a si mesmo"},
       {"efeito: A = (1", "falta ')'"},
       {"efeito: A = 1 2", "esperava o fim da linha e veio 2"},
@@ -401,18 +427,21 @@ TEST(CheckEffects, DefinitionsSlotsAndLookalikes) {
                 {2, false, "ADD nao tem linha de efeito: t7tool run para nela (sem-efeito)"},
                 {3, false, "a linha parece de efeito, mas so \"efeito:\" (minusculas, com os dois pontos) abre uma"}}));
 
-  // A slot named like a name of the machine, when the slot holds an operand.
-  const std::string clash =
-      "$INST\n"
-      "MOVC - 1 0 0 1 1  1 -1 0 7  OP C B A  OP C B A\n"
-      "efeito: R[0] = C\n"
-      "$ENDFLAGS\n"
-      "$ENDINST\n";
-  EXPECT_EQ(
-      findings_of(clash),
-      (std::vector<Expected>{{3, false,
-                              "o slot C de MOVC tem um nome da notacao: no efeito, C nao e o slot; de outro nome ao "
-                              "slot em ord2 e camp"}}));
+  // A slot named like a name of the machine, when the slot holds an operand; a slot that
+  // holds a literal digit is no one's to read.
+  const std::vector<std::pair<std::string, std::vector<Expected>>> clashes = {
+      {"MOVC - 1 0 0 1 1  1 -1 0 7  OP C B A  OP C B A",
+       {{3, false,
+         "o slot C de MOVC tem um nome da notacao: no efeito, C nao e o slot; de outro nome ao slot em ord2 e camp"}}},
+      {"MOVC - 0 1 0 1 1  1 -4 0 7  OP C B A  OP C B A",
+       {{3, false,
+         "o slot C de MOVC tem um nome da notacao: no efeito, C nao e o slot; de outro nome ao slot em ord2 e camp"}}},
+      {"MOVC - 0 0 0 1 1  1 5 0 7  OP C B A  OP C B A", {}},
+  };
+  for (const auto& [line, expected] : clashes) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(findings_of("$INST\n" + line + "\nefeito: R[0] = C\n$ENDFLAGS\n$ENDINST\n"), expected);
+  }
   // Several problems, each at its line, and one per line.
   const std::string several =
       "$INST\n"
