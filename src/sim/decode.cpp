@@ -225,13 +225,14 @@ struct FusedShape {
   std::array<Part, 9> parts;  // the folded program, operation by operation (R[x]: x, Reg)
 };
 
-// The fused steps but the ALU operations and the jumps on a flag, each with its program.
+// A shape's constants, by where they go.
 constexpr Part kA{Code::Const, Into::A};
 constexpr Part kB{Code::Const, Into::B};
 constexpr Part kK{Code::Const, Into::K};
 constexpr Part kK2{Code::Const, Into::K2};
 constexpr Part kPort{Code::Const, Into::Port};
 constexpr Part kOne{Code::Const, Into::One};
+// The fused steps but the ALU operations and the jumps on a flag, each with its program.
 // clang-format off
 constexpr FusedShape kShapes[] = {
     {Kind::Nop,     {}},

@@ -508,9 +508,9 @@ bool Compiler::expression() {
         continue;
       }
       if (t.kind == Tok::Op && t.text == "-" && peek(1).kind == Tok::Number) {
-        // "-N" is the negative number itself, read -N with and without sign, where -(N)
-        // negates the word N, which reads N - 65536 with sign from 8000H on: the exact
-        // result of 0 + -32768 is -32768.
+        // "-N" is the negative number itself, -N read with sign and without (0 + -32768 is
+        // -32768, V 0); -(N) negates the word N instead, which reads N - 65536 with sign
+        // from 8000H up (-(8000H) is 32768, V 1).
         advance();
         lone_definition_.reset();
         const auto n = static_cast<std::int32_t>(peek().value);
