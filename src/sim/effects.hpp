@@ -126,9 +126,9 @@ enum class Code : std::uint8_t {
 struct Operation {
   std::string_view symbol;
   Written written;
-  std::int8_t precedence;
-  std::int8_t pops;
-  std::int8_t pushes;
+  std::uint8_t precedence;
+  std::uint8_t pops;
+  std::uint8_t pushes;
   bool pure;
   FlagKind flags;
   bool of_sum;

@@ -411,8 +411,13 @@ std::string random_description(std::mt19937& rng, int alu) {
   text += "I1 - 1 1 0 1 1  1 -1 -8 0  OP A B W  OP A B W\nefeito: R[A] = (R[A] << 8) | B:W\n$ENDFLAGS\n";
   for (int op = 2; op < 16; ++op) {
     const std::string digit = z7::hex_text(static_cast<unsigned>(op), 1);
-    text += "I" + digit + " - 3 0 0 1 1  " + digit +
-            " -1 -1 -1  OP A B W  OP A B W\nefeito: " + (op == 2 ? alu_shape() : effect()) + "\n$ENDFLAGS\n";
+    text += "I";
+    text += digit;
+    text += " - 3 0 0 1 1  ";
+    text += digit;
+    text += " -1 -1 -1  OP A B W  OP A B W\nefeito: ";
+    text += op == 2 ? alu_shape() : effect();
+    text += "\n$ENDFLAGS\n";
   }
   return text + "$ENDINST\n";
 }
