@@ -115,21 +115,6 @@ constexpr char kLintHelpEnd[] =
     "  --ignora AVISO,... cala esses avisos no arquivo inteiro\n"
     "Saida: 0 sem erros (avisos podem haver), 1 com erros, 2 uso errado.\n";
 
-constexpr char kRunHelp[] =
-    "Monta o fonte como o lint (sem gravar arquivo) e executa o programa desde o reset, com o\n"
-    "que cada instrucao faz escrito nas linhas \"efeito:\" da descricao. Mostra cada saida\n"
-    "quando acontece (porta 1: 0032 (50)) e, no fim, por que parou, os passos, o PC, os\n"
-    "registradores, as flags e as palavras da memoria que o programa mudou.\n"
-    "  --passos N          para depois de N instrucoes (padrao 1000000)\n"
-    "  --entrada P:V,...   as palavras que IN le da porta P (0 a 15), em ordem; V em decimal\n"
-    "                      (-32768 a 65535) ou em hexadecimal com H no fim (0FFFFH); uma vez por porta\n"
-    "  --imagem            carrega so a imagem HEX de 128 palavras, como a placa, e nao os dados DB\n"
-    "  --traco             uma linha por passo: passo, endereco, palavra, linha do fonte e o que mudou\n"
-    "  --json              um objeto JSON\n"
-    "Paradas: hlt, passos (o limite), entrada (IN sem entrada na porta), invalida (palavra que\n"
-    "nenhuma instrucao da), sem-efeito (instrucao sem linha de efeito).\n"
-    "Saida: 0 em hlt, 1 em outra parada ou erro, 2 uso errado.\n";
-
 // The options of each command.
 constexpr Option kOutputOption = {.name = "-o", .takes_value = true, .names_file = true};
 
@@ -213,9 +198,9 @@ constexpr Command kCommands[] = {
      .options = kLintOptions},
     {.name = "run",
      .run = run_run,
-     .arguments = "DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--imagem] [--traco] [--json]",
+     .arguments = "DESCRICAO FONTE|ARQUIVO.hex [--passos N] [--entrada P:V[,V...]] [--imagem] [--traco] [--json]",
      .summary = "executa o programa com o efeito de cada instrucao",
-     .help = fixed_help<kRunHelp>,
+     .help = run_help,
      .options = kRunOptions},
 };
 // clang-format on
@@ -266,7 +251,8 @@ std::string summary() {
   for (const Command& c : kCommands) text += summary_entry(c);
   return text +
          "\"t7tool COMANDO --help\" mostra a ajuda de um comando, \"t7tool --version\" a versao.\n"
-         "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado.\n";
+         "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado; run tem um codigo para cada parada\n"
+         "(t7tool run --help).\n";
 }
 
 // "comando desconhecido: lnit (talvez lint)": the names of the table nearest to `name`.
@@ -282,8 +268,8 @@ std::string unknown_command(const std::string& name) {
 
 }  // namespace
 
-ToolRun run_tool(const std::vector<std::string>& args, const ToolEnvironment& environment) {
-  Run run(environment);
+ToolRun run_tool(const std::vector<std::string>& args, const ToolEnvironment& environment, ToolSinks sinks) {
+  Run run(environment, sinks);
   if (args.empty()) {
     run.err << summary();
     return run.finish(2);

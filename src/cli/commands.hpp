@@ -12,7 +12,10 @@
 namespace z7::tool {
 
 // `args` are the command-line arguments after the program name. Files are read, and an
-// image file given with -o is written; nothing else is touched.
-ToolRun run_tool(const std::vector<std::string>& args, const ToolEnvironment& environment = {});
+// image file given with -o is written; nothing else is touched. With sinks, the two
+// streams are written to them as the command goes (t7tool's main) instead of being
+// collected in the ToolRun.
+ToolRun run_tool(const std::vector<std::string>& args, const ToolEnvironment& environment = {},
+                 ToolSinks sinks = {});
 
 }  // namespace z7::tool

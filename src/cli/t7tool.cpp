@@ -1,14 +1,16 @@
 // The console program t7tool: checks instruction-set descriptions, disassembles HEX
 // images, writes them for FPGA and simulator memories, and explains an assembly. Its
 // arguments go to run_tool, with whether standard output is a terminal that shows colours
-// and whether NO_COLOR is set; what it returns goes to standard output and standard error.
-// The bytes are final (the tool's line ends already, or a raw image); on Windows the entry
-// point has put both streams in binary mode, so that the C runtime adds nothing to them.
+// and whether NO_COLOR is set, and the command writes both streams as it goes, in blocks,
+// so that a long output (a trace) reaches a reader while it runs and is never held whole.
+// The bytes are final (the tool's line ends already, or a raw image); both streams are in
+// binary mode, so that the C runtime adds nothing to them.
 //
-// Whatever the command, standard output is written, flushed and closed here and each step
-// checked: bytes that do not all get out (a full device, a closed descriptor, a reader
-// that went away) make the exit status 1 and standard error says so, after any files the
-// command wrote. A closed standard output that the command had nothing for is no failure.
+// Whatever the command, each write of standard output is checked, and the stream is
+// flushed and closed here: bytes that do not all get out (a full device, a closed
+// descriptor, a reader that went away) make the exit status 1 and standard error says so,
+// after any files the command wrote; a command with a long output stops at the first
+// failure. A closed standard output that the command had nothing for is no failure.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -39,14 +41,10 @@ int program_main(const std::vector<std::string>& args) {
     environment.out_is_terminal = z7::is_colour_terminal(stdout);
     const char* no_color = std::getenv("NO_COLOR");
     environment.no_color = no_color != nullptr && no_color[0] != '\0';
-    z7::tool::ToolRun run = z7::tool::run_tool(args, environment);
+    const z7::tool::ToolRun run = z7::tool::run_tool(args, environment, {.out = stdout, .err = stderr});
     status = run.status;
-    // Standard output first, where both streams are one terminal.
-    out_whole = std::fwrite(run.out.data(), 1, run.out.size(), stdout) == run.out.size();
-    out_whole = std::fflush(stdout) == 0 && out_whole;
     // A closed descriptor took the null device at the start: only bytes meant for it are lost.
-    out_whole = out_whole && (stdout_open || run.out.empty());
-    std::fwrite(run.err.data(), 1, run.err.size(), stderr);
+    out_whole = !run.out_failed && (stdout_open || !run.out_sent);
   } catch (const std::exception& e) {
     z7::TextOut err(stderr, z7::tool::kToolLineEnd);
     err << "t7tool: " << e.what() << "\n";

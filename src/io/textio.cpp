@@ -30,8 +30,14 @@ void TextOut::write(std::string_view text) {
   if (sink_ != nullptr && buffer_.size() >= kFlushAt) flush();
 }
 
+void TextOut::write_bytes(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (sink_ != nullptr && buffer_.size() >= kFlushAt) flush();
+}
+
 void TextOut::flush() {
   if (sink_ == nullptr) return;
+  sent_ = sent_ || !buffer_.empty();
   // The count fwrite returns and the result of fflush tell every failure of these bytes;
   // after the first nothing more is sent, so that a file written in place never holds
   // later blocks where earlier ones are missing.

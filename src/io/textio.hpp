@@ -44,6 +44,8 @@ class TextOut {
     write(text);
     return *this;
   }
+  // Writes the bytes as they are, a "\n" among them left alone (a memory image).
+  void write_bytes(std::string_view bytes);
   // Sends the bytes to the sink and flushes it. After a failed write, flush or short
   // write the writer is failed and sends nothing more.
   void flush();
@@ -53,6 +55,15 @@ class TextOut {
     flush();
     sink_ = nullptr;
   }
+  // From now on writes to `sink`, in binary mode, in blocks; what was collected in memory
+  // goes first.
+  void attach(std::FILE* sink) {
+    sink_ = sink;
+    set_binary_mode(sink);
+    if (!buffer_.empty()) flush();
+  }
+  // Whether any byte went to the sink, or was meant for it and failed.
+  bool sent() const { return sent_; }
   // The bytes collected so far when there is no sink.
   const std::string& captured() const { return buffer_; }
 
@@ -63,6 +74,7 @@ class TextOut {
   LineEnd line_end_ = LineEnd::CrLf;
   std::string buffer_;
   bool failed_ = false;
+  bool sent_ = false;
 };
 
 // A text file opened for writing, with its writer. A writer that stops without close()

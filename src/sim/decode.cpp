@@ -302,6 +302,7 @@ std::optional<Op> fuse(const std::vector<EffectOp>& f) {
 }  // namespace
 
 Op compile_at(Machine::Impl& m, std::uint16_t address) {
+  if (address >= m.image_end) return stop_op(Stop::ImageEnd);
   const std::uint16_t word = m.mem[address];
   const std::int32_t t = m.template_of(word);
   if (t < 0) return stop_op(Stop::Invalid);

@@ -17,7 +17,15 @@ template <bool Record>
 inline void store_word(Machine::Impl& m, std::uint16_t address, std::uint16_t word) {
   if constexpr (Record) m.writes.push_back(MemoryChange{address, m.mem[address], word});
   m.mem[address] = word;
-  m.ops[address].kind = Kind::Undecoded;
+  m.ops[address].kind = Kind::Written;
+}
+
+// M[address] as a step reads it (`mem` is m.mem's data), the read logged when the step is
+// recorded.
+template <bool Record>
+inline std::uint16_t load_word(Machine::Impl& m, const std::uint16_t* mem, std::uint16_t address) {
+  if constexpr (Record) m.reads.push_back(MemoryRead{address, mem[address]});
+  return mem[address];
 }
 
 template <Code OP, Form FORM, int FLAGS, bool STORES>
@@ -66,7 +74,8 @@ Stop run_generic(Machine::Impl& m, std::uint16_t word, std::uint64_t step) {
   const Effect& e = m.effects.effects[m.def_index[t]];
   const SlotReader& slots = m.slot_readers[t];
   const std::uint16_t address = m.pc;
-  std::vector<MemoryChange> written;  // with reads_input: to put back
+  std::vector<MemoryChange> written;  // with reads_input: to put back, with the kind of the step each replaced
+  std::vector<Kind> replaced;
   std::optional<Saved> saved;
   if (e.reads_input) saved = Saved{m.r, m.sp, m.flags, m.outputs.size(), m.taken, m.writes.size()};
 
@@ -89,7 +98,12 @@ Stop run_generic(Machine::Impl& m, std::uint16_t word, std::uint64_t step) {
       case Code::Sp: st[top++] = word_value(m.sp); break;
       case Code::Flag: st[top++] = truth(flag_value(m.flags, op.arg)); break;
       case Code::Reg: st[top - 1] = word_value(m.r[st[top - 1].word() & 0xF]); break;
-      case Code::Mem: st[top - 1] = word_value(m.mem[st[top - 1].word()]); break;
+      case Code::Mem: {
+        const std::uint16_t at = st[top - 1].word();
+        if (m.recording) m.reads.push_back(MemoryRead{at, m.mem[at]});
+        st[top - 1] = word_value(m.mem[at]);
+        break;
+      }
       case Code::In: {
         const int port = st[top - 1].word() & 0xF;
         const auto p = static_cast<std::size_t>(port);
@@ -99,9 +113,10 @@ Stop run_generic(Machine::Impl& m, std::uint16_t word, std::uint64_t step) {
           m.flags = saved->flags;
           m.outputs.resize(saved->outputs);
           m.taken = saved->taken;
-          for (auto w = written.rbegin(); w != written.rend(); ++w) {
-            m.mem[w->address] = w->before;
-            m.ops[w->address].kind = Kind::Undecoded;
+          // Each word as it was, and the step decoded from it, whose fields a write leaves.
+          for (std::size_t w = written.size(); w > 0; --w) {
+            m.mem[written[w - 1].address] = written[w - 1].before;
+            m.ops[written[w - 1].address].kind = replaced[w - 1];
           }
           m.writes.resize(saved->logged);
           m.detail.port = port;
@@ -132,7 +147,10 @@ Stop run_generic(Machine::Impl& m, std::uint16_t word, std::uint64_t step) {
         break;
       case Code::StoreMem: {
         const std::uint16_t at = st[top - 2].word();
-        if (e.reads_input) written.push_back(MemoryChange{at, m.mem[at], st[top - 1].word()});
+        if (e.reads_input) {
+          written.push_back(MemoryChange{at, m.mem[at], st[top - 1].word()});
+          replaced.push_back(m.ops[at].kind);
+        }
         m.write(at, st[top - 1].word());
         top -= 2;
         break;
@@ -188,6 +206,7 @@ Stop execute(Machine::Impl& m, std::uint64_t max_steps, std::uint64_t& done) {
     const Op& op = *at;
     switch (op.kind) {
       case Kind::Wrap: at = ops + op.k; continue;
+      case Kind::Written: m.written[pc()] = true; [[fallthrough]];
       case Kind::Undecoded: {
         const std::uint16_t address = pc();
         ops[address] = m.breakpoints[address] ? stop_op(Stop::Breakpoint) : compile_at(m, address);
@@ -223,7 +242,7 @@ Stop execute(Machine::Impl& m, std::uint64_t max_steps, std::uint64_t& done) {
         ++at;
         break;
       case Kind::Load:
-        r[op.a] = mem[r[op.b]];
+        r[op.a] = load_word<Record>(m, mem, r[op.b]);
         ++at;
         break;
       case Kind::Store:
@@ -248,7 +267,7 @@ Stop execute(Machine::Impl& m, std::uint64_t max_steps, std::uint64_t& done) {
         break;
       }
       case Kind::Ret:
-        at = ops + mem[m.sp];
+        at = ops + load_word<Record>(m, mem, m.sp);
         ++m.sp;
         break;
       case Kind::Push:
@@ -257,7 +276,7 @@ Stop execute(Machine::Impl& m, std::uint64_t max_steps, std::uint64_t& done) {
         ++at;
         break;
       case Kind::Pop:
-        r[op.a] = mem[m.sp];
+        r[op.a] = load_word<Record>(m, mem, m.sp);
         ++m.sp;
         ++at;
         break;

@@ -3,8 +3,9 @@
 // step by step or to a stop while keeping a bounded history for undo, and reads its state.
 // Reads the description text and the program; writes nothing but the machine.
 #include <algorithm>
+#include <climits>
+#include <iterator>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "core/numbers.hpp"
 #include "core/text.hpp"
@@ -21,6 +22,7 @@ const char* stop_name(Stop stop) {
     case Stop::Invalid: return "invalida";
     case Stop::NoEffect: return "sem-efeito";
     case Stop::Breakpoint: return "parada";
+    case Stop::ImageEnd: return "fim-da-imagem";
   }
   return "";
 }
@@ -63,6 +65,21 @@ void restore_flags(LazyFlags& f, const FlagValues& v) {
   set_flag(f, kFlagV, v.v);
 }
 
+// The flags each instruction's effect can set: those of its flags clauses and those it
+// gives a value to.
+std::vector<std::uint8_t> flags_set_of(const EffectSet& effects) {
+  std::vector<std::uint8_t> out;
+  for (const Effect& e : effects.effects) {
+    unsigned mask = 0;
+    for (const EffectOp& op : e.code) {
+      if (op.code == Code::SetFlags) mask |= static_cast<unsigned>(op.arg) & 0xFu;
+      if (op.code == Code::StoreFlag) mask |= 1u << static_cast<unsigned>(op.arg);
+    }
+    out.push_back(static_cast<std::uint8_t>(mask));
+  }
+  return out;
+}
+
 // The label that a DB line defines ("TABLE: DB ..." gives TABLE).
 std::string_view data_label(std::string_view text) {
   std::size_t pos = 0;
@@ -85,7 +102,9 @@ Machine::Impl::Impl(const std::string& description, bool fused)
       ops(fresh_ops()),
       loaded(kMemoryWords, 0),
       lines(kMemoryWords, 0),
-      breakpoints(kMemoryWords, false) {}
+      breakpoints(kMemoryWords, false),
+      written(kMemoryWords, false),
+      flags_set(flags_set_of(effects)) {}
 
 Machine::Machine(const std::string& description, bool fused) : impl_(std::make_unique<Impl>(description, fused)) {}
 Machine::~Machine() = default;
@@ -116,26 +135,44 @@ std::optional<std::string> Machine::load(const Assembly& assembly) {
     m.lines[address] = l.line_number;
   }
   // The DB words: each DB line's label, which holds its first word, and the memory words
-  // (no name) of the further ones. Labels of code lines hold no word.
-  std::unordered_set<std::string_view> data_labels;
+  // (no name) of the further ones. Labels of code lines hold no word. Each word's line is
+  // its DB line: the line of the label at the greatest address not after it.
+  std::unordered_map<std::string_view, std::int32_t> data_labels;
   for (const SourceLine& l : assembly.data_lines) {
-    if (std::string_view name = data_label(l.text().view()); !name.empty()) data_labels.insert(name);
+    if (std::string_view name = data_label(l.text().view()); !name.empty()) data_labels.emplace(name, l.line_number);
   }
+  std::vector<std::pair<std::uint16_t, std::int32_t>> labelled;  // address, line
+  std::vector<std::uint16_t> further;
   for (const Symbol& s : assembly.symbol_list) {
-    if (!s.name.view().empty() && data_labels.count(s.name.view()) == 0) continue;
+    const auto label = data_labels.find(s.name.view());
+    if (!s.name.view().empty() && label == data_labels.end()) continue;
     const auto address = static_cast<std::uint16_t>(hex_value(s.address.view()));
     m.loaded[address] = static_cast<std::uint16_t>(hex_value(s.value.view()));
+    if (label != data_labels.end()) {
+      labelled.emplace_back(address, label->second);
+    } else {
+      further.push_back(address);
+    }
   }
+  std::sort(labelled.begin(), labelled.end());
+  for (const auto& [address, line] : labelled) m.lines[address] = line;
+  for (std::uint16_t address : further) {
+    const auto after = std::upper_bound(labelled.begin(), labelled.end(), std::make_pair(address, INT32_MAX));
+    if (after != labelled.begin()) m.lines[address] = std::prev(after)->second;
+  }
+  m.image_end = kMemoryWords;
   reset();
   return std::nullopt;
 }
 
-void Machine::load_image(const std::vector<std::uint16_t>& words, const std::vector<std::int32_t>& lines) {
+void Machine::load_image(const std::vector<std::uint16_t>& words, const std::vector<std::int32_t>& lines,
+                         bool board) {
   Impl& m = *impl_;
   std::fill(m.loaded.begin(), m.loaded.end(), 0);
   std::fill(m.lines.begin(), m.lines.end(), 0);
   std::copy_n(words.begin(), std::min(words.size(), kMemoryWords), m.loaded.begin());
   std::copy_n(lines.begin(), std::min(lines.size(), kMemoryWords), m.lines.begin());
+  m.image_end = board ? static_cast<std::uint32_t>(std::min(words.size(), kMemoryWords)) : kMemoryWords;
   reset();
 }
 
@@ -149,12 +186,15 @@ void Machine::reset() {
   std::fill(m.ops.begin(), m.ops.end() - 1, Op{});
   m.steps = 0;
   m.outputs.clear();
+  m.outputs_dropped = 0;
   m.taken.fill(0);
   m.stop = Stop::None;
   m.detail = StopDetail{};
   m.history.clear();
   m.writes.clear();
   m.writes_dropped = 0;
+  m.reads.clear();
+  std::fill(m.written.begin(), m.written.end(), false);
 }
 
 void Machine::set_input(int port, std::vector<std::uint16_t> words) {
@@ -165,7 +205,7 @@ void Machine::set_input(int port, std::vector<std::uint16_t> words) {
 
 void Machine::set_breakpoint(std::uint16_t address, bool on) {
   impl_->breakpoints[address] = on;
-  impl_->ops[address] = Op{};  // decoded again, with or without its breakpoint
+  impl_->forget_step(address);  // decoded again, with or without its breakpoint
 }
 
 void Machine::set_history(std::size_t steps) {
@@ -186,14 +226,16 @@ Stop recorded_step(Machine::Impl& m) {
   rec.registers = m.r;
   rec.sp = m.sp;
   rec.flags = flags_now(m.flags);
-  rec.outputs = m.outputs.size();
+  rec.outputs = m.outputs_dropped + m.outputs.size();
   rec.taken = m.taken;
+  m.reads.clear();
   const std::size_t before = m.writes.size();
   rec.first_write = m.writes_dropped + before;
   std::uint64_t done = 0;
   const Stop s = execute<true>(m, 1, done);
   if (done == 0) {
     m.writes.resize(before);
+    m.reads.clear();
     return s;
   }
   m.steps += 1;
@@ -221,11 +263,15 @@ Stop run_steps(Machine::Impl& m, std::uint64_t max_steps) {
   Stop s = Stop::StepLimit;
   if (m.breakpoints[m.pc]) {
     const std::uint16_t at = m.pc;
+    m.forget_step(at);
     m.ops[at] = compile_at(m, at);
     std::uint64_t done = 0;
     s = m.history_limit > 0 ? recorded_step(m) : steps_without_history(m, 1, done);
     // Whatever the step wrote, the breakpoint stays.
-    if (m.breakpoints[at]) m.ops[at] = stop_op(Stop::Breakpoint);
+    if (m.breakpoints[at]) {
+      m.forget_step(at);
+      m.ops[at] = stop_op(Stop::Breakpoint);
+    }
     if (s != Stop::StepLimit) return s;
     --left;
   }
@@ -289,7 +335,7 @@ bool Machine::undo() {
   for (std::size_t i = rec.write_count; i > 0; --i) {
     const MemoryChange& w = m.writes[first + i - 1];
     m.mem[w.address] = w.before;
-    m.ops[w.address] = Op{};
+    m.forget_step(w.address);
   }
   m.writes.resize(first);
   m.r = rec.registers;
@@ -297,7 +343,8 @@ bool Machine::undo() {
   restore_flags(m.flags, rec.flags);
   m.pc = rec.address;
   m.steps = rec.step - 1;
-  m.outputs.resize(rec.outputs);
+  m.outputs.resize(std::max(rec.outputs, m.outputs_dropped) - m.outputs_dropped);
+  m.reads.clear();
   m.taken = rec.taken;
   m.stop = Stop::None;
   m.detail = StopDetail{};
@@ -312,6 +359,10 @@ FlagValues Machine::flags() const { return flags_now(impl_->flags); }
 std::uint16_t Machine::memory(std::uint16_t address) const { return impl_->mem[address]; }
 std::uint64_t Machine::steps() const { return impl_->steps; }
 const std::vector<Output>& Machine::outputs() const { return impl_->outputs; }
+void Machine::forget_outputs() {
+  impl_->outputs_dropped += impl_->outputs.size();
+  impl_->outputs.clear();
+}
 std::int32_t Machine::source_line(std::uint16_t address) const { return impl_->lines[address]; }
 Stop Machine::stopped() const { return impl_->stop; }
 const StopDetail& Machine::stop_detail() const { return impl_->detail; }
@@ -324,6 +375,24 @@ std::vector<MemoryChange> Machine::changed_memory() const {
   }
   return out;
 }
+
+std::vector<MemoryChange> Machine::written_memory() const {
+  const Impl& m = *impl_;
+  std::vector<MemoryChange> out;
+  for (std::size_t a = 0; a < kMemoryWords; ++a) {
+    if (m.mem[a] != m.loaded[a] || m.written[a] || m.ops[a].kind == Kind::Written)
+      out.push_back(MemoryChange{static_cast<std::uint16_t>(a), m.loaded[a], m.mem[a]});
+  }
+  return out;
+}
+
+std::vector<std::uint16_t> Machine::recent_addresses() const {
+  std::vector<std::uint16_t> out;
+  for (const StepRecord& rec : impl_->history) out.push_back(rec.address);
+  return out;
+}
+
+bool Machine::runs_word(std::uint16_t word) { return impl_->template_of(word) >= 0; }
 
 std::optional<StepReport> Machine::last_step() const {
   const Impl& m = *impl_;
@@ -339,7 +408,10 @@ std::optional<StepReport> Machine::last_step() const {
   s.flags_before = rec.flags;
   for (std::size_t i = 0; i < rec.write_count; ++i)
     s.memory.push_back(m.writes[rec.first_write - m.writes_dropped + i]);
-  s.outputs.assign(m.outputs.begin() + static_cast<std::ptrdiff_t>(rec.outputs), m.outputs.end());
+  s.reads = m.reads;
+  const std::size_t first_output = std::max(rec.outputs, m.outputs_dropped) - m.outputs_dropped;
+  s.outputs.assign(m.outputs.begin() + static_cast<std::ptrdiff_t>(first_output), m.outputs.end());
+  if (const std::int32_t t = m.word_template[rec.word]; t >= 0) s.flags_set = m.flags_set[m.def_index[static_cast<std::size_t>(t)]];
   for (int p = 0; p < kPorts; ++p) {
     const auto port = static_cast<std::size_t>(p);
     for (std::uint32_t k = rec.taken[port]; k < m.taken[port] && k < m.inputs[port].size(); ++k) {

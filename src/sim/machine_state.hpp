@@ -162,7 +162,8 @@ inline constexpr int kFlagsZNC = 3;
   X(TestAndRKzn, And, RK, kFlagsZN, false)
 
 enum class Kind : std::uint8_t {
-  Undecoded,  // not decoded yet, or its word was written since
+  Undecoded,  // not decoded yet
+  Written,    // not decoded since its word was written (decoded as Undecoded, and the word marked written)
   Wrap,       // one past the last address: PC goes round to 0
   Stops,      // c: the Stop before the instruction here (Breakpoint, Invalid, NoEffect)
   Generic,    // k: the word; its effect's program runs
@@ -213,7 +214,7 @@ struct StepRecord {
   std::array<std::uint16_t, 16> registers{};
   std::uint16_t sp = 0;
   FlagValues flags;
-  std::size_t outputs = 0;                    // how many outputs there were before it
+  std::size_t outputs = 0;                    // how many outputs there were before it, forgotten ones too
   std::array<std::uint32_t, kPorts> taken{};  // the input words each port had given before it
   std::size_t first_write = 0;                // its first write, counted from the first of the history's life
   std::size_t write_count = 0;
@@ -256,6 +257,7 @@ struct Machine::Impl {
   std::vector<Op> ops;  // kMemoryWords + 1: see fresh_ops
   std::uint64_t steps = 0;
   std::vector<Output> outputs;
+  std::size_t outputs_dropped = 0;  // outputs before the first of `outputs` (forget_outputs)
   std::array<std::vector<std::uint16_t>, kPorts> inputs;
   std::array<std::uint32_t, kPorts> taken{};
 
@@ -263,6 +265,14 @@ struct Machine::Impl {
   std::vector<std::uint16_t> loaded;
   std::vector<std::int32_t> lines;
   std::vector<bool> breakpoints;
+  // Where the program's words end when it was loaded as the board holds its HEX image: a
+  // step at or past it stops (Stop::ImageEnd); kMemoryWords for any other loading.
+  std::uint32_t image_end = kMemoryWords;
+  // The words written since the reset that were decoded again since: the others show as
+  // Kind::Written in `ops`, so that the stores of the run loop mark nothing more.
+  std::vector<bool> written;
+  // Per instruction of the scan: the flags its effect can set (bit kFlagZ.. of each).
+  std::vector<std::uint8_t> flags_set;
 
   Stop stop = Stop::None;
   StopDetail detail;
@@ -272,7 +282,8 @@ struct Machine::Impl {
   std::deque<StepRecord> history;
   std::deque<MemoryChange> writes;
   std::size_t writes_dropped = 0;  // writes dropped from the front with their steps
-  bool recording = false;          // the step being run logs its writes into `writes`
+  bool recording = false;          // the step being run logs its writes into `writes`, its reads into `reads`
+  std::vector<MemoryRead> reads;   // the reads of the last step recorded
 
   // The generic run's scratch.
   std::vector<Value> stack;
@@ -282,7 +293,13 @@ struct Machine::Impl {
   void write(std::uint16_t address, std::uint16_t word) {
     if (recording) writes.push_back(MemoryChange{address, mem[address], word});
     mem[address] = word;
-    ops[address].kind = Kind::Undecoded;
+    ops[address].kind = Kind::Written;
+  }
+  // The step decoded at `address` goes (decoded again when PC comes to it), and whether its
+  // word was written is kept.
+  void forget_step(std::uint16_t address) {
+    if (ops[address].kind == Kind::Written) written[address] = true;
+    ops[address] = Op{};
   }
   // The template a word decodes to, looked up once per word.
   std::int32_t template_of(std::uint16_t word);

@@ -42,10 +42,11 @@ enum class Stop : std::uint8_t {
   Invalid,     // a word that no instruction decodes, or only a data one (WORD)
   NoEffect,    // an instruction whose effect the description does not state (or states with errors)
   Breakpoint,  // run() reached an address with a breakpoint; the instruction there is not done
+  ImageEnd,    // PC left the words of a program loaded as the board holds it (load_image)
 };
 
 // The name of a stop in t7tool run's report: "hlt", "passos", "entrada", "invalida",
-// "sem-efeito", "parada"; "" for Stop::None.
+// "sem-efeito", "parada", "fim-da-imagem"; "" for Stop::None.
 const char* stop_name(Stop stop);
 
 struct FlagValues {
@@ -68,6 +69,12 @@ struct MemoryChange {
   std::uint16_t after = 0;
 };
 
+// A word an instruction read from memory.
+struct MemoryRead {
+  std::uint16_t address = 0;
+  std::uint16_t value = 0;
+};
+
 // What the last step did, for a trace: read with last_step() while the history is on.
 struct StepReport {
   std::uint64_t step = 0;  // its number, from 1
@@ -78,13 +85,15 @@ struct StepReport {
   std::uint16_t sp_before = 0;
   FlagValues flags_before;
   std::vector<MemoryChange> memory;  // each word written, its value before the step and after it
+  std::vector<MemoryRead> reads;     // each word read from memory, in order
   std::vector<Output> outputs;
   std::vector<std::pair<int, std::uint16_t>> inputs;  // port and word taken
+  std::uint8_t flags_set = 0;  // the flags its effect can set, bit kFlagZ.. of each (whether or not they changed)
 };
 
 // Where a run stopped and why, beyond the Stop itself.
 struct StopDetail {
-  std::uint16_t address = 0;              // the instruction's address (Halt, Input, Invalid, NoEffect, Breakpoint)
+  std::uint16_t address = 0;              // the instruction's address (Halt, Input, Invalid, NoEffect, Breakpoint; ImageEnd: where PC went)
   std::uint16_t word = 0;                 // the word there
   int port = 0;                           // Input: the port without input
   const InstrDef* instruction = nullptr;  // NoEffect: the instruction; Invalid: the data instruction, if one
@@ -114,8 +123,11 @@ class Machine {
   // hexadecimal digits.
   std::optional<std::string> load(const Assembly& assembly);
   // From the words of the HEX image, word k at address k (the board's loading), with the
-  // source line of each word when known (0 for none).
-  void load_image(const std::vector<std::uint16_t>& words, const std::vector<std::int32_t>& lines = {});
+  // source line of each word when known (0 for none). With `board`, the board holds nothing
+  // past them: a run stops with Stop::ImageEnd where PC leaves them (the words past them are
+  // memory still, read and written as any other).
+  void load_image(const std::vector<std::uint16_t>& words, const std::vector<std::int32_t>& lines = {},
+                  bool board = false);
   // Registers, flags, PC and SP 0, memory as loaded, no outputs, every input from its
   // first word again, no history. Breakpoints stay.
   void reset();
@@ -142,9 +154,18 @@ class Machine {
   std::uint16_t memory(std::uint16_t address) const;
   // The steps done since the reset (HLT included).
   std::uint64_t steps() const;
+  // The outputs since the reset, or since forget_outputs().
   const std::vector<Output>& outputs() const;
+  // Drops the outputs kept so far, for a caller that has read them: a long run keeps no
+  // more of them than one call of run() writes. Outputs that undo() would take back are
+  // gone with them.
+  void forget_outputs();
   // The words that differ from the program as loaded, by address.
   std::vector<MemoryChange> changed_memory() const;
+  // The words written since the reset, by address, whether or not their value changed
+  // (then `before` is `after`): the changed ones and those written with the value they
+  // had. A word that an undone step wrote stays among them.
+  std::vector<MemoryChange> written_memory() const;
   // The source line of an address's word as loaded (0 when none).
   std::int32_t source_line(std::uint16_t address) const;
   // The last stop of run() or step(), and its detail.
@@ -152,6 +173,11 @@ class Machine {
   const StopDetail& stop_detail() const;
   // The last step done, when the history holds it.
   std::optional<StepReport> last_step() const;
+  // The addresses of the steps the history holds, oldest first.
+  std::vector<std::uint16_t> recent_addresses() const;
+  // Whether `word` is an instruction the machine runs: one that some instruction of the
+  // description decodes, and not as a data word.
+  bool runs_word(std::uint16_t word);
 
   struct Impl;
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "isa/description_scan.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "tool/charset.hpp"
 
@@ -49,17 +50,31 @@ bool wants_help(const std::vector<std::string>& args) {
 }
 
 ToolRun Run::finish(int status) {
+  // Standard output first, where both streams are one terminal.
+  out.flush();
+  err.flush();
   ToolRun r;
   r.status = status;
-  r.out = out.captured() + raw_;
+  r.out = out.captured();
   r.err = err.captured();
   r.unread_input = unread_input_;
+  r.out_sent = out.sent();
+  r.out_failed = out.failed();
   return r;
 }
 
 int Run::usage(std::string_view problem) {
   err << "t7tool " << command_->name << ": " << problem << "\n" << usage_line(*command_);
   return 2;
+}
+
+bool Run::swapped(const std::string& description_name, const std::string& description, const std::string& source_name,
+                  const std::string& source) {
+  if (scan_description(description).inst_found || !scan_description(source).inst_found) return false;
+  err << "t7tool " << command_->name << ": " << source_name << " e a descricao (tem a linha $INST) e "
+      << description_name << " o fonte: a descricao vem primeiro (t7tool " << command_->name << " " << source_name
+      << " " << description_name << ")\n";
+  return true;
 }
 
 std::optional<Args> Run::parse(const std::vector<std::string>& args) {

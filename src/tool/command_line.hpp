@@ -6,6 +6,7 @@
 // cli/commands.cpp.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,12 +22,24 @@
 namespace z7::tool {
 
 // What a run leaves on its two streams, as exact bytes (text with the tool's line ends,
-// kToolLineEnd; a memory image as its bytes), and its exit status.
+// kToolLineEnd; a memory image as its bytes), and its exit status. A run that wrote its
+// streams to the sinks it was given leaves `out` and `err` empty, and says how its
+// standard output fared.
 struct ToolRun {
   int status = 0;
   std::string out;
   std::string err;
   bool unread_input = false;  // an input file did not open or did not read
+  bool out_sent = false;      // bytes went to the sink of standard output (or were meant for it)
+  bool out_failed = false;    // a write or flush of them failed
+};
+
+// Where a run's two streams go as they are written, in blocks: the console's standard
+// output and standard error. Without them (the page, the tests) a run collects its streams
+// in memory and leaves them in its ToolRun.
+struct ToolSinks {
+  std::FILE* out = nullptr;
+  std::FILE* err = nullptr;
 };
 
 // What a run may ask of where it runs: whether standard output is a terminal that shows
@@ -92,11 +105,16 @@ std::string choice_list(std::span<const std::string_view> choices);
 // before any "--").
 bool wants_help(const std::vector<std::string>& args);
 
-// Collects a run's streams. Text goes through the two writers, so every "\n" leaves as the
-// tool's line end; raw() keeps bytes as they are (a memory image).
+// Collects a run's streams, or writes them to its sinks as they come. Text goes through the
+// two writers, so every "\n" leaves as the tool's line end; raw() keeps bytes as they are
+// (a memory image). A command whose output may be long writes it in pieces and stops when
+// out.failed(): the sink holds a bounded part of it at a time.
 class Run {
  public:
-  explicit Run(const ToolEnvironment& environment = {}) : environment_(environment) {}
+  explicit Run(const ToolEnvironment& environment = {}, ToolSinks sinks = {}) : environment_(environment) {
+    if (sinks.out != nullptr) out.attach(sinks.out);
+    if (sinks.err != nullptr) err.attach(sinks.err);
+  }
 
   TextOut out{kToolLineEnd};
   TextOut err{kToolLineEnd};
@@ -106,10 +124,15 @@ class Run {
   // The command whose run this is: its name and usage go with its usage errors.
   void start(const Command& command) { command_ = &command; }
   ToolRun finish(int status);
-  void raw(std::string_view bytes) { raw_ += bytes; }
+  void raw(std::string_view bytes) { out.write_bytes(bytes); }
 
   // "t7tool COMMAND: problem" and the command's usage on standard error; returns 2.
   int usage(std::string_view problem);
+  // Whether the description and the source came the other way round: the file given as the
+  // description has no "$INST" line, as the loader reads it, and the one given as the source
+  // has one. Says so on standard error, in one line, with the command line that was meant.
+  bool swapped(const std::string& description_name, const std::string& description, const std::string& source_name,
+               const std::string& source);
 
   // The arguments after the command's name by the options it takes, "--" ending the
   // options; nothing after a usage error (an option without its value, one the command
@@ -142,7 +165,6 @@ class Run {
  private:
   ToolEnvironment environment_;
   const Command* command_ = nullptr;
-  std::string raw_;
   bool unread_input_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "core/numbers.hpp"
 #include "core/text.hpp"
 #include "diag/errors.hpp"
+#include "isa/load_instruction_set.hpp"
 #include "passes/code_template.hpp"
 #include "passes/encoding.hpp"
 #include "tool/assemble_text.hpp"
@@ -120,10 +121,13 @@ Explanation explain_program(const InstrList& instr_list, const std::string& sour
 
 int run_explain(Run& run, const Args& args) {
   if (args.inputs.size() != 2) return run.usage("sao precisos a descricao e o fonte");
-  InstrList instr_list;
-  if (!run.instruction_set(args.inputs[0], instr_list)) return 1;
+  std::optional<std::string> description = run.input(args.inputs[0]);
+  if (!description) return 1;
   std::optional<std::string> source = run.input(args.inputs[1]);
   if (!source) return 1;
+  if (run.swapped(args.inputs[0], *description, args.inputs[1], *source)) return 2;
+  InstrList instr_list;
+  load_instruction_set_text(instr_list, std::move(*description));
   Explanation e = explain_program(instr_list, *source);
   if (e.error) {
     run.findings(run.err, args.inputs[1], {*e.error});

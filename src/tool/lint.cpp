@@ -1373,6 +1373,7 @@ int run_lint(Run& run, const Args& args) {
   std::optional<std::string> description = lint_input(run, args.inputs[0], findings);
   std::optional<std::string> source = description ? lint_input(run, args.inputs[1], findings) : std::nullopt;
   if (description && source) {
+    if (run.swapped(args.inputs[0], *description, args.inputs[1], *source)) return 2;
     findings = lint_program(args.inputs[0], *description, args.inputs[1], *source, ignored);
   }
   run.out << format_lint(findings, format);

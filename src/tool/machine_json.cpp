@@ -44,15 +44,19 @@ void append_memory(std::string& out, const std::vector<sim::MemoryChange>& chang
   out += '}';
 }
 
+void append_output(std::string& out, const sim::Output& output) {
+  out += "{\"passo\": ";
+  append_number(out, output.step);
+  out += ", ";
+  append_port_word(out, output.port, output.value);
+  out += '}';
+}
+
 void append_outputs(std::string& out, const std::vector<sim::Output>& outputs, std::size_t from) {
   out += '[';
   for (std::size_t i = from; i < outputs.size(); ++i) {
     if (i != from) out += ", ";
-    out += "{\"passo\": ";
-    append_number(out, outputs[i].step);
-    out += ", ";
-    append_port_word(out, outputs[i].port, outputs[i].value);
-    out += '}';
+    append_output(out, outputs[i]);
   }
   out += ']';
 }
@@ -78,13 +82,13 @@ void append_detail(std::string& out, const sim::StopDetail& d) {
 
 }  // namespace
 
-std::string machine_members(const sim::Machine& m, sim::Stop stop, const MachineJsonOptions& options) {
+std::string machine_state_members(const sim::Machine& m, sim::Stop stop, std::string_view reason) {
   std::string out = "\"parou\": \"";
   out += sim::stop_name(stop);
   out += '"';
-  if (!options.reason.empty()) {
+  if (!reason.empty()) {
     out += ", \"motivo\": ";
-    out += json_string(options.reason);
+    out += json_string(reason);
   }
   out += ", \"passos\": ";
   append_number(out, m.steps());
@@ -106,6 +110,23 @@ std::string machine_members(const sim::Machine& m, sim::Stop stop, const Machine
   out += f.v ? '1' : '0';
   out += "}, \"sp\": ";
   append_word(out, m.sp());
+  return out;
+}
+
+std::string output_json(const sim::Output& output) {
+  std::string out;
+  append_output(out, output);
+  return out;
+}
+
+std::string memory_json(const std::vector<sim::MemoryChange>& changes, bool after) {
+  std::string out;
+  append_memory(out, changes, after);
+  return out;
+}
+
+std::string machine_members(const sim::Machine& m, sim::Stop stop, const MachineJsonOptions& options) {
+  std::string out = machine_state_members(m, stop, options.reason);
   const std::vector<sim::Output>& outputs = m.outputs();
   std::size_t from = 0;
   if (options.page) {

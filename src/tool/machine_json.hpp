@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sim/simulator.hpp"
 
@@ -30,6 +31,13 @@ inline constexpr std::size_t kOutputWindow = 1000;
 // its own after them: "parou", ["motivo",] "passos", "pc", "registradores", "flags",
 // "sp", "saidas", "memoria", then the page's. Words are four hexadecimal digits.
 std::string machine_members(const sim::Machine& m, sim::Stop stop, const MachineJsonOptions& options = {});
+
+// The same members in parts, for a writer that puts the outputs in as they come: "parou"
+// to "sp"; one output as an element of "saidas"; and the object of "memoria" (the words of
+// `changes`, after the change or before it).
+std::string machine_state_members(const sim::Machine& m, sim::Stop stop, std::string_view reason = {});
+std::string output_json(const sim::Output& output);
+std::string memory_json(const std::vector<sim::MemoryChange>& changes, bool after = true);
 
 // A step done as one JSON object: its number, address, word, source line and the PC after
 // it, and what it changed (registers, flags, SP, memory, the words IN took, the outputs).

@@ -121,6 +121,36 @@ TEST(ToolReference, TheDocumentsGiveNoUsageLineTheToolLacks) {
   }
 }
 
+// Runs of blanks and line ends made one space, a text of roff as it reads.
+std::string one_line(const std::string& text) {
+  std::string out;
+  for (const std::string& line : lines_of(text)) {
+    for (char c : as_read(line) + " ") {
+      if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The exit statuses of run, which its help ends with ("Saida: 0 hlt, ..."), stand in the
+// reference and the manual page as the help gives them.
+TEST(ToolReference, RunsExitStatusesStandInTheReferenceAndTheManualPage) {
+  const t7test::ProgramRun help = t7test::run_t7tool({"run", "--help"});
+  const std::size_t at = help.out.find("Saida: ");
+  ASSERT_NE(at, std::string::npos) << help.out;
+  std::string statuses = one_line(help.out.substr(at));
+  while (!statuses.empty() && statuses.back() == ' ') statuses.pop_back();
+  for (const char* sought : {"passos", "entrada", "invalida", "sem-efeito", "fim-da-imagem", "montagem"}) {
+    EXPECT_NE(statuses.find(sought), std::string::npos) << sought;
+  }
+  for (const std::string& file : {kReference, kManual}) {
+    SCOPED_TRACE(file);
+    const std::string text = one_line(z7test::read_bytes(t7test::project_file(file)).value_or(""));
+    EXPECT_NE(text.find(statuses), std::string::npos) << statuses;
+  }
+}
+
 TEST(ToolReference, ManualLinesReadAsOnTheTerminal) {
   struct Case {
     const char* roff;

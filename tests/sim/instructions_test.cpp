@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim_support.hpp"
+#include "tool/run.hpp"
 
 namespace {
 
@@ -51,7 +52,7 @@ class Instructions : public z7test::TempDirTest {
       const z7::tool::ToolRun r = simtest::run(args);
       ASSERT_EQ(r.err, "");
       EXPECT_EQ(json_value(r.out, "parou"), "\"" + c.stop + "\"") << r.out;
-      EXPECT_EQ(r.status, c.stop == "hlt" ? 0 : 1);
+      EXPECT_EQ(r.status, z7::tool::run_status(c.stop));
       const std::vector<std::string> regs = json_registers(r.out);
       ASSERT_EQ(regs.size(), 16u) << r.out;
       for (const auto& [reg, word] : c.regs) {

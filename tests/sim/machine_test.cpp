@@ -73,7 +73,8 @@ TEST(Machine, LoadsAnAssemblyAndRunsIt) {
   EXPECT_EQ(m.memory(0x0012), 0xFFFE);  // the last word of TABLE
   EXPECT_EQ(m.source_line(0x0000), 3);
   EXPECT_EQ(m.source_line(0x000D), 16);
-  EXPECT_EQ(m.source_line(0x000E), 0);
+  EXPECT_EQ(m.source_line(0x000E), 19);  // a DB word: its DB line
+  EXPECT_EQ(m.source_line(0x0012), 20);  // a further word of TABLE
   EXPECT_EQ(m.run(1000), Stop::Halt);
   EXPECT_EQ(m.stopped(), Stop::Halt);
   EXPECT_EQ(m.stop_detail().address, 0x000D);

@@ -141,11 +141,12 @@ TEST_F(Cli, SummaryListsEachCommandsUsageAndWhatItDoes) {
                        "  lint DESCRICAO FONTE [--json] [--breve] [--uma-linha] [--cor QUANDO]\n"
                        "       [--ignora AVISO[,AVISO...]]\n"
                        "                                  aponta todos os erros do fonte e as armadilhas\n"
-                       "  run DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--imagem] [--traco]\n"
-                       "      [--json]\n"
+                       "  run DESCRICAO FONTE|ARQUIVO.hex [--passos N] [--entrada P:V[,V...]] [--imagem]\n"
+                       "      [--traco] [--json]\n"
                        "                                  executa o programa com o efeito de cada instrucao\n"
                        "\"t7tool COMANDO --help\" mostra a ajuda de um comando, \"t7tool --version\" a versao.\n"
-                       "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado.\n"));
+                       "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado; run tem um codigo para cada parada\n"
+                       "(t7tool run --help).\n"));
   EXPECT_EQ(run.err, "");
 }
 
