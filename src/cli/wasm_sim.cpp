@@ -33,7 +33,7 @@ extern "C" {
 
 // Makes the machine from the description and loads the source's program: at its addresses,
 // or, when `image_count` words are given, those words at 0, 1, ... with their source lines
-// (the HEX image as the board is loaded). Returns 0 when loaded; 1 when the effect lines
+// (the HEX image as the board is loaded: a run stops where it leaves them). Returns 0 when loaded; 1 when the effect lines
 // have errors, 2 when the source does not assemble, 3 when the load is refused; the answer
 // then holds {"problems": [{line, error, text}]} or {"error": text}.
 EMSCRIPTEN_KEEPALIVE int z7_sim_load(const char* description, int description_size, const char* source, int source_size,
@@ -53,7 +53,7 @@ EMSCRIPTEN_KEEPALIVE int z7_sim_load(const char* description, int description_si
   if (g_machine->has_errors()) return 1;
   if (image_count > 0) {
     g_machine->load_image(std::vector<std::uint16_t>(image, image + image_count),
-                          std::vector<std::int32_t>(lines, lines + image_count));
+                          std::vector<std::int32_t>(lines, lines + image_count), true);
     return 0;
   }
   z7::TextOut quiet;

@@ -1,7 +1,8 @@
 // The examples of docs/linguagem.md. A fenced block "```asm exemplo=NAME" is a source; the
 // blocks "```text saida=NAME" (what z7ari prints for it, banner left out), "listagem=NAME"
 // (its listing file), "explica=NAME" (what t7tool explain prints on both streams) and
-// "executa=NAME" (what t7tool run prints on both streams) are what the guide says about it,
+// "executa=NAME" (what t7tool run prints on both streams; "executa=NAME OPTIONS" with those
+// options after the files) are what the guide says about it,
 // and "descricao=NAME" a description to assemble it with in place of examples/z7.isa. Each source is assembled as
 // "z7ari NAME.asm -l - DESCRIPTION"; the bytes are compared after decoding Windows-1252, turning CR LF into LF and
 // dropping the blank lines at the end.
@@ -117,6 +118,17 @@ std::string without_banner(const std::string& out) {
 
 const std::string kGuide = "docs/linguagem.md";
 
+// The example a block is about: its mark's value up to the options of an "executa" block.
+std::string example_of(const Block& b) { return b.name.substr(0, b.name.find(' ')); }
+
+// The words of the options an "executa=NAME OPTIONS" block gives.
+std::vector<std::string> options_of(const Block& b) {
+  std::vector<std::string> words;
+  std::istringstream in(b.name.find(' ') == std::string::npos ? std::string() : b.name.substr(b.name.find(' ')));
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
 class GuideExamples : public z7test::TempDirTest {};
 
 TEST(GuideBlocks, EveryExampleIsMarkedAndShown) {
@@ -137,7 +149,7 @@ TEST(GuideBlocks, EveryExampleIsMarkedAndShown) {
     if (b.kind == "saida") shown.insert(b.name);
   }
   for (const Block& b : guide.blocks) {
-    EXPECT_TRUE(examples.count(b.name)) << kGuide << ":" << b.line << ": no exemplo=" << b.name;
+    EXPECT_TRUE(examples.count(example_of(b))) << kGuide << ":" << b.line << ": no exemplo=" << b.name;
   }
   for (const std::string& name : examples) EXPECT_TRUE(shown.count(name)) << "no saida=" << name;
   EXPECT_GE(examples.size(), 1u);
@@ -146,7 +158,14 @@ TEST(GuideBlocks, EveryExampleIsMarkedAndShown) {
 TEST_F(GuideExamples, EveryExamplePrintsWhatTheGuideShows) {
   const Guide guide = read_guide(z7test::read_bytes(t7test::project_file(kGuide)).value_or(""));
   std::map<std::string, std::map<std::string, const Block*>> by_name;
-  for (const Block& b : guide.blocks) by_name[b.name][b.kind] = &b;
+  std::multimap<std::string, const Block*> runs;
+  for (const Block& b : guide.blocks) {
+    if (b.kind == "executa") {
+      runs.emplace(example_of(b), &b);
+    } else {
+      by_name[b.name][b.kind] = &b;
+    }
+  }
   const std::string bundled = t7test::bundled_isa();
   for (const auto& [name, blocks] : by_name) {
     if (!blocks.count("exemplo")) continue;
@@ -171,8 +190,11 @@ TEST_F(GuideExamples, EveryExamplePrintsWhatTheGuideShows) {
       const t7test::ProgramRun explain = t7test::run_t7tool({"explain", isa, source});
       EXPECT_EQ(readable(explain.out + explain.err), trimmed(it->second->text));
     }
-    if (const auto it = blocks.find("executa"); it != blocks.end()) {
-      const t7test::ProgramRun run_it = t7test::run_t7tool({"run", isa, source});
+    for (auto [it, end] = runs.equal_range(name); it != end; ++it) {
+      SCOPED_TRACE("executa=" + it->second->name);
+      std::vector<std::string> args = {"run", isa, source};
+      for (const std::string& option : options_of(*it->second)) args.push_back(option);
+      const t7test::ProgramRun run_it = t7test::run_t7tool(args);
       EXPECT_EQ(readable(run_it.out + run_it.err), trimmed(it->second->text));
     }
   }

@@ -620,7 +620,8 @@ test('Executar runs the three examples to their port outputs, at their addresses
   assert.strictEqual(await page.textContent('#memory-addresses .cell[data-address="0016"]'), '0834');
 
   // A .ORG in the code: at their addresses the jump lands on the HLT; as the board loads
-  // the image, word 0010 is 0000 (NOP) and the run goes on to the step limit.
+  // the image, word 0010 is 0000 (NOP) and the run goes on to the step limit, or with a
+  // limit past it to the end of the image.
   await assembleSource(page, '        .CODE\n        LDL  R1, #7\n        OUT  R1, #1\n        JMPD FIM\n        .ORG #10H\nFIM:    HLT\n        .ENDCODE\n', 'org.asm');
   await page.click('#tab-run');
   await page.fill('#run-limit', '100');
@@ -629,6 +630,8 @@ test('Executar runs the three examples to their port outputs, at their addresses
   const board = await runTab(page, 'go');
   assert.match(board.status, /^100 passos; parou no limite de passos/);
   assert.deepStrictEqual(board.outputs, ['passo 2: porta 1 ← 0007 (7)']);
+  await page.fill('#run-limit', '1000');
+  assert.match((await runTab(page, 'go')).status, /^115 passos; parou: o programa saiu das 128 palavras da imagem \(em 0080\)/);
 });
 
 test('Passo and Voltar um passo over multiplica.asm\'s call and return; a breakpoint; IN takes its inputs', async (t) => {

@@ -7,7 +7,7 @@
 const STOPS = {
   hlt: 'parou em HLT', passos: 'parou no limite de passos', entrada: 'parou: IN sem entrada na porta',
   invalida: 'parou: palavra que nenhuma instrução decodifica', 'sem-efeito': 'parou: instrução sem efeito na descrição',
-  parada: 'parou no ponto de parada',
+  parada: 'parou no ponto de parada', 'fim-da-imagem': 'parou: o programa saiu das 128 palavras da imagem',
 };
 
 const hex4 = (n) => (n & 0xffff).toString(16).toUpperCase().padStart(4, '0');
@@ -231,6 +231,7 @@ export class Runner {
       if (s.parou === 'entrada') status += ` ${d.porta}`;
       if (s.parou === 'invalida') status += ` (${d.palavra} em ${d.endereco})`;
       if (s.parou === 'sem-efeito') status += ` (${d.instrucao}, linha ${d.linha_da_descricao} da descrição)`;
+      if (s.parou === 'fim-da-imagem') status += ` (em ${d.endereco})`;
     }
     this.say(status + '.');
     this.onState(s);
