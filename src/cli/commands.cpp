@@ -35,9 +35,15 @@ constexpr char kCheckHelp[] =
     "    preenchido, camp que nao nomeia slot, Palvras menor que 1, bloco sem $ENDFLAGS,\n"
     "    falta da linha $INST;\n"
     "  avisos: mnemonico com minusculas, repetido, ou que esconde um registrador, .ORG, DB,\n"
-    "    uma diretiva ou um comentario; Reg ou Const que nao batem com o modelo; dois\n"
+    "    uma diretiva ou um comentario; Reg ou Const que nao batem com o modelo; digito fixo\n"
+    "    apagado por um campo de constante; slot que nenhum camp leva a palavra; dois\n"
     "    modelos que podem dar o mesmo codigo; codigo que nao teria quatro digitos; linha\n"
-    "    de flags com a forma de uma linha de instrucao (falta $ENDFLAGS antes dela?).\n"
+    "    de flags com a forma de uma linha de instrucao (falta $ENDFLAGS antes dela?);\n"
+    "  nas linhas de efeito: os erros da notacao; instrucao sem efeito; slots lidos que nao\n"
+    "    sao um campo de constante inteiro (KH:KL de uma constante de 4 bits); sext(K, N)\n"
+    "    com N que nao e a largura do campo; salto relativo ao PC com um nome que nao e dos\n"
+    "    seis saltos relativos (o montador poe ali o endereco), ou um dos seis que salta para\n"
+    "    o campo como endereco.\n"
     "Uma linha por achado: ARQUIVO:LINHA: erro|aviso: texto.\n"
     "Saida: 0 sem achados, 1 com achados, 2 uso errado.\n";
 

@@ -20,6 +20,29 @@ std::vector<std::string> line_tokens(const std::string& line) {
   return tokens;
 }
 
+bool is_integer_text(std::string_view token) {
+  std::size_t i = (!token.empty() && (token[0] == '+' || token[0] == '-')) ? 1 : 0;
+  if (i == token.size()) return false;
+  for (; i < token.size(); ++i) {
+    if (token[i] < '0' || token[i] > '9') return false;
+  }
+  return true;
+}
+
+bool looks_like_instruction(const std::vector<std::string>& tokens) {
+  constexpr std::size_t kFieldCount = 19;
+  if (tokens.size() < kFieldCount) return false;
+  const std::string& name = tokens[0];
+  if (name.empty() || name.front() < 'A' || name.front() > 'Z') return false;
+  for (char c : name) {
+    if (c >= 'a' && c <= 'z') return false;
+  }
+  for (std::size_t k = 2; k <= 6; ++k) {
+    if (!is_integer_text(tokens[k])) return false;
+  }
+  return true;
+}
+
 namespace {
 
 bool first_token_is(const std::string& line, std::string_view marker) {
@@ -48,9 +71,13 @@ DescriptionScan scan_description(const std::string& text) {
   if (scan.inst_found) {
     while (next_line() && !first_token_is(line, "$ENDINST")) {
       ScannedInstruction instr{scan.line_count, line_tokens(line), {}, false};
+      bool swallowed = false;
       while (!instr.block_closed && next_line()) {
         instr.block_closed = first_token_is(line, "$ENDFLAGS");
-        if (!instr.block_closed) instr.flag_lines.push_back(TextLine{scan.line_count, line});
+        if (instr.block_closed) break;
+        swallowed = swallowed || looks_like_instruction(line_tokens(line));
+        if (!swallowed) ++instr.own_flag_lines;
+        instr.flag_lines.push_back(TextLine{scan.line_count, line});
       }
       scan.instructions.push_back(std::move(instr));
       if (!scan.instructions.back().block_closed) break;

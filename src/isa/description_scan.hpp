@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/records.hpp"
@@ -23,6 +24,10 @@ struct ScannedInstruction {
   std::vector<std::string> tokens;   // every token of the line, beyond the 19th too
   std::vector<TextLine> flag_lines;  // the lines between it and its "$ENDFLAGS"
   bool block_closed = false;         // an "$ENDFLAGS" line ended its block
+  // How many of the flag lines come before the first with the shape of an instruction line
+  // (looks_like_instruction): after a forgotten "$ENDFLAGS" the lines from there on are
+  // the next instruction's, which the loader skips with them.
+  std::size_t own_flag_lines = 0;
 };
 
 struct DescriptionScan {
@@ -35,6 +40,14 @@ struct DescriptionScan {
 
 // Every token of a line of the description, as the loader's text layer splits it.
 std::vector<std::string> line_tokens(const std::string& line);
+
+// A whole number as an integer field is written: decimal digits after an optional sign.
+bool is_integer_text(std::string_view token);
+
+// The shape of an instruction line: 19 fields at least, an upper-case name, then numbers in
+// Reg, Const, Label, Palvras and Clock (fields 3 to 7). No flag line of a description that
+// is right has it.
+bool looks_like_instruction(const std::vector<std::string>& tokens);
 
 // The loader's walk, step for step: lines up to "$INST", then an instruction line and
 // flag lines up to "$ENDFLAGS", until "$ENDINST" or the end of the text.

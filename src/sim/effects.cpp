@@ -891,7 +891,9 @@ EffectSet parse_effects(const DescriptionScan& scan) {
     // The problems met while the lines are read, and those of the compiled effect: each in
     // line order, merged at the end (no sort, which would recurse).
     const std::size_t scanned = set.problems.size();
-    for (const TextLine& l : si.flag_lines) {
+    // After a forgotten $ENDFLAGS, the effect lines of the instruction swallowed are no one's.
+    for (std::size_t k = 0; k < si.own_flag_lines; ++k) {
+      const TextLine& l = si.flag_lines[k];
       std::optional<std::string_view> text = effect_text(l.text);
       if (!text) {
         if (looks_like_effect(l.text)) {

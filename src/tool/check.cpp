@@ -2,7 +2,6 @@
 // an assembly would meet silently or late, then the code words that two templates share.
 // Reads the description text; writes the findings in line order.
 #include "tool/check.hpp"
-#include "tool/findings.hpp"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +15,8 @@
 #include "isa/description_scan.hpp"
 #include "passes/code_template.hpp"
 #include "passes/encoding.hpp"
-#include "sim/effects.hpp"
+#include "tool/check_effects.hpp"
+#include "tool/findings.hpp"
 
 namespace z7::tool {
 
@@ -27,27 +27,6 @@ bool has_lower_case(std::string_view text) {
 }
 
 constexpr std::size_t kFieldCount = 19;
-
-bool is_number(std::string_view token) {
-  std::size_t i = (!token.empty() && (token[0] == '+' || token[0] == '-')) ? 1 : 0;
-  if (i == token.size()) return false;
-  for (; i < token.size(); ++i) {
-    if (token[i] < '0' || token[i] > '9') return false;
-  }
-  return true;
-}
-
-// The shape of an instruction line: an upper-case name, then numbers in Reg, Const, Label,
-// Palvras and Clock (fields 3 to 7). No flag line of a description that is right has it.
-bool looks_like_instruction(const std::vector<std::string>& tokens) {
-  if (tokens.size() < kFieldCount) return false;
-  const std::string& name = tokens[0];
-  if (name.empty() || name.front() < 'A' || name.front() > 'Z' || has_lower_case(name)) return false;
-  for (std::size_t k = 2; k <= 6; ++k) {
-    if (!is_number(tokens[k])) return false;
-  }
-  return true;
-}
 
 bool is_hex_digit_text(std::string_view text) { return text.size() == 1 && hex_digit_value(text[0]) >= 0; }
 
@@ -210,6 +189,8 @@ class Checker {
   void check_register_count(const InstrDef& def, const CodeTemplate& t, InstructionCheck& c);
   void check_constant_count(const InstrDef& def, const CodeTemplate& t, InstructionCheck& c);
   void check_code_word(const CodeTemplate& t, InstructionCheck& c);
+  void check_swallowed_digits(const InstrDef& def, const CodeTemplate& t, InstructionCheck& c);
+  void check_slots_reached(const InstrDef& def, const CodeTemplate& t, InstructionCheck& c);
   void check_shared_words(const std::vector<InstructionCheck>& checks);
 
   void add(InstructionCheck& c, Severity s, std::string text) {
@@ -248,7 +229,7 @@ std::array<bool, 5> Checker::check_integers(const ScannedInstruction& si, const 
   std::array<bool, 5> numeric{};
   for (std::size_t k = 0; k < kIntegers.size(); ++k) {
     const std::string& token = si.tokens[2 + k];
-    numeric[k] = is_number(token);
+    numeric[k] = is_integer_text(token);
     if (!numeric[k]) {
       add(c, Severity::Error,
           std::string(kIntegers[k]) + " " + quoted(token) + " nao e um numero: o carregador le " +
@@ -349,6 +330,70 @@ void Checker::check_code_word(const CodeTemplate& t, InstructionCheck& c) {
   }
 }
 
+// "Cod2 e Cod3", "Cod1 a Cod3": the slots a field takes, from `start` (0..3).
+std::string field_cods(std::size_t start, std::size_t digits) {
+  const std::string first = "Cod" + std::to_string(start + 1);
+  const std::string last = "Cod" + std::to_string(start + digits);
+  return first + (digits == 2 ? " e " : " a ") + last;
+}
+
+// A constant field takes the slots after its marker's: a fixed digit written in one of
+// them is overwritten by the constant and never reaches the word. 0 is how a description
+// fills them, and says nothing.
+void Checker::check_swallowed_digits(const InstrDef& def, const CodeTemplate& t, InstructionCheck& c) {
+  const std::array<const std::string*, 4> cod{&def.Cod1, &def.Cod2, &def.Cod3, &def.Cod4};
+  for (std::size_t start = 0; start < 4; ++start) {
+    const std::string& marker = *cod[start];
+    const ConstantField* field = constant_field(marker);
+    if (field == nullptr || !is_fillable_placeholder(marker, start) || t.slots[start].kind != SlotContent::Kind::Constant)
+      continue;
+    for (std::size_t k = 1; k < field->digits; ++k) {
+      const std::string& digit = *cod[start + k];
+      if (!is_hex_digit_text(digit) || digit == "0") continue;
+      const std::string slot = "Cod" + std::to_string(start + k + 1);
+      std::string text = joined({"o marcador ", marker, " em Cod", std::to_string(start + 1), " toma ",
+                                 field_cods(start, field->digits), " para uma constante de ",
+                                 std::to_string(4 * field->digits), " bits: o digito fixo ", digit, " de ", slot,
+                                 " e apagado por ela e nao chega a palavra; escreva 0 em ", slot, " (e o ", digit,
+                                 " noutro slot)"});
+      if (start + 1 < 4 && field->digits > 1) text += ", ou -4 em Cod" + std::to_string(start + 1) + " para 4 bits";
+      add(c, Severity::Warning, std::move(text));
+    }
+  }
+}
+
+// Each slot that holds an operand or a digit must be one of camp1..camp4, or what it holds
+// never reaches the word (a camp names another slot twice instead).
+void Checker::check_slots_reached(const InstrDef& def, const CodeTemplate& t, InstructionCheck& c) {
+  const std::array<const std::string*, 4> ord{&def.ord1, &def.ord2, &def.ord3, &def.ord4};
+  std::array<int, 4> named{};
+  std::vector<int> repeats;  // the camps (0..3) that name a slot an earlier camp names
+  for (int k = 0; k < 4; ++k) {
+    const int slot = t.output_slot[static_cast<std::size_t>(k)];
+    if (named[static_cast<std::size_t>(slot)]++ > 0) repeats.push_back(k);
+  }
+  std::size_t next_repeat = 0;
+  for (int s = 0; s < 4; ++s) {
+    const SlotContent& content = t.slots[static_cast<std::size_t>(s)];
+    if (named[static_cast<std::size_t>(s)] > 0 || content.kind == SlotContent::Kind::Marker) continue;
+    std::string what = content.kind == SlotContent::Kind::Register ? "o registrador que ele recebe"
+                       : content.kind == SlotContent::Kind::Constant
+                           ? (constant_width(t, content.operand) == 1
+                                  ? std::string("a constante")
+                                  : "o digito " + std::to_string(content.nibble) + " da constante")
+                           : "o digito fixo " + content.text;
+    const std::string& name = *ord[static_cast<std::size_t>(s)];
+    std::string text = joined({"o slot ", name, " (ord", std::to_string(s + 1), ", Cod", std::to_string(s + 1),
+                               ") nao esta em camp1..camp4: ", what, " nunca chega a palavra"});
+    if (next_repeat < repeats.size()) {
+      const int k = repeats[next_repeat++];
+      const std::string& repeated = *ord[static_cast<std::size_t>(t.output_slot[static_cast<std::size_t>(k)])];
+      text += joined({"; camp", std::to_string(k + 1), " repete ", repeated, ": escreva ", name, " nele?"});
+    }
+    add(c, Severity::Warning, std::move(text));
+  }
+}
+
 void Checker::check_fields(std::size_t i, InstructionCheck& c) {
   const InstrDef& def = scan_.instr_list[i];
   const std::array<bool, 5> numeric = check_integers(scan_.instructions[i], def, c);
@@ -359,7 +404,11 @@ void Checker::check_fields(std::size_t i, InstructionCheck& c) {
   if (!codes_ok) return;
   if (numeric[kRegField]) check_register_count(def, t, c);
   if (numeric[kConstField]) check_constant_count(def, t, c);
-  if (camps_ok) check_code_word(t, c);
+  check_swallowed_digits(def, t, c);
+  if (camps_ok) {
+    check_slots_reached(def, t, c);
+    check_code_word(t, c);
+  }
 }
 
 InstructionCheck Checker::check_instruction(std::size_t i) {
@@ -378,7 +427,8 @@ InstructionCheck Checker::check_instruction(std::size_t i) {
     add(c, Severity::Error, "o bloco " + whose + " nao termina com $ENDFLAGS antes do fim do arquivo");
   }
   // A forgotten $ENDFLAGS: the next instruction line is read as a flag line, and skipped.
-  for (const TextLine& flag : si.flag_lines) {
+  for (std::size_t k = si.own_flag_lines; k < si.flag_lines.size(); ++k) {
+    const TextLine& flag = si.flag_lines[k];
     const std::vector<std::string> tokens = line_tokens(flag.text);
     if (!looks_like_instruction(tokens)) continue;
     c.findings.push_back(
@@ -448,23 +498,6 @@ std::vector<Finding> Checker::run() {
   std::stable_sort(findings_.begin(), findings_.end(),
                    [](const Finding& a, const Finding& b) { return a.line < b.line; });
   return std::move(findings_);
-}
-
-// The effect lines: their errors and warnings and, once any instruction states its effect,
-// each instruction a word can decode to that states none.
-void check_effects(const DescriptionScan& scan, std::vector<Finding>& findings) {
-  const sim::EffectSet effects = sim::parse_effects(scan);
-  for (const sim::EffectProblem& p : effects.problems) {
-    findings.push_back(line_finding(p.line, p.error ? Severity::Error : Severity::Warning, p.text));
-  }
-  if (!effects.any_stated) return;
-  for (std::size_t i = 0; i < effects.effects.size(); ++i) {
-    const InstrDef& def = scan.instr_list[i];
-    if (effects.effects[i].stated || !is_reachable(scan.instr_list, def) || !is_decodable(model_template(def)))
-      continue;
-    findings.push_back(line_finding(scan.instructions[i].line, Severity::Warning,
-                                    def.Nome + " nao tem linha de efeito: t7tool run para nela (sem-efeito)"));
-  }
 }
 
 }  // namespace

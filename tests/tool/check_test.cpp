@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "cli/commands.hpp"
 #include "core/numbers.hpp"
 #include "generated_sets.hpp"
 #include "isa/description_scan.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "passes/code_template.hpp"
 #include "tool/check.hpp"
+#include "temp_dir.hpp"
 #include "tool_test.hpp"
 
 namespace z7::tool {
@@ -164,6 +167,15 @@ TEST(Check, SoundDescriptionsHaveNoFinding) {
        "pre\r\n$INST\r\nNOP - 0 0 0 1 1 0 0 0 0 OP A B C OP A B C comentario\r\nflags\r\n$ENDFLAGS\r\n",
        {}},
       {"no instruction at all", "$INST\n$ENDINST\n", {}},
+      // Effects that read each field whole, sext of its width, a jump of the six relative
+      // to PC, and jumps to an address: by another name, or with a number (Label 0).
+      {"fields read as the template holds them",
+       "$INST\nADDK - 1 1 0 1 1 4 -1 0 -4 OP RD F K OP RD F K\nefeito: R[RD] = R[RD] + sext(K, 4)\n$ENDFLAGS\n"
+       "LDX - 1 1 0 1 1 2 -1 -8 0 OP RD KH KL OP RD KH KL\nefeito: R[RD] = KH:KL\n$ENDFLAGS\n"
+       "JZD - 0 1 1 1 1 8 -12 0 0 OP D1 D2 D3 OP D1 D2 D3\nefeito: if (Z) PC = PC + 1 + sext(D1:D2:D3, 12)\n$ENDFLAGS\n"
+       "JA - 0 1 1 1 1 9 -12 0 0 OP D1 D2 D3 OP D1 D2 D3\nefeito: PC = D1:D2:D3\n$ENDFLAGS\n"
+       "JR - 0 1 0 1 1 A -12 0 0 OP D1 D2 D3 OP D1 D2 D3\nefeito: PC = PC + D1:D2:D3\n$ENDFLAGS\n$ENDINST\n",
+       {}},
       // Flag lines that do not have the shape of an instruction line: free text, an effect
       // line of more than 19 tokens, 19 fields whose name is not upper case or whose fields
       // 3 to 7 are not numbers.
@@ -210,6 +222,67 @@ TEST(Check, ReportsEveryProblemWithItsLine) {
                 "textos vazios e zeros",
                 "d.isa:12: erro: o bloco desta instrucao nao termina com $ENDFLAGS antes do fim do arquivo",
             }));
+}
+
+// The teacher's mistakes that a description makes silently, each a file of
+// tests/tool/descricoes/ with its findings: each named by its cause, with the field, the
+// slot and the digits, and what to write; no erro that follows from another.
+TEST(Check, EachTeachersMistakeIsNamedByItsCause) {
+  struct Fixture {
+    std::string file;
+    std::vector<std::string> findings;
+  };
+  // clang-format off
+  const std::vector<Fixture> fixtures = {
+      {"digito-engolido.isa",
+       {"d.isa:6: aviso: o marcador -8 em Cod2 toma Cod2 e Cod3 para uma constante de 8 bits: o digito fixo 5 de "
+        "Cod3 e apagado por ela e nao chega a palavra; escreva 0 em Cod3 (e o 5 noutro slot), ou -4 em Cod2 para 4 "
+        "bits",
+        "d.isa:6: aviso: o modelo pode dar o mesmo codigo que HLT (linha 3), por exemplo 0FFF: o desmontador mostra "
+        "HLT"}},
+      {"slot-fora-da-palavra.isa",
+       {"d.isa:6: aviso: o slot K (ord4, Cod4) nao esta em camp1..camp4: a constante nunca chega a palavra; camp4 "
+        "repete RD: escreva K nele?"}},
+      {"campo-de-4-bits.isa",
+       {"d.isa:4: aviso: KH:KL le KH (Cod3, o digito fixo 0) e KL (Cod4, o digito 0 da constante), mas ADDK tem uma "
+        "constante de 4 bits, em KL: escreva KL (sext(KL, 4) para um valor com sinal)"}},
+      {"sext-de-8-bits.isa",
+       {"d.isa:10: aviso: sext(K, 8) estende o sinal do bit 7, mas K tem 4 bits: escreva sext(K, 4)"}},
+      {"salto-relativo-sem-nome.isa",
+       {"d.isa:7: aviso: JNZ salta relativo ao PC, mas o montador so escreve a distancia ate o rotulo nos seis "
+        "saltos JND, JZD, JCD, JVD, JMPD e JSRD: em JNZ ROTULO, D1:D2:D3 recebe o endereco de ROTULO. De a instrucao "
+        "o nome de um deles, ou salte para o endereco: PC = D1:D2:D3",
+        "d.isa:10: aviso: JZD salta para D1:D2:D3 como endereco, mas o montador escreve ali a distancia ate o rotulo "
+        "(destino - endereco - 1): escreva PC = PC + 1 + sext(D1:D2:D3, 12)"}},
+      // The effect lines after the swallowed LDL are no one's: no erro of HLT's slots.
+      {"endflags-esquecido.isa",
+       {"d.isa:5: aviso: esta linha parece a instrucao LDL dentro das flags de HLT: falta $ENDFLAGS?"}},
+  };
+  // clang-format on
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(t7test::project_file("tests/tool/descricoes"))) {
+    files.insert(entry.path().filename().string());
+  }
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.file);
+    EXPECT_EQ(files.erase(f.file), 1u) << "no file tests/tool/descricoes/" << f.file;
+    EXPECT_EQ(findings_of(z7test::read_bytes(t7test::project_file("tests/tool/descricoes/" + f.file)).value_or("")),
+              f.findings);
+  }
+  for (const std::string& file : files) ADD_FAILURE() << "tests/tool/descricoes/" << file << " has no row here";
+}
+
+// The description whose ADDI takes sext(K, 8) of a 4-bit field runs as it says: ADDI R1,
+// #-1 gives F, which it adds as 15, 0004 to 0013. The aviso of check is what tells.
+class CheckedDescriptionRun : public z7test::TempDirTest {};
+
+TEST_F(CheckedDescriptionRun, TheSextOfTheWrongWidthRunsAsItSays) {
+  z7test::write_bytes("sext.isa", z7test::read_bytes(t7test::project_file("tests/tool/descricoes/sext-de-8-bits.isa"))
+                                      .value_or(""));
+  z7test::write_bytes("p.asm", "        .CODE\n        LDL  R1, #4\n        ADDI R1, #-1\n        HLT\n        .ENDCODE\n");
+  const ToolRun r = run_tool({"run", "sext.isa", "p.asm"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find(t7test::tool_lines("R0: 0000   R1: 0013")), std::string::npos) << r.out;
 }
 
 constexpr const char* kSharedWord = "o modelo pode dar o mesmo codigo que ";
