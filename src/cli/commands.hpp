@@ -15,7 +15,6 @@ namespace z7::tool {
 // image file given with -o is written; nothing else is touched. With sinks, the two
 // streams are written to them as the command goes (t7tool's main) instead of being
 // collected in the ToolRun.
-ToolRun run_tool(const std::vector<std::string>& args, const ToolEnvironment& environment = {},
-                 ToolSinks sinks = {});
+ToolRun run_tool(const std::vector<std::string>& args, const ToolEnvironment& environment = {}, ToolSinks sinks = {});
 
 }  // namespace z7::tool

@@ -33,9 +33,9 @@ extern "C" {
 
 // Makes the machine from the description and loads the source's program: at its addresses,
 // or, when `image_count` words are given, those words at 0, 1, ... with their source lines
-// (the HEX image as the board is loaded: a run stops where it leaves them). Returns 0 when loaded; 1 when the effect lines
-// have errors, 2 when the source does not assemble, 3 when the load is refused; the answer
-// then holds {"problems": [{line, error, text}]} or {"error": text}.
+// (the HEX image as the board is loaded: a run stops where it leaves them). Returns 0 when loaded; 1 when the effect
+// lines have errors, 2 when the source does not assemble, 3 when the load is refused; the answer then holds
+// {"problems": [{line, error, text}]} or {"error": text}.
 EMSCRIPTEN_KEEPALIVE int z7_sim_load(const char* description, int description_size, const char* source, int source_size,
                                      const std::uint16_t* image, int image_count, const std::int32_t* lines) {
   g_machine = std::make_unique<z7::sim::Machine>(std::string(description, static_cast<std::size_t>(description_size)));

@@ -165,8 +165,7 @@ std::optional<std::string> Machine::load(const Assembly& assembly) {
   return std::nullopt;
 }
 
-void Machine::load_image(const std::vector<std::uint16_t>& words, const std::vector<std::int32_t>& lines,
-                         bool board) {
+void Machine::load_image(const std::vector<std::uint16_t>& words, const std::vector<std::int32_t>& lines, bool board) {
   Impl& m = *impl_;
   std::fill(m.loaded.begin(), m.loaded.end(), 0);
   std::fill(m.lines.begin(), m.lines.end(), 0);
@@ -411,7 +410,8 @@ std::optional<StepReport> Machine::last_step() const {
   s.reads = m.reads;
   const std::size_t first_output = std::max(rec.outputs, m.outputs_dropped) - m.outputs_dropped;
   s.outputs.assign(m.outputs.begin() + static_cast<std::ptrdiff_t>(first_output), m.outputs.end());
-  if (const std::int32_t t = m.word_template[rec.word]; t >= 0) s.flags_set = m.flags_set[m.def_index[static_cast<std::size_t>(t)]];
+  if (const std::int32_t t = m.word_template[rec.word]; t >= 0)
+    s.flags_set = m.flags_set[m.def_index[static_cast<std::size_t>(t)]];
   for (int p = 0; p < kPorts; ++p) {
     const auto port = static_cast<std::size_t>(p);
     for (std::uint32_t k = rec.taken[port]; k < m.taken[port] && k < m.inputs[port].size(); ++k) {

@@ -93,7 +93,8 @@ struct StepReport {
 
 // Where a run stopped and why, beyond the Stop itself.
 struct StopDetail {
-  std::uint16_t address = 0;              // the instruction's address (Halt, Input, Invalid, NoEffect, Breakpoint; ImageEnd: where PC went)
+  std::uint16_t address =
+      0;  // the instruction's address (Halt, Input, Invalid, NoEffect, Breakpoint; ImageEnd: where PC went)
   std::uint16_t word = 0;                 // the word there
   int port = 0;                           // Input: the port without input
   const InstrDef* instruction = nullptr;  // NoEffect: the instruction; Invalid: the data instruction, if one

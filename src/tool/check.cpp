@@ -345,17 +345,17 @@ void Checker::check_swallowed_digits(const InstrDef& def, const CodeTemplate& t,
   for (std::size_t start = 0; start < 4; ++start) {
     const std::string& marker = *cod[start];
     const ConstantField* field = constant_field(marker);
-    if (field == nullptr || !is_fillable_placeholder(marker, start) || t.slots[start].kind != SlotContent::Kind::Constant)
+    if (field == nullptr || !is_fillable_placeholder(marker, start) ||
+        t.slots[start].kind != SlotContent::Kind::Constant)
       continue;
     for (std::size_t k = 1; k < field->digits; ++k) {
       const std::string& digit = *cod[start + k];
       if (!is_hex_digit_text(digit) || digit == "0") continue;
       const std::string slot = "Cod" + std::to_string(start + k + 1);
-      std::string text = joined({"o marcador ", marker, " em Cod", std::to_string(start + 1), " toma ",
-                                 field_cods(start, field->digits), " para uma constante de ",
-                                 std::to_string(4 * field->digits), " bits: o digito fixo ", digit, " de ", slot,
-                                 " e apagado por ela e nao chega a palavra; escreva 0 em ", slot, " (e o ", digit,
-                                 " noutro slot)"});
+      std::string text = joined(
+          {"o marcador ", marker, " em Cod", std::to_string(start + 1), " toma ", field_cods(start, field->digits),
+           " para uma constante de ", std::to_string(4 * field->digits), " bits: o digito fixo ", digit, " de ", slot,
+           " e apagado por ela e nao chega a palavra; escreva 0 em ", slot, " (e o ", digit, " noutro slot)"});
       if (start + 1 < 4 && field->digits > 1) text += ", ou -4 em Cod" + std::to_string(start + 1) + " para 4 bits";
       add(c, Severity::Warning, std::move(text));
     }
@@ -376,12 +376,12 @@ void Checker::check_slots_reached(const InstrDef& def, const CodeTemplate& t, In
   for (int s = 0; s < 4; ++s) {
     const SlotContent& content = t.slots[static_cast<std::size_t>(s)];
     if (named[static_cast<std::size_t>(s)] > 0 || content.kind == SlotContent::Kind::Marker) continue;
-    std::string what = content.kind == SlotContent::Kind::Register ? "o registrador que ele recebe"
-                       : content.kind == SlotContent::Kind::Constant
-                           ? (constant_width(t, content.operand) == 1
-                                  ? std::string("a constante")
-                                  : "o digito " + std::to_string(content.nibble) + " da constante")
-                           : "o digito fixo " + content.text;
+    std::string what =
+        content.kind == SlotContent::Kind::Register ? "o registrador que ele recebe"
+        : content.kind == SlotContent::Kind::Constant
+            ? (constant_width(t, content.operand) == 1 ? std::string("a constante")
+                                                       : "o digito " + std::to_string(content.nibble) + " da constante")
+            : "o digito fixo " + content.text;
     const std::string& name = *ord[static_cast<std::size_t>(s)];
     std::string text = joined({"o slot ", name, " (ord", std::to_string(s + 1), ", Cod", std::to_string(s + 1),
                                ") nao esta em camp1..camp4: ", what, " nunca chega a palavra"});

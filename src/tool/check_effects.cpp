@@ -34,7 +34,7 @@ std::string listed(const std::vector<std::string>& items) {
 struct Shape {
   std::vector<int> slots;  // a slot, or slots joined (KH:KL), most significant first; else none
   bool reads_pc = false;
-  bool reads_constant = false;          // it reads a slot that holds a constant operand
+  bool reads_constant = false;         // it reads a slot that holds a constant operand
   std::optional<std::int32_t> number;  // a number as written
 };
 
@@ -170,8 +170,8 @@ void EffectReads::sext(const Shape& v, const Shape& width) {
   if (*width.number == bits) return;
   const std::string field = names_of(v.slots);
   say(joined({"sext(", field, ", ", std::to_string(*width.number), ") estende o sinal do bit ",
-              std::to_string(*width.number - 1), ", mas ", field, " tem ", std::to_string(bits),
-              " bits: escreva sext(", field, ", ", std::to_string(bits), ")"}));
+              std::to_string(*width.number - 1), ", mas ", field, " tem ", std::to_string(bits), " bits: escreva sext(",
+              field, ", ", std::to_string(bits), ")"}));
 }
 
 // A value given to PC: relative to PC or not, against whether the assembler writes a
@@ -207,8 +207,8 @@ std::vector<std::string> EffectReads::problems(const sim::Effect& e) {
       case sim::Code::Const:
       case sim::Code::Negative: stack.push_back(Shape{{}, false, false, op.arg}); break;
       case sim::Code::Slot:
-        stack.push_back(Shape{{op.arg}, false, t_.slots[static_cast<std::size_t>(op.arg & 3)].kind == SlotKind::Constant,
-                              std::nullopt});
+        stack.push_back(Shape{
+            {op.arg}, false, t_.slots[static_cast<std::size_t>(op.arg & 3)].kind == SlotKind::Constant, std::nullopt});
         break;
       case sim::Code::Pc: stack.push_back(Shape{{}, true, false, std::nullopt}); break;
       case sim::Code::Cat: {
@@ -238,6 +238,7 @@ std::vector<std::string> EffectReads::problems(const sim::Effect& e) {
       }
       default: {
         std::vector<Shape> taken;
+        taken.reserve(o.pops);
         for (int k = 0; k < o.pops; ++k) taken.push_back(pop());
         for (const Shape& v : taken) read(v);
         // What the machine holds (a register, a word of memory, an input) is no reading of

@@ -184,7 +184,9 @@ std::string where(const sim::Machine& m, std::uint16_t address) {
 // "3", "2 e 3", "4 a 9", "2 a 4 e 8": numbers in increasing order, runs of three or more
 // as their ends.
 std::string number_runs(const std::vector<std::int64_t>& numbers, bool hex) {
-  const auto text = [hex](std::int64_t n) { return hex ? word_text(static_cast<std::uint16_t>(n)) : std::to_string(n); };
+  const auto text = [hex](std::int64_t n) {
+    return hex ? word_text(static_cast<std::uint16_t>(n)) : std::to_string(n);
+  };
   std::vector<std::string> parts;
   for (std::size_t i = 0; i < numbers.size();) {
     std::size_t j = i;
@@ -247,8 +249,8 @@ std::string stop_reason(const sim::Machine& m, sim::Stop stop, const RunOptions&
       return name + " (linha " + std::to_string(d.description_line) + " da descricao) em " + where(m, d.address) +
              (d.broken ? " tem erros nas linhas de efeito" : " nao tem linha de efeito");
     }
-    case sim::Stop::ImageEnd: return "a execucao saiu da imagem de " + std::to_string(kImageWords) + " palavras em " +
-                                     word_text(d.address);
+    case sim::Stop::ImageEnd:
+      return "a execucao saiu da imagem de " + std::to_string(kImageWords) + " palavras em " + word_text(d.address);
     default: return "";
   }
 }
@@ -341,7 +343,8 @@ std::string stop_sentence(sim::Machine& m, sim::Stop stop, const RunOptions& o, 
 // step that only sets flags (a comparison) shows each flag it sets, changed or not.
 std::vector<std::string> step_changes(const sim::Machine& m, const sim::StepReport& s) {
   std::vector<std::string> changes;
-  for (const sim::MemoryRead& r : s.reads) changes.push_back("le M[" + word_text(r.address) + "]: " + word_text(r.value));
+  for (const sim::MemoryRead& r : s.reads)
+    changes.push_back("le M[" + word_text(r.address) + "]: " + word_text(r.value));
   const std::size_t reads = changes.size();
   for (int i = 0; i < 16; ++i) {
     const std::uint16_t before = s.registers_before[static_cast<std::size_t>(i)];
@@ -471,7 +474,8 @@ sim::Stop run_traced(sim::Machine& m, std::uint64_t steps, TextOut& out, Take ta
 // The state at the end, as text, a line at a time.
 void write_result_text(TextOut& out, sim::Machine& m, sim::Stop stop, const RunOptions& o, const Program& p) {
   const std::vector<sim::MemoryChange> written = m.written_memory();
-  const std::string sentence = stop == sim::Stop::Halt ? stop_reason(m, stop, o) : stop_sentence(m, stop, o, p, written);
+  const std::string sentence =
+      stop == sim::Stop::Halt ? stop_reason(m, stop, o) : stop_sentence(m, stop, o, p, written);
   out << "parou: " << sim::stop_name(stop) << ", " << sentence << "\n";
   out << "passos: " << std::to_string(m.steps()) << "\n";
   out << "PC: " << word_text(m.pc()) << "  SP: " << word_text(m.sp()) << "\n";
@@ -594,10 +598,9 @@ std::optional<Finding> data_left_out(const std::string& source_name, const Assem
   f.code = "dados-fora-da-imagem";
   f.file = source_name;
   f.line = first.line_number;
-  const std::string& line =
-      first.line_number >= 1 && static_cast<std::size_t>(first.line_number) <= p.lines.size()
-          ? p.lines[static_cast<std::size_t>(first.line_number - 1)]
-          : std::string();
+  const std::string& line = first.line_number >= 1 && static_cast<std::size_t>(first.line_number) <= p.lines.size()
+                                ? p.lines[static_cast<std::size_t>(first.line_number - 1)]
+                                : std::string();
   const std::size_t start = std::min(line.find_first_not_of(" \t"), line.size());
   f.column = static_cast<std::int32_t>(characters_before(line, start)) + 1;
   std::size_t end = start;
@@ -608,12 +611,13 @@ std::optional<Finding> data_left_out(const std::string& source_name, const Assem
               (label.empty() ? std::string("desta linha") : printed_text(label)) +
               " valem 0000 na memoria, como na placa";
   f.notes.push_back("a imagem leva so as linhas de codigo, na ordem do arquivo" +
-                    std::string(a.data_lines.size() == 1 ? "" : "; nenhuma das " +
-                                                                    std::to_string(a.data_lines.size()) +
-                                                                    " linhas DB entra nela"));
-  f.help.push_back(Help{"para levar uma tabela para a placa, escreva-a no codigo com WORD (WORD #10, uma palavra por "
-                        "linha), como mostra o guia",
-                        {}});
+                    std::string(a.data_lines.size() == 1 ? ""
+                                                         : "; nenhuma das " + std::to_string(a.data_lines.size()) +
+                                                               " linhas DB entra nela"));
+  f.help.push_back(
+      Help{"para levar uma tabela para a placa, escreva-a no codigo com WORD (WORD #10, uma palavra por "
+           "linha), como mostra o guia",
+           {}});
   f.echo = true;
   f.source_line = line;
   return f;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "sim_support.hpp"
-#include "tool/run.hpp"
 #include "tool/charset.hpp"
+#include "tool/run.hpp"
 
 namespace {
 
@@ -208,10 +208,12 @@ TEST_F(Run, EachStop) {
   const std::string into_table =
       "        .CODE\n        LDL R1, #5\n        OUT R1, #1\n        .ENDCODE\n"
       "        .DATA\nTABELA: DB #7, #8\n        .ENDDATA\n";
-  const std::string into_written = "        .CODE\n        LDL R1, #20H\n        LDL R2, #1\n        ST R2, R1\n"
-                                   "        JMP R1\n        HLT\n        .ENDCODE\n";
+  const std::string into_written =
+      "        .CODE\n        LDL R1, #20H\n        LDL R2, #1\n        ST R2, R1\n"
+      "        JMP R1\n        HLT\n        .ENDCODE\n";
   const std::string nops = "        .CODE\n        NOP\n        NOP\n        .ENDCODE\n";
-  const std::string out_of_image = "        .CODE\n        LDL R1, #90H\n        JMP R1\n        HLT\n        .ENDCODE\n";
+  const std::string out_of_image =
+      "        .CODE\n        LDL R1, #90H\n        JMP R1\n        HLT\n        .ENDCODE\n";
   struct Case {
     std::string name;
     std::string isa;
@@ -393,12 +395,12 @@ TEST_F(Run, ASourceThatDoesNotAssembleStopsBeforeTheRun) {
   const z7::tool::ToolRun json = run_source(source, {"--json"});
   EXPECT_EQ(json.status, 3);
   write_bytes("out.json", json.out);
-  const t7test::ProgramRun parsed =
-      t7test::run_program("python3", {"-c",
-                                      "import json, sys\n"
-                                      "d = json.loads(open(sys.argv[1]).read())\n"
-                                      "print(sorted(d), [e['code'] for e in d['erros']], [a['id'] for a in d['avisos']])",
-                                      "out.json"});
+  const t7test::ProgramRun parsed = t7test::run_program(
+      "python3", {"-c",
+                  "import json, sys\n"
+                  "d = json.loads(open(sys.argv[1]).read())\n"
+                  "print(sorted(d), [e['code'] for e in d['erros']], [a['id'] for a in d['avisos']])",
+                  "out.json"});
   if (parsed.status == -1 || parsed.err.find("No such file") != std::string::npos) GTEST_SKIP() << "no python3";
   EXPECT_EQ(parsed.status, 0) << parsed.err << json.out;
   EXPECT_EQ(parsed.out, "['avisos', 'erros', 'parou'] [112] ['valor-de-rotulo']\n");
@@ -550,8 +552,16 @@ TEST_F(Run, AFileOrADescriptionThatStopsItBeforeTheRun) {
     std::string first_error;  // its message, in --json
   };
   const std::vector<Case> cases = {
-      {{"z7.isa", "missing.asm"}, "missing.asm:1:1: erro [abertura]", "", "arquivo", "nao foi possivel abrir o arquivo"},
-      {{"missing.isa", "prog.asm"}, "missing.isa:1:1: erro [abertura]", "", "arquivo", "nao foi possivel abrir o arquivo"},
+      {{"z7.isa", "missing.asm"},
+       "missing.asm:1:1: erro [abertura]",
+       "",
+       "arquivo",
+       "nao foi possivel abrir o arquivo"},
+      {{"missing.isa", "prog.asm"},
+       "missing.isa:1:1: erro [abertura]",
+       "",
+       "arquivo",
+       "nao foi possivel abrir o arquivo"},
       {{"z7.isa", "bad.hex"},
        "",
        "bad.hex:1: erro: soma de verificacao errada: o registro traz 2C, e a soma pede 2B\n",

@@ -15,8 +15,8 @@
 #include "isa/description_scan.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "passes/code_template.hpp"
-#include "tool/check.hpp"
 #include "temp_dir.hpp"
+#include "tool/check.hpp"
 #include "tool_test.hpp"
 
 namespace z7::tool {
@@ -277,9 +277,10 @@ TEST(Check, EachTeachersMistakeIsNamedByItsCause) {
 class CheckedDescriptionRun : public z7test::TempDirTest {};
 
 TEST_F(CheckedDescriptionRun, TheSextOfTheWrongWidthRunsAsItSays) {
-  z7test::write_bytes("sext.isa", z7test::read_bytes(t7test::project_file("tests/tool/descricoes/sext-de-8-bits.isa"))
-                                      .value_or(""));
-  z7test::write_bytes("p.asm", "        .CODE\n        LDL  R1, #4\n        ADDI R1, #-1\n        HLT\n        .ENDCODE\n");
+  z7test::write_bytes(
+      "sext.isa", z7test::read_bytes(t7test::project_file("tests/tool/descricoes/sext-de-8-bits.isa")).value_or(""));
+  z7test::write_bytes("p.asm",
+                      "        .CODE\n        LDL  R1, #4\n        ADDI R1, #-1\n        HLT\n        .ENDCODE\n");
   const ToolRun r = run_tool({"run", "sext.isa", "p.asm"});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find(t7test::tool_lines("R0: 0000   R1: 0013")), std::string::npos) << r.out;
