@@ -842,6 +842,9 @@ TOOL_RUNS = [
     (["vectors", DESCRIPTION, "-o", "vet"], ["vet/vetores.txt", "vet/vetores-1.asm", "vet/vetores-erros.txt"]),
     (["lint", DESCRIPTION, SOURCE], []),
     (["lint", DESCRIPTION, SOURCE, "--json"], []),
+    # run writes as it goes: its outputs, and its trace in pieces.
+    (["run", DESCRIPTION, SOURCE], []),
+    (["run", DESCRIPTION, SOURCE, "--traco", "--json"], []),
 ]
 
 

@@ -249,6 +249,82 @@ TEST(Machine, ImageWordsAtTheirPositions) {
   EXPECT_EQ(m.pc(), 2);
 }
 
+// Loaded as the board holds its image, a run stops where PC leaves the words (the memory
+// past them is still read and written); loaded as words alone, it runs on.
+TEST(Machine, TheBoardHoldsNothingPastItsWords) {
+  // LDL R1, #80H; ST R1, R1 (M[0080] := 0080); JMP R1
+  const std::vector<std::uint16_t> words = {0x2180, 0x5111, 0xC101};
+  Machine board(t7test::bundled_isa());
+  board.load_image(words, {}, true);
+  EXPECT_EQ(board.run(100), Stop::ImageEnd);
+  EXPECT_EQ(board.pc(), 0x0080);
+  EXPECT_EQ(board.steps(), 3u);
+  EXPECT_EQ(board.memory(0x0080), 0x0080);
+  EXPECT_EQ(board.stop_detail().address, 0x0080);
+  EXPECT_STREQ(z7::sim::stop_name(Stop::ImageEnd), "fim-da-imagem");
+  // A step at the end of the words, falling through.
+  board.load_image({0x0000}, {}, true);
+  EXPECT_EQ(board.run(100), Stop::ImageEnd);
+  EXPECT_EQ(board.pc(), 0x0001);
+  Machine words_only(t7test::bundled_isa());
+  words_only.load_image(words);
+  EXPECT_EQ(words_only.run(100), Stop::Invalid);  // 0080 is only WORD's
+}
+
+// The words a run wrote, a word written with the value it had among them; the words a
+// step read; the outputs forgotten while the count of their steps goes on; the addresses
+// the history holds.
+TEST(Machine, WhatARunWroteReadAndOutput) {
+  Machine m(t7test::bundled_isa());
+  // LDL R1, #20H; LD R2, R1 (0000); ST R2, R1 (the same 0000); OUT R1, #1; OUT R1, #2; HLT
+  m.load_image({0x2120, 0x5210, 0x5121, 0xF101, 0xF102, 0x0FFF});
+  m.set_history(100);
+  EXPECT_EQ(m.run(2), Stop::StepLimit);
+  std::optional<z7::sim::StepReport> s = m.last_step();
+  ASSERT_TRUE(s.has_value());
+  ASSERT_EQ(s->reads.size(), 1u);
+  EXPECT_EQ(s->reads[0].address, 0x0020);
+  EXPECT_EQ(m.run(2), Stop::StepLimit);
+  m.forget_outputs();
+  EXPECT_TRUE(m.outputs().empty());
+  EXPECT_EQ(m.run(1), Stop::StepLimit);
+  s = m.last_step();
+  ASSERT_EQ(s->outputs.size(), 1u);
+  EXPECT_EQ(s->outputs[0].port, 2);
+  EXPECT_EQ(s->outputs[0].step, 5u);
+  EXPECT_EQ(m.recent_addresses(), (std::vector<std::uint16_t>{0, 1, 2, 3, 4}));
+  EXPECT_TRUE(m.changed_memory().empty());
+  const std::vector<z7::sim::MemoryChange> written = m.written_memory();
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].address, 0x0020);
+  EXPECT_EQ(written[0].before, written[0].after);
+  // Without the history the same run marks the same word.
+  m.set_history(0);
+  m.reset();
+  EXPECT_TRUE(m.written_memory().empty());
+  EXPECT_EQ(m.run(100), Stop::Halt);
+  EXPECT_EQ(m.written_memory().size(), 1u);
+  EXPECT_EQ(m.outputs().size(), 2u);
+}
+
+// A step that stops for input writes nothing: the word it wrote before the IN is not
+// among the words written, and its step is run again once the input is there.
+TEST(Machine, AStepThatStopsForInputWritesNothing) {
+  Machine m(
+      "$INST\nHLT - 0 0 0 1 1 0 F F F OP A B C OP A B C\nefeito: halt\n$ENDFLAGS\n"
+      "STIN - 0 0 0 1 1 1 0 0 0 OP A B C OP A B C\nefeito: M[20H] = 7; R[1] = IN[1]\n$ENDFLAGS\n$ENDINST\n");
+  ASSERT_FALSE(m.has_errors());
+  m.load_image({0x1000, 0x0FFF});
+  EXPECT_EQ(m.run(10), Stop::Input);
+  EXPECT_EQ(m.memory(0x20), 0);
+  EXPECT_TRUE(m.written_memory().empty());
+  m.set_input(1, {5});
+  EXPECT_EQ(m.run(10), Stop::Halt);
+  EXPECT_EQ(m.reg(1), 5);
+  ASSERT_EQ(m.written_memory().size(), 1u);
+  EXPECT_EQ(m.written_memory()[0].after, 7);
+}
+
 // A random program of the bundled set's words: mostly words of its instructions, some of
 // any value (WORD's, which stop the run).
 std::vector<std::uint16_t> random_program(std::mt19937& rng) {
