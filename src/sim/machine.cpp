@@ -168,6 +168,15 @@ void Machine::set_breakpoint(std::uint16_t address, bool on) {
   impl_->ops[address] = Op{};  // decoded again, with or without its breakpoint
 }
 
+void Machine::preset_memory(std::uint16_t address, std::uint16_t word) {
+  Impl& m = *impl_;
+  m.loaded[address] = word;
+  m.mem[address] = word;
+  m.ops[address] = Op{};  // decoded again, from the new word
+}
+
+void Machine::set_register(int i, std::uint16_t value) { impl_->r[static_cast<std::size_t>(i & 0xF)] = value; }
+
 void Machine::set_history(std::size_t steps) {
   impl_->history_limit = steps;
   impl_->history.clear();

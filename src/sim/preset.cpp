@@ -1,0 +1,58 @@
+// The words of a run's presets: the value rule shared by t7tool run's options and the
+// exercise files, and the labels of an assembly that memory presets are written from.
+// Reads the symbol list of an assembly; writes nothing.
+#include "sim/preset.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include "core/numbers.hpp"
+
+namespace z7::sim {
+
+std::optional<std::uint16_t> parse_word(std::string_view text) {
+  if (text.size() >= 2 && (text.back() == 'H' || text.back() == 'h')) {
+    std::uint32_t v = 0;
+    for (char c : text.substr(0, text.size() - 1)) {
+      const int d = hex_digit_value(c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c);
+      if (d < 0) return std::nullopt;
+      v = v * 16 + static_cast<std::uint32_t>(d);
+      if (v > 0xFFFF) return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(v);
+  }
+  std::int64_t v = 0;
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, v);
+  if (ec != std::errc() || p != end || text.empty() || text[0] == '+' || v < -32768 || v > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(v & 0xFFFF);
+}
+
+bool names_address(std::string_view target) { return !target.empty() && target[0] >= '0' && target[0] <= '9'; }
+
+ProgramLabels::ProgramLabels(const Assembly& assembly) {
+  for (const Symbol& s : assembly.symbol_list) {
+    if (s.name.view().empty() || !is_hex_text(s.address.view()) || s.address.view().empty()) continue;
+    const auto address = static_cast<std::uint16_t>(hex_value(s.address.view()));
+    if (by_name_.emplace(std::string(s.name.view()), address).second) by_address_.emplace_back(address, s.name.view());
+  }
+  std::stable_sort(by_address_.begin(), by_address_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::optional<std::uint16_t> ProgramLabels::address(std::string_view label) const {
+  std::string name(label);
+  uppercase_source(name);
+  const auto it = by_name_.find(name);
+  if (it == by_name_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string ProgramLabels::overrun(std::uint16_t address, std::size_t count) const {
+  const auto after = std::upper_bound(by_address_.begin(), by_address_.end(), address,
+                                      [](std::uint16_t a, const auto& entry) { return a < entry.first; });
+  if (after == by_address_.end() || after->first - std::size_t{address} >= count) return "";
+  return after->second;
+}
+
+}  // namespace z7::sim
