@@ -209,7 +209,7 @@ std::string loop_lines(sim::Machine& m) {
   return "o laco das linhas " + std::to_string(*lines.begin()) + " a " + std::to_string(*lines.rbegin());
 }
 
-std::string stop_reason(const sim::Machine& m, sim::Stop stop) {
+std::string stop_reason(const sim::Machine& m, sim::Stop stop, const sim::ProgramLabels& labels) {
   const sim::StopDetail& d = m.stop_detail();
   const std::string at = " em " + address_text(d.address) + line_of(m, d.address) + ", no passo " +
                          std::to_string(m.steps() + 1);
@@ -218,8 +218,12 @@ std::string stop_reason(const sim::Machine& m, sim::Stop stop) {
       return "IN sem entrada na porta " + std::to_string(d.port) + at;
     case sim::Stop::Invalid:
       if (m.source_line(d.address) == 0) {
+        const std::string data = labels.data_name(d.address);
+        if (!data.empty()) {
+          return "a execucao passou das instrucoes e chegou ao dado " + data + at + " (falta um HLT?)";
+        }
         return "a execucao chegou a palavra " + hex_text(d.word, 4) + at +
-               ", que o programa nao escreveu (passou da ultima instrucao?)";
+               ", fora do que o programa escreveu (passou da ultima instrucao?)";
       }
       return "a palavra " + hex_text(d.word, 4) + at + " nao e uma instrucao" +
              (d.instruction != nullptr ? " (e um dado, " + d.instruction->Nome + ")" : "");
@@ -335,7 +339,7 @@ TestResult run_test(const Exercise& exercise, const Test& test, sim::Machine& m,
       r.reason = "nao parou em " + std::to_string(limit) + " passos: " + loop_lines(m);
     } else {
       r.outcome = Outcome::WrongStop;
-      r.reason = stop_reason(m, stop);
+      r.reason = stop_reason(m, stop, p.labels);
     }
   } else if (std::string difference = first_difference(test, m, p); !difference.empty()) {
     r.outcome = Outcome::WrongAnswer;

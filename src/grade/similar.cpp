@@ -247,13 +247,15 @@ std::string similar_text(const std::vector<std::string>& names, const std::vecto
   for (std::size_t k = 0; k < pairs.size() && k < kListedPairs; ++k) {
     const SimilarPair& p = pairs[k];
     out += "\n  " + names[p.a] + " e " + names[p.b] + ": " + std::to_string(p.score) + "\n";
+    // The left column as wide as its widest line, in characters.
+    const auto characters = [](const std::string& t) { return tool::characters_before(t, t.size()); };
     std::size_t width = 0;
-    for (const SimilarLine& l : p.lines) width = std::max(width, l.text_a.size());
+    for (const SimilarLine& l : p.lines) width = std::max(width, characters(l.text_a));
     for (const SimilarLine& l : p.lines) {
       std::string left = std::to_string(l.line_a);
       left.insert(0, left.size() < 4 ? 4 - left.size() : 0, ' ');
       std::string text_a = l.text_a;
-      text_a.resize(width, ' ');
+      text_a.append(width - characters(l.text_a), ' ');
       std::string right = std::to_string(l.line_b);
       right.insert(0, right.size() < 4 ? 4 - right.size() : 0, ' ');
       out += "    " + left + ": " + text_a + "  | " + right + ": " + l.text_b + "\n";

@@ -32,10 +32,13 @@ bool names_address(std::string_view target) { return !target.empty() && target[0
 
 ProgramLabels::ProgramLabels(const Assembly& assembly) {
   for (const Symbol& s : assembly.symbol_list) {
-    if (s.name.view().empty() || !is_hex_text(s.address.view()) || s.address.view().empty()) continue;
+    if (!is_hex_text(s.address.view()) || s.address.view().empty()) continue;
     const auto address = static_cast<std::uint16_t>(hex_value(s.address.view()));
+    if (!s.value.view().empty()) data_.push_back(address);
+    if (s.name.view().empty()) continue;
     if (by_name_.emplace(std::string(s.name.view()), address).second) by_address_.emplace_back(address, s.name.view());
   }
+  std::sort(data_.begin(), data_.end());
   std::stable_sort(by_address_.begin(), by_address_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
 }
@@ -53,6 +56,16 @@ std::string ProgramLabels::overrun(std::uint16_t address, std::size_t count) con
                                       [](std::uint16_t a, const auto& entry) { return a < entry.first; });
   if (after == by_address_.end() || after->first - std::size_t{address} >= count) return "";
   return after->second;
+}
+
+std::string ProgramLabels::data_name(std::uint16_t address) const {
+  if (!std::binary_search(data_.begin(), data_.end(), address)) return "";
+  auto after = std::upper_bound(by_address_.begin(), by_address_.end(), address,
+                                [](std::uint16_t a, const auto& entry) { return a < entry.first; });
+  if (after == by_address_.begin()) return "";
+  --after;
+  const std::size_t offset = address - std::size_t{after->first};
+  return after->second + (offset == 0 ? "" : "+" + std::to_string(offset));
 }
 
 }  // namespace z7::sim

@@ -34,8 +34,12 @@ class ProgramLabels {
   // The first label after `address` whose word `count` words written from `address` reach,
   // or "" when they reach none: a preset that runs past the words declared there.
   std::string overrun(std::uint16_t address, std::size_t count) const;
+  // A word the program declared with DB, by the label at or before it ("N", "TABELA+2"),
+  // or "" for any other address.
+  std::string data_name(std::uint16_t address) const;
 
  private:
+  std::vector<std::uint16_t> data_;  // the DB words' addresses, in order
   std::unordered_map<std::string, std::uint16_t> by_name_;
   std::vector<std::pair<std::uint16_t, std::string>> by_address_;  // in address order
 };
