@@ -245,7 +245,8 @@ std::string first_difference(const Test& test, const sim::Machine& m, const Prog
     if (want.last_only) {
       if (got.empty()) return port + " nao recebeu nada; esperava " + word_text(want.words[0]) + " por ultimo";
       if (got.back().value != want.words[0]) {
-        return "a ultima palavra d" + port.substr(1) + " foi " + word_text(got.back().value) + ", no passo " +
+        return "a ultima palavra da porta " + std::to_string(want.port) + " foi " + word_text(got.back().value) +
+               ", no passo " +
                std::to_string(got.back().step) + "; esperava " + word_text(want.words[0]);
       }
       continue;
@@ -352,6 +353,28 @@ TestResult run_test(const Exercise& exercise, const Test& test, sim::Machine& m,
   return r;
 }
 
+// Why a text is no source the grader assembles, or "": larger than any program of the
+// 128-word image needs (so that a huge submission costs the class nothing), or not text,
+// a NUL byte in it, or an end-of-file byte (1AH) with more after it, where the assembler
+// would read a shorter program than the file holds.
+std::string not_a_source(std::string_view text) {
+  if (text.size() > kLargestSource) {
+    return "o fonte tem " + std::to_string(text.size()) + " bytes, mais que o limite de " +
+           std::to_string(kLargestSource) + " de um fonte corrigido";
+  }
+  std::int32_t line = 1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') ++line;
+    const bool trailing_end = c == '\x1A' && text.find_first_not_of("\r\n\x1A", i) == std::string_view::npos;
+    if ((c == '\0' || c == '\x1A') && !trailing_end) {
+      return "o fonte nao e texto: tem o byte " + hex_text(static_cast<unsigned char>(c), 2) + "H na linha " +
+             std::to_string(line) + " (um arquivo binario?)";
+    }
+  }
+  return "";
+}
+
 // Every test gets the outcome of the whole submission.
 void fail_whole(StudentResult& s, const Exercise& exercise, Outcome outcome, std::string problem) {
   s.whole = outcome;
@@ -383,6 +406,10 @@ StudentResult Grader::grade(const Submission& submission) {
   s.file = submission.file;
   if (!submission.source) {
     fail_whole(s, exercise_, Outcome::NotDelivered, submission.missing);
+    return s;
+  }
+  if (std::string problem = not_a_source(*submission.source); !problem.empty()) {
+    fail_whole(s, exercise_, Outcome::NotAssembled, std::move(problem));
     return s;
   }
   Assembly assembly;

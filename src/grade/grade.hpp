@@ -46,6 +46,9 @@ struct TestResult {
   std::int64_t points = 0;
 };
 
+// The largest source graded: a program of the image's 128 words is a few kilobytes.
+inline constexpr std::size_t kLargestSource = 1 << 20;
+
 // One student's work: a name and the source, if one was found.
 struct Submission {
   std::string name;
