@@ -40,6 +40,12 @@ constexpr const char* kUsage =
     "                                  aponta todos os erros do fonte e as armadilhas\n"
     "  run DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--imagem] [--traco] [--json]\n"
     "                                  executa o programa com o efeito de cada instrucao\n"
+    "  corrige EXERCICIO PASTA [-o SAIDA] [--formato texto|csv|json|gradescope] [--feedback PASTA]\n"
+    "          [--semelhantes] [--base FONTE] [--tarefas N]\n"
+    "                                  corrige as entregas de uma turma com os testes do exercicio;\n"
+    "                                  \"t7tool corrige --verifica EXERCICIO [SOLUCAO]\" confere um\n"
+    "                                  exercicio, \"t7tool corrige --enunciado EXERCICIO\" o escreve\n"
+    "                                  sem os testes ocultos\n"
     "\"t7tool COMANDO --help\" mostra a ajuda de um comando, \"t7tool --version\" a versao.\n"
     "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado.\n";
 
