@@ -38,7 +38,8 @@ constexpr const char* kUsage =
     "  lint DESCRICAO FONTE [--json] [--breve] [--uma-linha] [--cor QUANDO]\n"
     "       [--ignora AVISO[,AVISO...]]\n"
     "                                  aponta todos os erros do fonte e as armadilhas\n"
-    "  run DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--imagem] [--traco] [--json]\n"
+    "  run DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--memoria NOME=V[,V...]]\n"
+    "      [--registrador R=V] [--imagem] [--traco] [--json]\n"
     "                                  executa o programa com o efeito de cada instrucao\n"
     "  corrige EXERCICIO PASTA [-o SAIDA] [--formato texto|csv|json|gradescope] [--feedback PASTA]\n"
     "          [--semelhantes] [--base FONTE] [--tarefas N]\n"
@@ -147,7 +148,8 @@ constexpr const char* kLintHelp =
     "Saida: 0 sem erros (avisos podem haver), 1 com erros, 2 uso errado.\n";
 
 constexpr const char* kRunUsage =
-    "uso: t7tool run DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--imagem] [--traco] [--json]\n";
+    "uso: t7tool run DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--memoria NOME=V[,V...]] "
+    "[--registrador R=V] [--imagem] [--traco] [--json]\n";
 constexpr const char* kRunHelp =
     "Monta o fonte como o lint (sem gravar arquivo) e executa o programa desde o reset, com o\n"
     "que cada instrucao faz escrito nas linhas \"efeito:\" da descricao. Mostra cada saida\n"
@@ -156,6 +158,10 @@ constexpr const char* kRunHelp =
     "  --passos N          para depois de N instrucoes (padrao 1000000)\n"
     "  --entrada P:V,...   as palavras que IN le da porta P (0 a 15), em ordem; V em decimal\n"
     "                      (-32768 a 65535) ou em hexadecimal com H no fim (0FFFFH); uma vez por porta\n"
+    "  --memoria NOME=V,...  as palavras escritas antes de rodar a partir do rotulo NOME (ou de um\n"
+    "                      endereco, 0100H), por cima do que o programa declarou ali; um aviso\n"
+    "                      quando passam por cima de outro rotulo\n"
+    "  --registrador R=V   o valor de um registrador (R0 a R15) antes de rodar\n"
     "  --imagem            carrega so a imagem HEX de 128 palavras, como a placa, e nao os dados DB\n"
     "  --traco             uma linha por passo: passo, endereco, palavra, linha do fonte e o que mudou\n"
     "  --json              um objeto JSON\n"
@@ -218,6 +224,8 @@ constexpr Option kLintOptions[] = {
 };
 constexpr Option kRunOptions[] = {{.name = "--passos", .takes_value = true},
                                   {.name = "--entrada", .takes_value = true},
+                                  {.name = "--memoria", .takes_value = true},
+                                  {.name = "--registrador", .takes_value = true},
                                   {.name = "--imagem"},
                                   {.name = "--traco"},
                                   {.name = "--json"}};
