@@ -53,8 +53,8 @@ std::vector<std::string> output_names(const std::vector<std::string>& students, 
     for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     for (std::string_view device : kDevices) {
       const bool numbered = device == "COM" || device == "LPT";
-      if (upper == device || (numbered && upper.size() == 4 && upper.rfind(device, 0) == 0 && upper[3] >= '0' &&
-                              upper[3] <= '9')) {
+      if (upper == device ||
+          (numbered && upper.size() == 4 && upper.rfind(device, 0) == 0 && upper[3] >= '0' && upper[3] <= '9')) {
         safe.insert(0, "_");
       }
     }
@@ -109,13 +109,16 @@ std::optional<std::string> parse_options(const Args& args, Options& o) {
   if (o.verify && o.publish) return "--verifica e --enunciado nao vao juntos";
   const bool grading_options = o.feedback || o.base || o.similar || args.has("--formato") || args.has("--tarefas");
   if (o.verify) {
-    if (inputs < 1 || inputs > 2) return "--verifica pede o exercicio e, se quiser, a solucao: --verifica EXERCICIO [SOLUCAO]";
-    if (grading_options || o.output) return "--verifica so confere o exercicio: sem -o, --formato, --feedback, --semelhantes, --base ou --tarefas";
+    if (inputs < 1 || inputs > 2)
+      return "--verifica pede o exercicio e, se quiser, a solucao: --verifica EXERCICIO [SOLUCAO]";
+    if (grading_options || o.output)
+      return "--verifica so confere o exercicio: sem -o, --formato, --feedback, --semelhantes, --base ou --tarefas";
     return std::nullopt;
   }
   if (o.publish) {
     if (inputs != 1) return "--enunciado pede so o exercicio: --enunciado EXERCICIO [-o SAIDA]";
-    if (grading_options) return "--enunciado so escreve o exercicio: sem --formato, --feedback, --semelhantes, --base ou --tarefas";
+    if (grading_options)
+      return "--enunciado so escreve o exercicio: sem --formato, --feedback, --semelhantes, --base ou --tarefas";
     return std::nullopt;
   }
   if (inputs != 2) return "sao precisos o exercicio e a pasta das entregas (ou um fonte)";
@@ -145,6 +148,7 @@ struct Loaded {
 // Prints each problem as FILE:LINE: erro: text on `stream`.
 void print_problems(Run& run, TextOut& stream, const std::string& file, const std::vector<ExerciseProblem>& problems) {
   std::vector<tool::Finding> findings;
+  findings.reserve(problems.size());
   for (const ExerciseProblem& p : problems) findings.push_back(tool::Finding{p.line, tool::Severity::Error, p.text});
   run.findings(stream, file, findings);
 }
@@ -165,11 +169,12 @@ std::optional<Loaded> load_exercise(Run& run, TextOut& stream, const std::string
   l.description_name = (!d.empty() && d.front() == '/') || folder_of(name).empty() ? d : folder_of(name) + d;
   FileBytes description = run.read(l.description_name);
   if (!description.read()) {
-    print_problems(run, stream, name,
-                   {{l.exercise.description_line, "a descricao " + l.description_name +
-                                                      (description.status == ReadStatus::NotOpened
-                                                           ? " nao abre: escreva o caminho a partir da pasta do exercicio"
-                                                           : " nao pode ser lida")}});
+    print_problems(
+        run, stream, name,
+        {{l.exercise.description_line, "a descricao " + l.description_name +
+                                           (description.status == ReadStatus::NotOpened
+                                                ? " nao abre: escreva o caminho a partir da pasta do exercicio"
+                                                : " nao pode ser lida")}});
     return std::nullopt;
   }
   l.description = std::move(description.bytes);
@@ -178,8 +183,8 @@ std::optional<Loaded> load_exercise(Run& run, TextOut& stream, const std::string
   if (!errors.empty()) {
     for (const std::string& e : errors) stream << tool::printed_text(l.description_name + ":" + e) << "\n";
     print_problems(run, stream, name,
-                   {{l.exercise.description_line, "a descricao tem erros nas linhas de efeito: t7tool check " +
-                                                      l.description_name + " os mostra"}});
+                   {{l.exercise.description_line,
+                     "a descricao tem erros nas linhas de efeito: t7tool check " + l.description_name + " os mostra"}});
     return std::nullopt;
   }
   if (check_names) {
@@ -236,10 +241,9 @@ std::optional<Found> find_submissions(Run& run, const Exercise& exercise, const 
     run.err << folder << ": erro: a pasta das entregas nao pode ser lida\n";
     return std::nullopt;
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const fs::directory_entry& a, const fs::directory_entry& b) {
-              return a.path().filename().string() < b.path().filename().string();
-            });
+  std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+    return a.path().filename().string() < b.path().filename().string();
+  });
   for (const fs::directory_entry& e : entries) {
     const std::string name = e.path().filename().string();
     if (name.empty() || name.front() == '.') continue;
@@ -281,7 +285,8 @@ ClassResult grade_in_parallel(const Loaded& l, const std::vector<Submission>& su
   auto work = [&]() {
     try {
       Grader grader(l.exercise, l.description_name, l.description);
-      for (std::size_t i = next++; i < submissions.size(); i = next++) result.students[i] = grader.grade(submissions[i]);
+      for (std::size_t i = next++; i < submissions.size(); i = next++)
+        result.students[i] = grader.grade(submissions[i]);
     } catch (...) {
       const std::lock_guard<std::mutex> hold(failure_lock);
       if (!failure) failure = std::current_exception();
@@ -312,6 +317,7 @@ int write_each(Run& run, const std::string& folder, const std::vector<StudentRes
                std::string_view extension, const std::function<std::string(const StudentResult&)>& text_of) {
   if (!make_folder(run, folder)) return 1;
   std::vector<std::string> names;
+  names.reserve(students.size());
   for (const StudentResult& s : students) names.push_back(s.name);
   const std::vector<std::string> files = output_names(names, extension);
   int status = 0;
@@ -343,8 +349,8 @@ int verify(Run& run, const Args& args) {
   std::vector<ExerciseProblem> problems;
   for (std::size_t i = 0; i < e.tests.size(); ++i) {
     if (r.tests[i].outcome == Outcome::Passed) continue;
-    problems.push_back({e.tests[i].line, "a solucao " + file + " nao passa no teste \"" + e.tests[i].name + "\": " +
-                                             outcome_name(r.tests[i].outcome) + ": " + r.tests[i].reason});
+    problems.push_back({e.tests[i].line, "a solucao " + file + " nao passa no teste \"" + e.tests[i].name +
+                                             "\": " + outcome_name(r.tests[i].outcome) + ": " + r.tests[i].reason});
   }
   if (!problems.empty()) {
     print_problems(run, run.out, name, problems);
@@ -384,7 +390,8 @@ int run_corrige(Run& run, const Args& args) {
   std::optional<Found> found = find_submissions(run, l->exercise, folder);
   if (!found) return 1;
   const bool to_folder = o.format == ReportFormat::Gradescope && !found->single;
-  if (to_folder && !o.output) return run.usage("--formato gradescope de uma pasta grava um NOME.json por aluno: de -o PASTA");
+  if (to_folder && !o.output)
+    return run.usage("--formato gradescope de uma pasta grava um NOME.json por aluno: de -o PASTA");
   const bool pairs_apart = o.similar && (o.format == ReportFormat::Csv || o.format == ReportFormat::Gradescope);
   if (pairs_apart && !o.output) {
     return run.usage("--semelhantes com --formato csv ou gradescope vai para a saida padrao: de -o para o relatorio");
@@ -434,9 +441,8 @@ int run_corrige(Run& run, const Args& args) {
   }
   if (pairs_apart) run.out << similar_text(names, pairs);
   if (o.feedback) {
-    const int written = write_each(run, *o.feedback, result.students, ".txt", [&](const StudentResult& s) {
-      return feedback_text(l->exercise, l->title, s);
-    });
+    const int written = write_each(run, *o.feedback, result.students, ".txt",
+                                   [&](const StudentResult& s) { return feedback_text(l->exercise, l->title, s); });
     status = std::max(status, written);
   }
   return status;

@@ -153,7 +153,8 @@ class Parser {
     if (sim::names_address(text)) {
       std::optional<std::uint16_t> a = sim::parse_word(text);
       if (!a) {
-        problem(quoted(text) + " nao e um endereco: escreva um rotulo do programa (TABELA) ou um endereco em "
+        problem(quoted(text) +
+                " nao e um endereco: escreva um rotulo do programa (TABELA) ou um endereco em "
                 "decimal ou em hexadecimal com H no fim (0100H)");
         return std::nullopt;
       }
@@ -187,8 +188,8 @@ class Parser {
   std::optional<std::uint64_t> steps(std::string_view value) {
     std::optional<std::int64_t> n = count_value(value, static_cast<std::int64_t>(kMaxSteps));
     if (n && *n > 0) return static_cast<std::uint64_t>(*n);
-    problem(quoted(value) + " nao e um limite de passos: escreva um numero de 1 a " + std::to_string(kMaxSteps) +
-            ", " + write_as());
+    problem(quoted(value) + " nao e um limite de passos: escreva um numero de 1 a " + std::to_string(kMaxSteps) + ", " +
+            write_as());
     return std::nullopt;
   }
 };
@@ -302,8 +303,8 @@ void read_test(Parser& p, std::string_view value) {
 void read_points(Parser& p, std::string_view value) {
   std::optional<std::int64_t> n = count_value(value, kMaxPoints);
   if (!n) {
-    return p.problem(quoted(value) + " nao sao pontos: escreva um numero inteiro de 0 a " +
-                     std::to_string(kMaxPoints) + ", " + p.write_as());
+    return p.problem(quoted(value) + " nao sao pontos: escreva um numero inteiro de 0 a " + std::to_string(kMaxPoints) +
+                     ", " + p.write_as());
   }
   p.test()->points = *n;
 }
@@ -418,13 +419,15 @@ std::string unknown_keyword(std::string_view name) {
   const std::vector<std::string> names = near.nearest(name, 1);
   std::string text = "palavra-chave desconhecida " + quoted(name);
   if (!names.empty()) return text + ": talvez " + names[0] + " (" + std::string(find_keyword(names[0])->example) + ")";
-  return text + ": as do exercicio sao exercicio, descricao, passos, fonte e regra; as de um teste, teste, pontos, "
-                "oculto, visivel, fim, passos, memoria, registrador, entrada, espera-saida, espera-ultima, "
-                "espera-memoria e espera-registrador (docs/corrigir.md)";
+  return text +
+         ": as do exercicio sao exercicio, descricao, passos, fonte e regra; as de um teste, teste, pontos, "
+         "oculto, visivel, fim, passos, memoria, registrador, entrada, espera-saida, espera-ultima, "
+         "espera-memoria e espera-registrador (docs/corrigir.md)";
 }
 
 void read_line(Parser& p, std::string_view text) {
-  if (const std::size_t semicolon = text.find(';'); semicolon != std::string_view::npos) text = text.substr(0, semicolon);
+  if (const std::size_t semicolon = text.find(';'); semicolon != std::string_view::npos)
+    text = text.substr(0, semicolon);
   text = trimmed(text);
   if (text.empty()) return;
   const std::size_t colon = text.find(':');
@@ -440,7 +443,8 @@ void read_line(Parser& p, std::string_view text) {
   if (k->scope == Scope::Test && !p.in_test()) {
     return p.problem(std::string(k->name) + " e de um teste: escreva antes dela uma linha \"teste: NOME\"");
   }
-  if (k->takes_value && value.empty()) return p.problem("falta o valor de " + std::string(k->name) + ": " + p.write_as());
+  if (k->takes_value && value.empty())
+    return p.problem("falta o valor de " + std::string(k->name) + ": " + p.write_as());
   if (!k->takes_value && colon != std::string_view::npos) {
     return p.problem(std::string(k->name) + " nao leva valor: escreva so \"" + std::string(k->name) + "\"");
   }
@@ -459,8 +463,9 @@ void check_whole(Parser& p) {
         "\"descricao: z7.isa\", ao lado do exercicio), antes do primeiro teste");
   }
   if (e.tests.empty()) {
-    p.problem("o exercicio nao tem testes: escreva ao menos um, \"teste: NOME\" e abaixo dele o que confere "
-              "(espera-saida: 1 = 10)");
+    p.problem(
+        "o exercicio nao tem testes: escreva ao menos um, \"teste: NOME\" e abaixo dele o que confere "
+        "(espera-saida: 1 = 10)");
   }
   std::stable_sort(p.result.problems.begin(), p.result.problems.end(),
                    [](const ExerciseProblem& a, const ExerciseProblem& b) { return a.line < b.line; });
@@ -487,7 +492,8 @@ std::string published_exercise(std::string_view text, const Exercise& exercise) 
   std::vector<std::pair<std::int32_t, std::int32_t>> hidden;
   for (std::size_t i = 0; i < exercise.tests.size(); ++i) {
     if (!exercise.tests[i].hidden) continue;
-    const std::int32_t end = i + 1 < exercise.tests.size() ? exercise.tests[i + 1].block_start : std::numeric_limits<std::int32_t>::max();
+    const std::int32_t end =
+        i + 1 < exercise.tests.size() ? exercise.tests[i + 1].block_start : std::numeric_limits<std::int32_t>::max();
     hidden.emplace_back(exercise.tests[i].block_start, end);
   }
   std::string out;

@@ -66,10 +66,10 @@ struct Test {
 
 // A rule of the whole exercise, checked on the source.
 enum class RuleKind : std::uint8_t {
-  Uses,        // usa MNEMONICO: the instruction appears in the code
-  Avoids,      // nao-usa MNEMONICO: it does not
-  FitsImage,   // cabe-na-imagem: every code word within the 128 words of the image
-  MostWords,   // no-maximo N palavras: at most N code words
+  Uses,       // usa MNEMONICO: the instruction appears in the code
+  Avoids,     // nao-usa MNEMONICO: it does not
+  FitsImage,  // cabe-na-imagem: every code word within the 128 words of the image
+  MostWords,  // no-maximo N palavras: at most N code words
 };
 
 struct Rule {
@@ -84,11 +84,11 @@ inline constexpr std::uint64_t kDefaultSteps = 100000;
 inline constexpr std::uint64_t kMaxSteps = 1000000000;
 
 struct Exercise {
-  std::string title;            // exercicio: ..., or empty
-  std::string description;      // the description's file, as written (relative to the exercise's folder)
+  std::string title;        // exercicio: ..., or empty
+  std::string description;  // the description's file, as written (relative to the exercise's folder)
   std::int32_t description_line = 0;
   std::uint64_t steps = kDefaultSteps;
-  std::string source;           // fonte: the file a submission folder's source is, or empty
+  std::string source;  // fonte: the file a submission folder's source is, or empty
   std::vector<Rule> rules;
   std::vector<Test> tests;
 

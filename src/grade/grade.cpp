@@ -12,6 +12,7 @@
 #include "output/writers.hpp"
 #include "sim/preset.hpp"
 #include "tool/assemble_text.hpp"
+#include "tool/findings.hpp"
 #include "tool/lint.hpp"
 
 namespace z7::grade {
@@ -211,11 +212,10 @@ std::string loop_lines(sim::Machine& m) {
 
 std::string stop_reason(const sim::Machine& m, sim::Stop stop, const sim::ProgramLabels& labels) {
   const sim::StopDetail& d = m.stop_detail();
-  const std::string at = " em " + address_text(d.address) + line_of(m, d.address) + ", no passo " +
-                         std::to_string(m.steps() + 1);
+  const std::string at =
+      " em " + address_text(d.address) + line_of(m, d.address) + ", no passo " + std::to_string(m.steps() + 1);
   switch (stop) {
-    case sim::Stop::Input:
-      return "IN sem entrada na porta " + std::to_string(d.port) + at;
+    case sim::Stop::Input: return "IN sem entrada na porta " + std::to_string(d.port) + at;
     case sim::Stop::Invalid:
       if (m.source_line(d.address) == 0) {
         const std::string data = labels.data_name(d.address);
@@ -246,24 +246,23 @@ std::string first_difference(const Test& test, const sim::Machine& m, const Prog
       if (got.empty()) return port + " nao recebeu nada; esperava " + word_text(want.words[0]) + " por ultimo";
       if (got.back().value != want.words[0]) {
         return "a ultima palavra da porta " + std::to_string(want.port) + " foi " + word_text(got.back().value) +
-               ", no passo " +
-               std::to_string(got.back().step) + "; esperava " + word_text(want.words[0]);
+               ", no passo " + std::to_string(got.back().step) + "; esperava " + word_text(want.words[0]);
       }
       continue;
     }
     for (std::size_t i = 0; i < want.words.size() || i < got.size(); ++i) {
       const std::string nth = " (a " + std::to_string(i + 1) + "a palavra)";
       if (i >= got.size()) {
-        return port + " recebeu " + std::to_string(got.size()) + " de " + std::to_string(want.words.size()) +
-               " palavras; faltou " + word_text(want.words[i]) + nth;
+        return tool::joined({port, " recebeu ", std::to_string(got.size()), " de ", std::to_string(want.words.size()),
+                             " palavras; faltou ", word_text(want.words[i]), nth});
       }
       if (i >= want.words.size()) {
-        return port + " recebeu uma palavra a mais, " + word_text(got[i].value) + " no passo " +
-               std::to_string(got[i].step) + nth + "; esperava so " + std::to_string(want.words.size());
+        return tool::joined({port, " recebeu uma palavra a mais, ", word_text(got[i].value), " no passo ",
+                             std::to_string(got[i].step), nth, "; esperava so ", std::to_string(want.words.size())});
       }
       if (got[i].value != want.words[i]) {
-        return port + " recebeu " + word_text(got[i].value) + " no passo " + std::to_string(got[i].step) + nth +
-               "; esperava " + word_text(want.words[i]);
+        return tool::joined({port, " recebeu ", word_text(got[i].value), " no passo ", std::to_string(got[i].step), nth,
+                             "; esperava ", word_text(want.words[i])});
       }
     }
   }

@@ -23,7 +23,16 @@ namespace z7::grade {
 // not stop within the step limit (NoStop), it stopped elsewhere than it should (WrongStop:
 // a word no instruction decodes, IN without input, an instruction with no effect stated),
 // or the source breaks a rule of the exercise (Rule).
-enum class Outcome : std::uint8_t { Passed, NotDelivered, NotAssembled, Contract, WrongAnswer, NoStop, WrongStop, Rule };
+enum class Outcome : std::uint8_t {
+  Passed,
+  NotDelivered,
+  NotAssembled,
+  Contract,
+  WrongAnswer,
+  NoStop,
+  WrongStop,
+  Rule
+};
 
 // "passou", "nao-entregue", "nao-monta", "contrato", "resposta-errada", "nao-parou",
 // "parou-errado", "regra".

@@ -64,9 +64,9 @@ std::string csv_field(std::string_view text) {
 }
 
 std::string text_report(const Exercise& exercise, std::string_view title, const ClassResult& result) {
-  std::string out = "exercicio: " + std::string(title) + " (" +
-                    std::to_string(exercise.tests.size()) + " testes, " + std::to_string(exercise.max_points()) +
-                    " pontos), " + std::to_string(result.students.size()) + " entregas\n";
+  std::string out = "exercicio: " + std::string(title) + " (" + std::to_string(exercise.tests.size()) + " testes, " +
+                    std::to_string(exercise.max_points()) + " pontos), " + std::to_string(result.students.size()) +
+                    " entregas\n";
   std::size_t width = 0;
   for (const Test& t : exercise.tests) width = std::max(width, t.name.size());
   for (const StudentResult& s : result.students) {
@@ -93,16 +93,19 @@ std::string text_report(const Exercise& exercise, std::string_view title, const 
   for (std::size_t i = 0; i < exercise.tests.size(); ++i) {
     std::string name = exercise.tests[i].name;
     name.resize(std::max(name.size(), width), ' ');
-    out += "  " + name + "  " + points_of(static_cast<std::int64_t>(passed[i]), static_cast<std::int64_t>(result.students.size())) + "\n";
+    out += "  " + name + "  " +
+           points_of(static_cast<std::int64_t>(passed[i]), static_cast<std::int64_t>(result.students.size())) + "\n";
   }
   std::size_t full = 0;
   for (const StudentResult& s : result.students) full += s.points == exercise.max_points() ? 1 : 0;
-  out += "com todos os pontos: " + points_of(static_cast<std::int64_t>(full), static_cast<std::int64_t>(result.students.size())) + "\n";
+  out += "com todos os pontos: " +
+         points_of(static_cast<std::int64_t>(full), static_cast<std::int64_t>(result.students.size())) + "\n";
   return out;
 }
 
 std::string csv_report(const Exercise& exercise, const ClassResult& result) {
-  std::string out = csv_field("aluno") + "," + csv_field("arquivo") + "," + csv_field("pontos") + "," + csv_field("maximo");
+  std::string out =
+      csv_field("aluno") + "," + csv_field("arquivo") + "," + csv_field("pontos") + "," + csv_field("maximo");
   for (const Test& t : exercise.tests) {
     out += "," + csv_field(t.name + ": pontos") + "," + csv_field(t.name + ": resultado") + "," +
            csv_field(t.name + ": motivo");
@@ -160,8 +163,8 @@ std::string gradescope_result(const Exercise& exercise, const StudentResult& stu
              findings_text(student, "");
   }
   std::string out = "{\"score\": " + std::to_string(student.points) +
-                    ", \"max_score\": " + std::to_string(exercise.max_points()) + ", \"output\": " +
-                    json_string(output) + ", \"tests\": [";
+                    ", \"max_score\": " + std::to_string(exercise.max_points()) +
+                    ", \"output\": " + json_string(output) + ", \"tests\": [";
   for (std::size_t i = 0; i < exercise.tests.size() && i < student.tests.size(); ++i) {
     const Test& t = exercise.tests[i];
     const TestResult& r = student.tests[i];
@@ -180,17 +183,12 @@ std::string feedback_text(const Exercise& exercise, std::string_view title, cons
                     (student.file.empty() ? "" : " (" + student.file + ")") + "\n";
   out += "Pontos: " + points_of(student.points, exercise.max_points()) + "\n\n";
   switch (student.whole) {
-    case Outcome::NotDelivered:
-      out += "Nenhum teste rodou: " + student.problem + ".\n";
-      return out;
+    case Outcome::NotDelivered: out += "Nenhum teste rodou: " + student.problem + ".\n"; return out;
     case Outcome::NotAssembled:
       out += "Nenhum teste rodou: o fonte nao monta. Os primeiros erros, com o que escrever no lugar:\n" +
-             findings_text(student, "  ") +
-             "(t7tool lint DESCRICAO FONTE mostra todos os erros e avisos.)\n";
+             findings_text(student, "  ") + "(t7tool lint DESCRICAO FONTE mostra todos os erros e avisos.)\n";
       return out;
-    case Outcome::Rule:
-      out += "Nenhum teste rodou: " + printed_text(student.problem) + ".\n";
-      return out;
+    case Outcome::Rule: out += "Nenhum teste rodou: " + printed_text(student.problem) + ".\n"; return out;
     default: break;
   }
   for (std::size_t i = 0; i < exercise.tests.size() && i < student.tests.size(); ++i) {
@@ -207,8 +205,9 @@ std::string feedback_text(const Exercise& exercise, std::string_view title, cons
   }
   for (const Test& t : exercise.tests) {
     if (!t.hidden) continue;
-    out += "\nUm teste oculto diz so se passou e, se falhou, de que tipo foi a falha: os dados dele nao sao "
-           "mostrados.\n";
+    out +=
+        "\nUm teste oculto diz so se passou e, se falhou, de que tipo foi a falha: os dados dele nao sao "
+        "mostrados.\n";
     break;
   }
   return out;

@@ -13,6 +13,7 @@
 #include "core/text.hpp"
 #include "passes/passes.hpp"
 #include "tool/charset.hpp"
+#include "tool/findings.hpp"
 #include "tool/json.hpp"
 
 namespace z7::grade {
@@ -57,9 +58,9 @@ std::string shown(std::string_view line) {
 // lines as shown.
 struct Document {
   std::vector<NormalLine> lines;
-  std::vector<std::uint64_t> grams;                // gram i: lines i .. i + kLinesPerGram - 1
+  std::vector<std::uint64_t> grams;                           // gram i: lines i .. i + kLinesPerGram - 1
   std::vector<std::pair<std::uint64_t, std::size_t>> prints;  // fingerprint, its first gram
-  std::vector<std::string> source;                 // the source's lines as shown, from line 1
+  std::vector<std::string> source;                            // the source's lines as shown, from line 1
 };
 
 std::vector<std::uint64_t> grams_of(const std::vector<NormalLine>& lines) {
@@ -73,6 +74,7 @@ std::vector<std::uint64_t> grams_of(const std::vector<NormalLine>& lines) {
     return grams;
   }
   std::vector<std::uint64_t> hashes;
+  hashes.reserve(lines.size());
   for (const NormalLine& l : lines) hashes.push_back(text_hash(l.text));
   for (std::size_t i = 0; i + kLinesPerGram <= hashes.size(); ++i) {
     std::uint64_t h = 0;
@@ -131,7 +133,7 @@ std::vector<SimilarLine> matching_lines(const Document& a, const Document& b,
     if (out.size() == kShownLines) break;
     const auto text = [](const Document& d, std::int32_t n) {
       return n >= 1 && static_cast<std::size_t>(n) <= d.source.size() ? shown(d.source[static_cast<std::size_t>(n - 1)])
-                                                                       : std::string();
+                                                                      : std::string();
     };
     out.push_back(SimilarLine{la, lb, text(a, la), text(b, lb)});
   }
@@ -230,7 +232,8 @@ std::vector<SimilarPair> similar_pairs(const InstrList& instructions, const std:
     for (const auto& [print, gram] : a.prints) {
       const auto it = in_b.find(print);
       const auto h = holders.find(print);
-      if (it != in_b.end() && h != holders.end() && h->second.size() <= kCommonHolders) grams.emplace_back(gram, it->second);
+      if (it != in_b.end() && h != holders.end() && h->second.size() <= kCommonHolders)
+        grams.emplace_back(gram, it->second);
     }
     p.lines = matching_lines(a, b, grams);
   }
@@ -258,7 +261,7 @@ std::string similar_text(const std::vector<std::string>& names, const std::vecto
       text_a.append(width - characters(l.text_a), ' ');
       std::string right = std::to_string(l.line_b);
       right.insert(0, right.size() < 4 ? 4 - right.size() : 0, ' ');
-      out += "    " + left + ": " + text_a + "  | " + right + ": " + l.text_b + "\n";
+      out += tool::joined({"    ", left, ": ", text_a, "  | ", right, ": ", l.text_b, "\n"});
     }
   }
   if (pairs.size() > kListedPairs) {

@@ -51,8 +51,8 @@ struct NormalLine {
 };
 std::vector<NormalLine> normal_lines(std::string_view source, const InstrList& instructions);
 
-// The pairs that score kListedScore or more, highest first (then by a, then b). An empty source (a submission without one) matches nothing; `base` is the
-// code every student was given ("" for none).
+// The pairs that score kListedScore or more, highest first (then by a, then b). An empty source (a submission without
+// one) matches nothing; `base` is the code every student was given ("" for none).
 std::vector<SimilarPair> similar_pairs(const InstrList& instructions, const std::vector<std::string_view>& sources,
                                        std::string_view base);
 

@@ -43,7 +43,8 @@ struct RunOptions {
 std::optional<std::string> memory_option(std::string_view value, RunOptions& o) {
   const std::size_t eq = value.find('=');
   const std::string_view target = value.substr(0, eq);
-  const std::string usage = "--memoria " + std::string(value) + ": escreva NOME=V[,V...], NOME um rotulo ou um endereco";
+  const std::string usage =
+      "--memoria " + std::string(value) + ": escreva NOME=V[,V...], NOME um rotulo ou um endereco";
   if (eq == std::string_view::npos || target.empty()) return usage;
   if (sim::names_address(target) && !sim::parse_word(target)) return usage + " (0100H)";
   std::vector<std::uint16_t> words;
@@ -420,7 +421,7 @@ int run_run(Run& run, const Args& args) {
   const sim::ProgramLabels labels(assembly);
   for (const auto& [target, words] : o.memory) {
     std::optional<std::uint16_t> base = sim::names_address(target) ? sim::parse_word(target) : labels.address(target);
-    if (!base) return run.usage("--memoria " + target + ": o programa nao tem o rotulo " + target);
+    if (!base) return run.usage(joined({"--memoria ", target, ": o programa nao tem o rotulo ", target}));
     if (std::string into = sim::names_address(target) ? "" : labels.overrun(*base, words.size()); !into.empty()) {
       (o.json ? err : out) << source_name << ": aviso: --memoria " << target << ": as " << std::to_string(words.size())
                            << " palavras passam por cima de " << into << " (o programa declarou menos palavras em "

@@ -99,21 +99,21 @@ TEST_F(CorrigeFiles, AHiddenTestsFeedbackHoldsNoneOfItsData) {
     SCOPED_TRACE(file);
     const std::string text = read(file);
     EXPECT_NE(text.find("resposta-errada"), std::string::npos) << text;
-    for (const std::string secret : {"12345", "3039", "BEEF", "48879", "CAFE", "51966", "13570", "23456", "5BA0",
-                                     "segredo", "R9"}) {
+    for (const std::string secret :
+         {"12345", "3039", "BEEF", "48879", "CAFE", "51966", "13570", "23456", "5BA0", "segredo", "R9"}) {
       EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
     }
   }
 }
 
 TEST(Corrige, FileNamesOfStudentsStayInTheOutputFolder) {
-  const std::vector<std::string> students = {
-      "ana", "../x", "/etc/passwd", "a\\b", ".oculto", "..", "", "a\x01\x1b[31mb", "CON", "com1.txt", "Ana",
-      "joao silva", "Jos\xc3\xa9", "fim. ", std::string(300, 'x')};
+  const std::vector<std::string> students = {"ana", "../x",       "/etc/passwd",    "a\\b",  ".oculto",
+                                             "..",  "",           "a\x01\x1b[31mb", "CON",   "com1.txt",
+                                             "Ana", "joao silva", "Jos\xc3\xa9",    "fim. ", std::string(300, 'x')};
   const std::vector<std::string> expected = {
-      "ana.txt",         "_.._x.txt",  "_etc_passwd.txt", "a_b.txt",    "_.oculto.txt",
-      "_._.txt",         "_.txt",      "a___31mb.txt",    "_CON.txt",   "_com1.txt.txt",
-      "Ana-2.txt",       "joao silva.txt", "Jos\xc3\xa9.txt", "fim._.txt", std::string(100, 'x') + ".txt"};
+      "ana.txt",   "_.._x.txt",      "_etc_passwd.txt", "a_b.txt",   "_.oculto.txt",
+      "_._.txt",   "_.txt",          "a___31mb.txt",    "_CON.txt",  "_com1.txt.txt",
+      "Ana-2.txt", "joao silva.txt", "Jos\xc3\xa9.txt", "fim._.txt", std::string(100, 'x') + ".txt"};
   EXPECT_EQ(z7::grade::output_names(students, ".txt"), expected);
 }
 
@@ -162,13 +162,14 @@ TEST_F(CorrigeFiles, ExitStatusAndTheOtherForms) {
   z7test::write_bytes("sol.asm", "        HLT\n");
   const z7::tool::ToolRun verify = corrige({"--verifica", "ex.exercicio", "sol.asm"});
   EXPECT_EQ(verify.status, 1);
-  EXPECT_EQ(verify.out,
-            t7test::tool_lines(
-                "ex.exercicio: 2 testes (1 oculto(s)), 2 pontos, 0 regras, descricao z7.isa\n"
-                "ex.exercicio:2: erro: a solucao sol.asm nao passa no teste \"aberto\": contrato: o teste poe palavras "
-                "em N, mas o programa nao tem esse rotulo\n"
-                "ex.exercicio:5: erro: a solucao sol.asm nao passa no teste \"segredo do professor\": contrato: o teste "
-                "poe palavras em N, mas o programa nao tem esse rotulo\n"));
+  EXPECT_EQ(
+      verify.out,
+      t7test::tool_lines(
+          "ex.exercicio: 2 testes (1 oculto(s)), 2 pontos, 0 regras, descricao z7.isa\n"
+          "ex.exercicio:2: erro: a solucao sol.asm nao passa no teste \"aberto\": contrato: o teste poe palavras "
+          "em N, mas o programa nao tem esse rotulo\n"
+          "ex.exercicio:5: erro: a solucao sol.asm nao passa no teste \"segredo do professor\": contrato: o teste "
+          "poe palavras em N, mas o programa nao tem esse rotulo\n"));
   const z7::tool::ToolRun published = corrige({"--enunciado", "ex.exercicio"});
   EXPECT_EQ(published.status, 0);
   EXPECT_EQ(published.out,

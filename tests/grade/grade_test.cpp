@@ -121,10 +121,11 @@ TEST(Grade, PresetsAndTheChecksOfTheEnd) {
 
 TEST(Grade, APresetThatRunsPastTheDeclaredWordsSaysSoWhenTheTestFails) {
   const z7::grade::Exercise e = exercise_of("teste: t\nmemoria: T = 1, 2\nespera-saida: 1 = 7\n");
-  const z7::grade::StudentResult r = grade(e,
-                                           "        .CODE\n        LDL R1, #U\n        LDH R1, #U\n        LD R2, R1\n"
-                                           "        OUT R2, #1\n        HLT\n        .ENDCODE\n        .DATA\nT: DB #0\n"
-                                           "U: DB #7\n        .ENDDATA\n");
+  const z7::grade::StudentResult r =
+      grade(e,
+            "        .CODE\n        LDL R1, #U\n        LDH R1, #U\n        LD R2, R1\n"
+            "        OUT R2, #1\n        HLT\n        .ENDCODE\n        .DATA\nT: DB #0\n"
+            "U: DB #7\n        .ENDDATA\n");
   EXPECT_EQ(r.tests.at(0).reason,
             "a porta 1 recebeu 0002 (2) no passo 4 (a 1a palavra); esperava 0007 (7); as 2 palavras dadas em T passam "
             "por cima de U (o programa declarou menos palavras ali)");
@@ -173,7 +174,7 @@ TEST(Grade, ALargeOrBinarySubmissionDoesNotAssemble) {
   const z7::grade::Exercise e = exercise_of("teste: t\nespera-saida: 1 = 1\n");
   const std::string line = "        NOP\n";
   std::string big;
-  while (big.size() < 10 * 1024 * 1024) big += line;
+  while (big.size() < std::size_t{10} << 20) big += line;
   std::string binary = "        .CODE\n        NOP\n";
   for (std::size_t i = 0; i < 4096; ++i) binary += static_cast<char>((i * 2654435761u) >> 13);
   struct Case {
@@ -206,7 +207,9 @@ TEST(Grade, ChoosesTheSourceOfAFolder) {
   const std::vector<Case> cases = {
       {&unnamed, {"a.asm"}, 0, ""},
       {&unnamed, {}, std::nullopt, "nenhum fonte .asm entregue"},
-      {&unnamed, {"a.asm", "b.asm"}, std::nullopt,
+      {&unnamed,
+       {"a.asm", "b.asm"},
+       std::nullopt,
        "2 fontes .asm e o exercicio nao diz qual corrigir (fonte: NOME.asm)"},
       {&named, {"rascunho.asm", "soma.ASM"}, 1, ""},
       {&named, {"a.asm", "b.asm"}, std::nullopt, "2 fontes .asm e nenhum e Soma.asm"},

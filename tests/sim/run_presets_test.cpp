@@ -46,7 +46,8 @@ TEST_F(RunPresets, UsageErrors) {
   const std::vector<Case> cases = {
       {{"--memoria", "NADA=1"}, "--memoria NADA: o programa nao tem o rotulo NADA"},
       {{"--memoria", "T"}, "--memoria T: escreva NOME=V[,V...], NOME um rotulo ou um endereco"},
-      {{"--memoria", "T=1,x"}, "--memoria T=1,x: \"x\" nao e uma palavra (decimal de -32768 a 65535, ou hexadecimal com H no fim)"},
+      {{"--memoria", "T=1,x"},
+       "--memoria T=1,x: \"x\" nao e uma palavra (decimal de -32768 a 65535, ou hexadecimal com H no fim)"},
       {{"--memoria", "0ZH=1"}, "--memoria 0ZH=1: escreva NOME=V[,V...], NOME um rotulo ou um endereco (0100H)"},
       {{"--registrador", "R16=1"}, "--registrador R16=1: escreva Rn=V, Rn de R0 a R15"},
       {{"--registrador", "R1"}, "--registrador R1: escreva Rn=V, Rn de R0 a R15"},
