@@ -34,25 +34,8 @@ std::uint64_t mixed(std::uint64_t h, std::uint64_t v) {
   return h;
 }
 
-// A source line as shown beside another: without its comment, its runs of blanks made one.
-std::string shown(std::string_view line) {
-  std::size_t end = line.size();
-  std::size_t pos = 0;
-  for (std::string_view t = next_token(line, pos); !t.empty(); t = next_token(line, pos)) {
-    if (t.front() == kCommentStart) {
-      end = static_cast<std::size_t>(t.data() - line.data());
-      break;
-    }
-  }
-  std::string out;
-  for (std::size_t i = 0; i < end; ++i) {
-    const bool blank = line[i] == ' ' || line[i] == '\t';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out += blank ? ' ' : line[i];
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return tool::printed_line(out);
-}
+// A source line as shown beside another: its code, as the tool prints it.
+std::string shown(std::string_view line) { return tool::printed_line(code_text(line)); }
 
 // A source as compared: its normal lines, the hash of every run of them, and the source
 // lines as shown.

@@ -39,6 +39,23 @@ struct RunOptions {
   bool json = false;
 };
 
+// The words of `list` ("V,V,..."), or the problem of `option VALUE` that one is not a word.
+std::optional<std::string> word_list(std::string_view option, std::string_view value, std::string_view list,
+                                     std::vector<std::uint16_t>& words) {
+  for (;;) {
+    const std::size_t comma = list.find(',');
+    const std::string_view item = list.substr(0, comma);
+    std::optional<std::uint16_t> w = sim::parse_word(item);
+    if (!w) {
+      return joined({option, " ", value, ": \"", item,
+                     "\" nao e uma palavra (decimal de -32768 a 65535, ou hexadecimal com H no fim)"});
+    }
+    words.push_back(*w);
+    if (comma == std::string_view::npos) return std::nullopt;
+    list = list.substr(comma + 1);
+  }
+}
+
 // "--memoria NOME=V[,V...]": the words from a label or an address on.
 std::optional<std::string> memory_option(std::string_view value, RunOptions& o) {
   const std::size_t eq = value.find('=');
@@ -48,19 +65,7 @@ std::optional<std::string> memory_option(std::string_view value, RunOptions& o) 
   if (eq == std::string_view::npos || target.empty()) return usage;
   if (sim::names_address(target) && !sim::parse_word(target)) return usage + " (0100H)";
   std::vector<std::uint16_t> words;
-  std::string_view rest = value.substr(eq + 1);
-  for (;;) {
-    const std::size_t comma = rest.find(',');
-    const std::string_view item = rest.substr(0, comma);
-    std::optional<std::uint16_t> w = sim::parse_word(item);
-    if (!w) {
-      return "--memoria " + std::string(value) + ": \"" + std::string(item) +
-             "\" nao e uma palavra (decimal de -32768 a 65535, ou hexadecimal com H no fim)";
-    }
-    words.push_back(*w);
-    if (comma == std::string_view::npos) break;
-    rest = rest.substr(comma + 1);
-  }
+  if (std::optional<std::string> problem = word_list("--memoria", value, value.substr(eq + 1), words)) return problem;
   o.memory.emplace_back(std::string(target), std::move(words));
   return std::nullopt;
 }
@@ -89,19 +94,8 @@ std::optional<std::string> input_option(std::string_view value, RunOptions& o) {
   if (o.inputs[static_cast<std::size_t>(port)])
     return "--entrada da porta " + std::to_string(port) + " dada duas vezes";
   std::vector<std::uint16_t> words;
-  std::string_view rest = value.substr(colon + 1);
-  for (;;) {
-    const std::size_t comma = rest.find(',');
-    const std::string_view item = rest.substr(0, comma);
-    std::optional<std::uint16_t> w = sim::parse_word(item);
-    if (!w) {
-      return "--entrada " + std::string(value) + ": \"" + std::string(item) +
-             "\" nao e uma palavra (decimal de -32768 a 65535, ou hexadecimal com H no fim)";
-    }
-    words.push_back(*w);
-    if (comma == std::string_view::npos) break;
-    rest = rest.substr(comma + 1);
-  }
+  if (std::optional<std::string> problem = word_list("--entrada", value, value.substr(colon + 1), words))
+    return problem;
   o.inputs[static_cast<std::size_t>(port)] = std::move(words);
   return std::nullopt;
 }
@@ -153,25 +147,7 @@ std::vector<std::string> source_lines(const std::string& source) {
 // A source line without its comment, its runs of blanks made one.
 std::string shown_line(const std::vector<std::string>& lines, std::int32_t number) {
   if (number < 1 || static_cast<std::size_t>(number) > lines.size()) return "";
-  const std::string& line = lines[static_cast<std::size_t>(number - 1)];
-  std::size_t pos = 0;
-  std::size_t end = line.size();
-  for (;;) {
-    std::string_view token = next_token(line, pos);
-    if (token.empty()) break;
-    if (token.front() == ';') {
-      end = static_cast<std::size_t>(token.data() - line.data());
-      break;
-    }
-  }
-  std::string out;
-  for (std::size_t i = 0; i < end; ++i) {
-    const bool blank = line[i] == ' ' || line[i] == '\t';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out += blank ? ' ' : line[i];
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
+  return code_text(lines[static_cast<std::size_t>(number - 1)]);
 }
 
 std::string where(const sim::Machine& m, std::uint16_t address) {
