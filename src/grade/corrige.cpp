@@ -11,14 +11,13 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include "grade/exercise.hpp"
 #include "grade/grade.hpp"
 #include "grade/report.hpp"
 #include "grade/similar.hpp"
+#include "grade/workers.hpp"
 #include "isa/load_instruction_set.hpp"
 #include "tool/charset.hpp"
 #include "tool/findings.hpp"
@@ -274,33 +273,28 @@ std::optional<Found> find_submissions(Run& run, const Exercise& exercise, const 
   return found;
 }
 
-// Grades every submission over `tasks` threads, each result in its submission's place.
+// Grades every submission over `tasks` threads, each with its Grader, each result in its
+// submission's place; a failure of one (memory) is thrown again here once all have stopped.
 ClassResult grade_in_parallel(const Loaded& l, const std::vector<Submission>& submissions, unsigned tasks) {
   ClassResult result;
   result.students.resize(submissions.size());
   const unsigned workers = std::max(1u, std::min<unsigned>(tasks, static_cast<unsigned>(submissions.size())));
   std::atomic<std::size_t> next{0};
-  std::exception_ptr failure;
-  std::mutex failure_lock;
-  auto work = [&]() {
+  std::vector<std::exception_ptr> failures(workers);
+  run_workers(workers, [&](unsigned k) {
     try {
       Grader grader(l.exercise, l.description_name, l.description);
-      for (std::size_t i = next++; i < submissions.size(); i = next++)
+      for (std::size_t i = next++; i < submissions.size(); i = next++) {
         result.students[i] = grader.grade(submissions[i]);
+      }
     } catch (...) {
-      const std::lock_guard<std::mutex> hold(failure_lock);
-      if (!failure) failure = std::current_exception();
+      failures[k] = std::current_exception();
       next = submissions.size();
     }
-  };
-  if (workers == 1) {
-    work();
-  } else {
-    std::vector<std::thread> threads;
-    for (unsigned k = 0; k < workers; ++k) threads.emplace_back(work);
-    for (std::thread& t : threads) t.join();
+  });
+  for (const std::exception_ptr& f : failures) {
+    if (f) std::rethrow_exception(f);
   }
-  if (failure) std::rethrow_exception(failure);
   return result;
 }
 
@@ -403,7 +397,7 @@ int run_corrige(Run& run, const Args& args) {
   }
   if (o.output && run.output_is_input(*o.output, exercise_name)) return 1;
 
-  const unsigned tasks = o.tasks != 0 ? o.tasks : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned tasks = o.tasks != 0 ? o.tasks : machine_cores();
   const ClassResult result = grade_in_parallel(*l, found->submissions, tasks);
 
   std::vector<SimilarPair> pairs;

@@ -444,6 +444,20 @@ ClassResult grade_class(const Exercise& exercise, const std::string& description
   return result;
 }
 
+TextGrading grade_texts(std::string_view exercise_text, const std::string& description_name,
+                        const std::string& description, const std::vector<Submission>& submissions) {
+  TextGrading g;
+  ExerciseParse parse = parse_exercise(exercise_text);
+  g.problems = std::move(parse.problems);
+  g.exercise = std::move(parse.exercise);
+  if (!g.problems.empty()) return g;
+  Grader grader(g.exercise, description_name, description);
+  g.description_errors = grader.description_errors();
+  if (!g.description_errors.empty()) return g;
+  for (const Submission& s : submissions) g.result.students.push_back(grader.grade(s));
+  return g;
+}
+
 std::vector<std::size_t> passed_counts(const Exercise& exercise, const ClassResult& result) {
   std::vector<std::size_t> counts(exercise.tests.size(), 0);
   for (const StudentResult& s : result.students) {

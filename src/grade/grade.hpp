@@ -114,6 +114,18 @@ class Grader {
 ClassResult grade_class(const Exercise& exercise, const std::string& description_name, const std::string& description,
                         const std::vector<Submission>& submissions);
 
+// The whole grading from texts, as the page calls it: the exercise's text parsed (its
+// problems, and nothing graded, when it has any), the description's effect lines checked
+// (their errors, and nothing graded), then every submission graded in order.
+struct TextGrading {
+  std::vector<ExerciseProblem> problems;
+  std::vector<std::string> description_errors;
+  Exercise exercise;
+  ClassResult result;
+};
+TextGrading grade_texts(std::string_view exercise_text, const std::string& description_name,
+                        const std::string& description, const std::vector<Submission>& submissions);
+
 // For each test, how many students passed it.
 std::vector<std::size_t> passed_counts(const Exercise& exercise, const ClassResult& result);
 

@@ -195,6 +195,24 @@ TEST(Grade, ALargeOrBinarySubmissionDoesNotAssemble) {
   EXPECT_EQ(grade(e, line + "\x1A").whole, Outcome::Passed);
 }
 
+TEST(Grade, TheEntryFromTexts) {
+  const std::string isa = t7test::bundled_isa();
+  const std::vector<z7::grade::Submission> class_of_two = {{"ana", "ana.asm", kEcho, ""},
+                                                           {"bia", "", std::nullopt, "nenhum fonte"}};
+  const z7::grade::TextGrading g =
+      z7::grade::grade_texts("descricao: z7.isa\nteste: t\nespera-saida: 1 = 9\n", "z7.isa", isa, class_of_two);
+  EXPECT_TRUE(g.problems.empty());
+  ASSERT_EQ(g.result.students.size(), 2u);
+  EXPECT_EQ(g.result.students[0].points, 1);
+  EXPECT_EQ(g.result.students[1].whole, Outcome::NotDelivered);
+  EXPECT_EQ(z7::grade::grade_texts("teste: t\n", "z7.isa", isa, class_of_two).problems.size(), 1u);
+  const z7::grade::TextGrading broken = z7::grade::grade_texts(
+      "descricao: x.isa\nteste: t\n", "x.isa",
+      "$INST\nHLT - 0 0 0 1 1  0 F F F  OP A B C  OP A B C\nefeito: hlt(\n$ENDFLAGS\n$ENDINST\n", class_of_two);
+  EXPECT_FALSE(broken.description_errors.empty());
+  EXPECT_TRUE(broken.result.students.empty());
+}
+
 TEST(Grade, ChoosesTheSourceOfAFolder) {
   z7::grade::Exercise named = exercise_of("fonte: Soma.asm\nteste: t\n");
   z7::grade::Exercise unnamed = exercise_of("teste: t\n");
