@@ -9,6 +9,7 @@
 #include "core/numbers.hpp"
 #include "core/text.hpp"
 #include "sim/machine_state.hpp"
+#include "sim/preset.hpp"
 
 namespace z7::sim {
 
@@ -61,14 +62,6 @@ void restore_flags(LazyFlags& f, const FlagValues& v) {
   set_flag(f, kFlagN, v.n);
   set_flag(f, kFlagC, v.c);
   set_flag(f, kFlagV, v.v);
-}
-
-// The label that a DB line defines ("TABLE: DB ..." gives TABLE).
-std::string_view data_label(std::string_view text) {
-  std::size_t pos = 0;
-  std::string_view token = next_token(text, pos);
-  if (token.empty() || token.back() != ':') return {};
-  return token.substr(0, token.size() - 1);
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ namespace z7::sim {
 // hexadecimal digits in either case and a final H ("0FFFFH", "7fh").
 std::optional<std::uint16_t> parse_word(std::string_view text);
 
+// The label that a stored DB line defines ("TABLE: DB ..." gives TABLE), or "".
+std::string_view data_label(std::string_view text);
+
 // Whether a target of memory is an address rather than a label: it begins with a digit,
 // as a number does in the sources ("0100H", "256"; "ABH" is a label).
 bool names_address(std::string_view target);

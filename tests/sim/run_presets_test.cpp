@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "sim/preset.hpp"
+#include "sim/simulator.hpp"
 #include "sim_support.hpp"
+#include "tool/assemble_text.hpp"
 
 namespace {
 
@@ -60,6 +63,30 @@ TEST_F(RunPresets, UsageErrors) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), t7test::tool_lines("t7tool run: " + c.problem + "\n"));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Labels whose addresses do not follow their order in the source: the overrun and the name
+// of a data word follow the addresses.
+TEST(ProgramLabels, FollowTheAddressesNotTheSourceOrder) {
+  z7::sim::Machine m(t7test::bundled_isa());
+  z7::Assembly a;
+  ASSERT_FALSE(z7::tool::assemble_text(m.instructions(),
+                                       "        .CODE\nGO: HLT\n        .ENDCODE\n        .ORG #300H\n        .DATA\n"
+                                       "HI: DB #1, #2\n        .ORG #100H\nLO: DB #3\nMID: DB #4\n        .ENDDATA\n",
+                                       a));
+  const z7::sim::ProgramLabels labels(a);
+  EXPECT_EQ(labels.address("lo"), 0x100);
+  EXPECT_EQ(labels.address("NADA"), std::nullopt);
+  EXPECT_EQ(labels.overrun(0x100, 1), "");
+  EXPECT_EQ(labels.overrun(0x100, 2), "MID");
+  EXPECT_EQ(labels.overrun(0x101, 0x300), "HI");
+  EXPECT_EQ(labels.data_name(0x301), "HI+1");
+  EXPECT_EQ(labels.data_name(0x302), "");
+  EXPECT_EQ(labels.data_name(0), "");  // a code word
 }
 
 }  // namespace
