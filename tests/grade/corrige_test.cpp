@@ -11,7 +11,7 @@
 
 #include "grade/corrige.hpp"
 #include "grade/similar.hpp"
-#include "tool/commands.hpp"
+#include "cli/commands.hpp"
 #include "tool_test.hpp"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "tool/commands.hpp"
+#include "cli/commands.hpp"
 #include "tool_test.hpp"
 
 namespace {
