@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands.hpp"
 #include "grade/corrige.hpp"
 #include "grade/similar.hpp"
-#include "cli/commands.hpp"
 #include "tool_test.hpp"
 
 namespace {
