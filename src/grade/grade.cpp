@@ -92,11 +92,11 @@ std::vector<SourceFinding> assembly_erros(const std::string& description_name, c
                                           const std::string& source_name, const std::string& source) {
   constexpr std::size_t kShown = 3;
   std::vector<SourceFinding> out;
-  for (const tool::LintFinding& f : tool::lint_program(description_name, description, source_name, source)) {
-    if (!f.error) continue;
+  for (const tool::Finding& f : tool::lint_program(description_name, description, source_name, source)) {
+    if (f.severity != tool::Severity::Error) continue;
     SourceFinding s{f.line, f.column, "erro [" + f.code + "]: " + f.message, {}};
     for (const std::string& note : f.notes) s.help.push_back("nota: " + note);
-    for (const std::string& help : f.help) s.help.push_back("ajuda: " + help);
+    for (const tool::Help& help : f.help) s.help.push_back("ajuda: " + help.text);
     out.push_back(std::move(s));
     if (out.size() == kShown) break;
   }
@@ -414,7 +414,7 @@ StudentResult Grader::grade(const Submission& submission) {
   Assembly assembly;
   if (std::optional<tool::Finding> e = tool::assemble_text(machine_.instructions(), *submission.source, assembly)) {
     s.findings = assembly_erros(description_name_, description_, submission.file, *submission.source);
-    if (s.findings.empty()) s.findings.push_back(SourceFinding{e->line, 0, e->text, {}});
+    if (s.findings.empty()) s.findings.push_back(SourceFinding{e->line, 0, e->message, {}});
     const SourceFinding& first = s.findings.front();
     fail_whole(s, exercise_, Outcome::NotAssembled, "linha " + std::to_string(first.line) + ": " + first.text);
     return s;
