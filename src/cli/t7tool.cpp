@@ -9,9 +9,11 @@
 // checked: bytes that do not all get out (a full device, a closed descriptor, a reader
 // that went away) make the exit status 1 and standard error says so, after any files the
 // command wrote. A closed standard output that the command had nothing for is no failure.
+// Memory that runs out anywhere is said in one line on standard error, with exit status 1.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,9 @@ namespace {
 constexpr const char* kStdoutLost = z7::tool::kToolLineEnd == z7::LineEnd::CrLf
                                         ? "t7tool: a saida padrao nao pode ser gravada\r\n"
                                         : "t7tool: a saida padrao nao pode ser gravada\n";
+// Written from static bytes: there may be no memory left to put a text together.
+constexpr const char* kOutOfMemory = z7::tool::kToolLineEnd == z7::LineEnd::CrLf ? "t7tool: memoria insuficiente\r\n"
+                                                                                 : "t7tool: memoria insuficiente\n";
 
 }  // namespace
 
@@ -47,6 +52,9 @@ int program_main(const std::vector<std::string>& args) {
     // A closed descriptor took the null device at the start: only bytes meant for it are lost.
     out_whole = out_whole && (stdout_open || run.out.empty());
     std::fwrite(run.err.data(), 1, run.err.size(), stderr);
+  } catch (const std::bad_alloc&) {
+    std::fputs(kOutOfMemory, stderr);
+    status = 1;
   } catch (const std::exception& e) {
     z7::TextOut err(stderr, z7::tool::kToolLineEnd);
     err << "t7tool: " << e.what() << "\n";
@@ -61,8 +69,6 @@ int program_main(const std::vector<std::string>& args) {
 }
 
 int program_out_of_memory(int /*argc*/, const char* const* /*argv*/) {
-  std::fputs(z7::tool::kToolLineEnd == z7::LineEnd::CrLf ? "t7tool: memoria insuficiente\r\n"
-                                                         : "t7tool: memoria insuficiente\n",
-             stderr);
+  std::fputs(kOutOfMemory, stderr);
   return 1;
 }

@@ -30,11 +30,6 @@
 
 namespace z7::tool {
 
-const std::vector<std::string> kLintWarnings = {
-    "alem-da-imagem",     "fora-de-posicao",    "valor-de-rotulo",    "salto-absoluto",       "nome-lido-como-numero",
-    "rotulo-registrador", "constante-em-salto", "ldl-ldh-misturados", "salto-fora-da-imagem",
-};
-
 namespace {
 
 // The Windows-1252 letters from 0xC0 on, without their accents.
@@ -1140,7 +1135,7 @@ int run_lint(Run& run, const Args& args) {
       std::string id = list.substr(from, comma - from);
       if (std::find(kLintWarnings.begin(), kLintWarnings.end(), id) == kLintWarnings.end()) {
         std::string known;
-        for (const std::string& w : kLintWarnings) known += (known.empty() ? "" : ", ") + w;
+        for (std::string_view w : kLintWarnings) known.append(known.empty() ? "" : ", ").append(w);
         return run.usage("--ignora: aviso desconhecido: " + (id.empty() ? std::string("(vazio)") : id) + " (" + known +
                          ")");
       }

@@ -63,8 +63,13 @@ inline constexpr std::array<std::string_view, 3> kLintColourNames = {"sempre", "
 // UTF-8 where the tool prints UTF-8), or one JSON object a line.
 std::string format_lint(const std::vector<LintFinding>& findings, LintFormat format);
 
-// The aviso names, in the order of the guide.
-extern const std::vector<std::string> kLintWarnings;
+// The aviso names, in the order of the guide. Constant data, as every object of the
+// program is: nothing is allocated before main, where memory that runs out could not be
+// reported.
+inline constexpr std::array<std::string_view, 9> kLintWarnings = {
+    "alem-da-imagem",     "fora-de-posicao",    "valor-de-rotulo",    "salto-absoluto",       "nome-lido-como-numero",
+    "rotulo-registrador", "constante-em-salto", "ldl-ldh-misturados", "salto-fora-da-imagem",
+};
 
 // t7tool lint DESCRIPTION SOURCE [--json] [--breve] [--uma-linha] [--cor QUANDO]
 // [--ignora ID[,ID...]]:

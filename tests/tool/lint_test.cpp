@@ -122,7 +122,7 @@ TEST(LintStudentFolder, CoversEveryAvisoAndEveryErrorASourceCanCause) {
   for (const fs::path& program : student_programs()) {
     for (const Mark& m : marks_of(read(program))) marked.insert(m.kind);
   }
-  for (const std::string& id : kLintWarnings) EXPECT_EQ(marked.count("aviso [" + id + "]"), 1u) << id;
+  for (std::string_view id : kLintWarnings) EXPECT_EQ(marked.count("aviso [" + std::string(id) + "]"), 1u) << id;
   // Every code of the error table, but 118, which no stage raises.
   std::vector<int> codes;
 #define Z7_LINT_CODE(name, number, console_first, console_second, status) codes.push_back(number);
