@@ -1,7 +1,8 @@
 // The console program t7tool: checks instruction-set descriptions, disassembles HEX
 // images, writes them for FPGA and simulator memories, and explains an assembly. Its
 // arguments go to run_tool, with whether standard output is a terminal that shows colours
-// and whether NO_COLOR is set; what it returns goes to standard output and standard error.
+// (not one that TERM=dumb names, which by convention takes no escape sequences) and
+// whether NO_COLOR is set; what it returns goes to standard output and standard error.
 // The bytes are final (the tool's line ends already, or a raw image); on Windows the entry
 // point has put both streams in binary mode, so that the C runtime adds nothing to them.
 //
@@ -15,6 +16,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/program_main.hpp"
@@ -41,7 +43,9 @@ int program_main(const std::vector<std::string>& args) {
   bool out_whole = true;
   try {
     z7::tool::ToolEnvironment environment;
-    environment.out_is_terminal = z7::is_colour_terminal(stdout);
+    const char* term = std::getenv("TERM");
+    environment.out_is_terminal =
+        z7::is_colour_terminal(stdout) && !(term != nullptr && std::string_view(term) == "dumb");
     const char* no_color = std::getenv("NO_COLOR");
     environment.no_color = no_color != nullptr && no_color[0] != '\0';
     z7::tool::ToolRun run = z7::tool::run_tool(args, environment);
