@@ -31,8 +31,8 @@ constexpr const char* kStdoutLost = z7::tool::kToolLineEnd == z7::LineEnd::CrLf
                                         ? "t7tool: a saida padrao nao pode ser gravada\r\n"
                                         : "t7tool: a saida padrao nao pode ser gravada\n";
 // Written from static bytes: there may be no memory left to put a text together.
-constexpr const char* kOutOfMemory = z7::tool::kToolLineEnd == z7::LineEnd::CrLf ? "t7tool: memoria insuficiente\r\n"
-                                                                                 : "t7tool: memoria insuficiente\n";
+constexpr const char* kOutOfMemory =
+    z7::tool::kToolLineEnd == z7::LineEnd::CrLf ? "t7tool: memoria insuficiente\r\n" : "t7tool: memoria insuficiente\n";
 
 }  // namespace
 
