@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/commands.hpp"
 #include "cli/program_main.hpp"
 #include "io/file.hpp"
 #include "io/textio.hpp"
-#include "tool/commands.hpp"
 #include "tool/findings.hpp"
 
 namespace {

@@ -17,8 +17,8 @@
 #include "tool/assemble_text.hpp"
 #include "tool/charset.hpp"
 #include "tool/findings.hpp"
-#include "tool/json.hpp"
 #include "tool/lint.hpp"
+#include "tool/machine_json.hpp"
 #include "tool/read_hex.hpp"
 
 namespace z7::tool {
@@ -220,79 +220,11 @@ std::string trace_line(const sim::Machine& m, const sim::StepReport& s, const st
   return text;
 }
 
-// "porta": P, "valor": "WORD"
-std::string port_word(int port, std::uint16_t word) {
-  return "\"porta\": " + std::to_string(port) + ", \"valor\": \"" + word_text(word) + "\"";
-}
-
-std::string trace_json(const sim::Machine& m, const sim::StepReport& s) {
-  std::string out = "{\"passo\": " + std::to_string(s.step) + ", \"endereco\": \"" + word_text(s.address) +
-                    "\", \"palavra\": \"" + word_text(s.word) +
-                    "\", \"linha\": " + std::to_string(m.source_line(s.address)) + ", \"pc\": \"" +
-                    word_text(s.next_pc) + "\"";
-  std::string regs;
-  for (int i = 0; i < 16; ++i) {
-    if (s.registers_before[static_cast<std::size_t>(i)] == m.reg(i)) continue;
-    regs += (regs.empty() ? "" : ", ") + std::string("\"R") + std::to_string(i) + "\": \"" + word_text(m.reg(i)) + "\"";
-  }
-  if (!regs.empty()) out += ", \"registradores\": {" + regs + "}";
-  const sim::FlagValues now = m.flags();
-  const std::array<std::pair<bool, bool>, 4> flags{
-      {{s.flags_before.z, now.z}, {s.flags_before.n, now.n}, {s.flags_before.c, now.c}, {s.flags_before.v, now.v}}};
-  std::string changed;
-  for (std::size_t f = 0; f < 4; ++f) {
-    if (flags[f].first == flags[f].second) continue;
-    changed +=
-        (changed.empty() ? "" : ", ") + std::string("\"") + sim::kFlagNames[f] + "\": " + (flags[f].second ? "1" : "0");
-  }
-  if (!changed.empty()) out += ", \"flags\": {" + changed + "}";
-  if (s.sp_before != m.sp()) out += ", \"sp\": \"" + word_text(m.sp()) + "\"";
-  if (!s.memory.empty()) {
-    out += ", \"memoria\": {";
-    for (std::size_t i = 0; i < s.memory.size(); ++i) {
-      out += (i == 0 ? "\"" : ", \"") + word_text(s.memory[i].address) + "\": \"" + word_text(s.memory[i].after) + "\"";
-    }
-    out += "}";
-  }
-  if (!s.inputs.empty()) {
-    out += ", \"entradas\": [";
-    for (std::size_t i = 0; i < s.inputs.size(); ++i) {
-      out += (i == 0 ? "{" : ", {") + port_word(s.inputs[i].first, s.inputs[i].second) + "}";
-    }
-    out += "]";
-  }
-  if (!s.outputs.empty()) {
-    out += ", \"saidas\": [";
-    for (std::size_t i = 0; i < s.outputs.size(); ++i) {
-      out += (i == 0 ? "{" : ", {") + port_word(s.outputs[i].port, s.outputs[i].value) + "}";
-    }
-    out += "]";
-  }
-  return out + "}";
-}
-
 // The run's result as one JSON object.
 std::string result_json(const sim::Machine& m, sim::Stop stop, const RunOptions& o,
                         const std::vector<LintFinding>& warnings, const std::vector<std::string>& trace) {
-  std::string out = std::string("{\"parou\": \"") + sim::stop_name(stop) + "\"";
-  if (stop != sim::Stop::Halt) out += ", \"motivo\": " + json_string(stop_reason(m, stop, o));
-  out += ", \"passos\": " + std::to_string(m.steps()) + ", \"pc\": \"" + word_text(m.pc()) + "\", \"registradores\": [";
-  for (int i = 0; i < 16; ++i) out += (i == 0 ? "\"" : ", \"") + word_text(m.reg(i)) + "\"";
-  const sim::FlagValues f = m.flags();
-  out += std::string("], \"flags\": {\"Z\": ") + (f.z ? "1" : "0") + ", \"N\": " + (f.n ? "1" : "0") +
-         ", \"C\": " + (f.c ? "1" : "0") + ", \"V\": " + (f.v ? "1" : "0") + "}, \"sp\": \"" + word_text(m.sp()) +
-         "\", \"saidas\": [";
-  const std::vector<sim::Output>& outputs = m.outputs();
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    out += (i == 0 ? "{\"passo\": " : ", {\"passo\": ") + std::to_string(outputs[i].step) + ", " +
-           port_word(outputs[i].port, outputs[i].value) + "}";
-  }
-  out += "], \"memoria\": {";
-  const std::vector<sim::MemoryChange> changed = m.changed_memory();
-  for (std::size_t i = 0; i < changed.size(); ++i) {
-    out += (i == 0 ? "\"" : ", \"") + word_text(changed[i].address) + "\": \"" + word_text(changed[i].after) + "\"";
-  }
-  out += "}";
+  const std::string reason = stop != sim::Stop::Halt ? stop_reason(m, stop, o) : std::string();
+  std::string out = "{" + machine_members(m, stop, {.reason = reason});
   if (!warnings.empty()) {
     out += ", \"avisos\": [";
     for (std::size_t i = 0; i < warnings.size(); ++i) out += (i == 0 ? "" : ", ") + json_finding(warnings[i]);
@@ -404,7 +336,7 @@ int run_run(Run& run, const Args& args) {
       if (m.steps() != before) {
         const std::optional<sim::StepReport> s = m.last_step();
         if (o.json) {
-          trace.push_back(trace_json(m, *s));
+          trace.push_back(step_json(m, *s));
         } else {
           out << trace_line(m, *s, lines) << "\n";
           for (const sim::Output& w : s->outputs)

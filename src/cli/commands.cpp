@@ -1,13 +1,16 @@
-// The table of t7tool's commands and its entry: finds the subcommand the command line
-// names, gives its help or parses its arguments by the options it takes, and runs it.
-// Help and usage texts and the options of each command live here; every message is in
+// The table of t7tool's commands, which says all that the tool says of each (its usage,
+// its line of the summary, its help, its options), and its entry: finds the subcommand the
+// command line names (or the nearest names to one it does not know), gives its help or
+// parses its arguments by the options it takes, and runs it. Every message is in
 // Portuguese. Text leaves with the tool's line ends (kToolLineEnd), a memory image as its
 // bytes.
-#include "tool/commands.hpp"
+#include "cli/commands.hpp"
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "tool/check.hpp"
 #include "tool/command_line.hpp"
@@ -16,6 +19,7 @@
 #include "tool/grammar.hpp"
 #include "tool/image.hpp"
 #include "tool/lint.hpp"
+#include "tool/near_names.hpp"
 #include "tool/run.hpp"
 #include "tool/vectors.hpp"
 
@@ -23,26 +27,7 @@ namespace z7::tool {
 
 namespace {
 
-constexpr const char* kUsage =
-    "uso: t7tool COMANDO ARGUMENTOS\n"
-    "  check DESCRICAO                 verifica um arquivo de descricao do conjunto de instrucoes\n"
-    "  disasm DESCRICAO ARQUIVO.hex    desmonta uma imagem HEX\n"
-    "  image --format FORMATO ARQUIVO.hex [-o SAIDA]\n"
-    "                                  grava a imagem de 128 palavras para FPGA e simuladores\n"
-    "  explain DESCRICAO FONTE         monta o fonte e explica cada palavra de codigo\n"
-    "  grammar DESCRICAO --format textmate|vim [--nome NOME] [-o SAIDA]\n"
-    "                                  grava o realce de sintaxe para editores\n"
-    "  vectors DESCRICAO [-o PASTA]    grava vetores de teste do decodificador de cada instrucao\n"
-    "  lint DESCRICAO FONTE [--json] [--breve] [--uma-linha] [--cor QUANDO]\n"
-    "       [--ignora AVISO[,AVISO...]]\n"
-    "                                  aponta todos os erros do fonte e as armadilhas\n"
-    "  run DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--imagem] [--traco] [--json]\n"
-    "                                  executa o programa com o efeito de cada instrucao\n"
-    "\"t7tool COMANDO --help\" mostra a ajuda de um comando, \"t7tool --version\" a versao.\n"
-    "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado.\n";
-
-constexpr const char* kCheckUsage = "uso: t7tool check DESCRICAO\n";
-constexpr const char* kCheckHelp =
+constexpr char kCheckHelp[] =
     "Le o arquivo de descricao como o montador o le e aponta, com o numero da linha, cada\n"
     "problema que a montagem so mostraria ao usar a instrucao, ou nunca:\n"
     "  erros: linha de instrucao com menos de 19 campos, inteiro que nao e numero, Cod que\n"
@@ -56,8 +41,7 @@ constexpr const char* kCheckHelp =
     "Uma linha por achado: ARQUIVO:LINHA: erro|aviso: texto.\n"
     "Saida: 0 sem achados, 1 com achados, 2 uso errado.\n";
 
-constexpr const char* kDisasmUsage = "uso: t7tool disasm DESCRICAO ARQUIVO.hex\n";
-constexpr const char* kDisasmHelp =
+constexpr char kDisasmHelp[] =
     "Le a imagem Intel HEX (somas de verificacao conferidas) e mostra cada palavra como a\n"
     "instrucao que a descricao da para ela: a primeira, na ordem do arquivo, cujo modelo da\n"
     "essa palavra. Registradores saem como R0 a R15 e constantes como #...H; os seis saltos\n"
@@ -67,8 +51,7 @@ constexpr const char* kDisasmHelp =
     "comentario \"dado\" e nao volta.\n"
     "Saida: 0 sucesso, 1 erro nos arquivos, 2 uso errado.\n";
 
-constexpr const char* kImageUsage = "uso: t7tool image --format FORMATO ARQUIVO.hex [-o SAIDA]\n";
-constexpr const char* kImageHelp =
+constexpr char kImageHelp[] =
     "Grava as 128 palavras da imagem HEX em SAIDA (sem -o, na saida padrao) no FORMATO:\n"
     "  logisim   \"v2.0 raw\" e as palavras, para a ROM de um simulador logico\n"
     "  mif       Memory Initialization File, WIDTH=16, DEPTH=128, enderecos e dados em hexadecimal\n"
@@ -77,16 +60,14 @@ constexpr const char* kImageHelp =
     "  bin       256 bytes, cada palavra com o byte alto primeiro\n"
     "Saida: 0 sucesso, 1 erro nos arquivos, 2 uso errado.\n";
 
-constexpr const char* kExplainUsage = "uso: t7tool explain DESCRICAO FONTE\n";
-constexpr const char* kExplainHelp =
+constexpr char kExplainHelp[] =
     "Monta o fonte como o z7ari (os mesmos passos e os mesmos erros, sem gravar arquivo) e\n"
     "mostra, para cada linha de codigo, endereco, palavra e texto, e abaixo dela que operando\n"
     "preencheu que digito, os digitos literais do modelo e, num salto, o deslocamento e o\n"
     "destino.\n"
     "Saida: 0 sucesso, 1 erro nos arquivos ou na montagem, 2 uso errado.\n";
 
-constexpr const char* kGrammarUsage = "uso: t7tool grammar DESCRICAO --format textmate|vim [--nome NOME] [-o SAIDA]\n";
-constexpr const char* kGrammarHelp =
+constexpr char kGrammarHelp[] =
     "Grava em SAIDA (sem -o, na saida padrao) o realce de sintaxe dos fontes para o conjunto\n"
     "de instrucoes da descricao, lendo cada linha como o montador a le: mnemonicos,\n"
     "registradores R0 a R15, diretivas, DB, constantes, definicoes de rotulo, referencias\n"
@@ -98,8 +79,7 @@ constexpr const char* kGrammarHelp =
     "               uma letra minuscula, depois letras, digitos, _ ou - (sem --nome: z7)\n"
     "Saida: 0 sucesso, 1 erro nos arquivos, 2 uso errado.\n";
 
-constexpr const char* kVectorsUsage = "uso: t7tool vectors DESCRICAO [-o PASTA]\n";
-constexpr const char* kVectorsHelp =
+constexpr char kVectorsHelp[] =
     "Grava em PASTA (sem -o, na pasta atual; criada se falta) vetores de teste para conferir o\n"
     "decodificador de um processador com a descricao, a palavra que cada linha deve dar\n"
     "calculada pelas regras do proprio montador:\n"
@@ -114,9 +94,7 @@ constexpr const char* kVectorsHelp =
     "O que nao e testado aparece tambem na saida padrao, como aviso na linha da descricao.\n"
     "Saida: 0 sucesso, 1 erro nos arquivos ou nenhuma instrucao a testar, 2 uso errado.\n";
 
-constexpr const char* kLintUsage =
-    "uso: t7tool lint DESCRICAO FONTE [--json] [--breve] [--uma-linha] [--cor QUANDO] [--ignora AVISO[,AVISO...]]\n";
-constexpr const char* kLintHelp =
+constexpr char kLintHelp[] =
     "Monta o fonte com os passos do z7ari, sem gravar arquivo, e aponta de uma vez todos os\n"
     "erros (e nao so o primeiro) e as armadilhas que montam sem aviso. Uma linha por achado:\n"
     "  FONTE:LINHA:COLUNA: erro [CODIGO]: texto      o que faria o z7ari parar (100 a 119)\n"
@@ -138,9 +116,7 @@ constexpr const char* kLintHelp =
     "  --ignora AVISO,... cala esses avisos no arquivo inteiro\n"
     "Saida: 0 sem erros (avisos podem haver), 1 com erros, 2 uso errado.\n";
 
-constexpr const char* kRunUsage =
-    "uso: t7tool run DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--imagem] [--traco] [--json]\n";
-constexpr const char* kRunHelp =
+constexpr char kRunHelp[] =
     "Monta o fonte como o lint (sem gravar arquivo) e executa o programa desde o reset, com o\n"
     "que cada instrucao faz escrito nas linhas \"efeito:\" da descricao. Mostra cada saida\n"
     "quando acontece (porta 1: 0032 (50)) e, no fim, por que parou, os passos, o PC, os\n"
@@ -155,7 +131,7 @@ constexpr const char* kRunHelp =
     "nenhuma instrucao da), sem-efeito (instrucao sem linha de efeito).\n"
     "Saida: 0 em hlt, 1 em outra parada ou erro, 2 uso errado.\n";
 
-// The options of each command, beside its usage text.
+// The options of each command.
 constexpr Option kOutputOption = {.name = "-o", .takes_value = true, .names_file = true};
 
 // --format, required, with the names of the formats a command writes.
@@ -184,28 +160,134 @@ constexpr Option kRunOptions[] = {{.name = "--passos", .takes_value = true},
                                   {.name = "--traco"},
                                   {.name = "--json"}};
 
-// One row a command: a new command is a row here and a file of its own.
+// A help that is a fixed text.
+template <const char* Text>
+std::string fixed_help() {
+  return Text;
+}
+
+// One row a command, which is all that t7tool says of it (see Command): a new command is a
+// row here and a file of its own.
+// clang-format off
 constexpr Command kCommands[] = {
-    {"check", run_check, kCheckUsage, kCheckHelp, {}},
-    {"disasm", run_disasm, kDisasmUsage, kDisasmHelp, {}},
-    {"image", run_image, kImageUsage, kImageHelp, kImageOptions},
-    {"explain", run_explain, kExplainUsage, kExplainHelp, {}},
-    {"grammar", run_grammar, kGrammarUsage, kGrammarHelp, kGrammarOptions},
-    {"vectors", run_vectors, kVectorsUsage, kVectorsHelp, kVectorsOptions},
-    {"lint", run_lint, kLintUsage, kLintHelp, kLintOptions},
-    {"run", run_run, kRunUsage, kRunHelp, kRunOptions},
+    {.name = "check",
+     .run = run_check,
+     .arguments = "DESCRICAO",
+     .summary = "verifica um arquivo de descricao do conjunto de instrucoes",
+     .help = fixed_help<kCheckHelp>},
+    {.name = "disasm",
+     .run = run_disasm,
+     .arguments = "DESCRICAO ARQUIVO.hex",
+     .summary = "desmonta uma imagem HEX",
+     .help = fixed_help<kDisasmHelp>},
+    {.name = "image",
+     .run = run_image,
+     .arguments = "--format FORMATO ARQUIVO.hex [-o SAIDA]",
+     .summary = "grava a imagem de 128 palavras para FPGA e simuladores",
+     .help = fixed_help<kImageHelp>,
+     .options = kImageOptions},
+    {.name = "explain",
+     .run = run_explain,
+     .arguments = "DESCRICAO FONTE",
+     .summary = "monta o fonte e explica cada palavra de codigo",
+     .help = fixed_help<kExplainHelp>},
+    {.name = "grammar",
+     .run = run_grammar,
+     .arguments = "DESCRICAO --format textmate|vim [--nome NOME] [-o SAIDA]",
+     .summary = "grava o realce de sintaxe para editores",
+     .help = fixed_help<kGrammarHelp>,
+     .options = kGrammarOptions},
+    {.name = "vectors",
+     .run = run_vectors,
+     .arguments = "DESCRICAO [-o PASTA]",
+     .summary = "grava vetores de teste do decodificador de cada instrucao",
+     .help = fixed_help<kVectorsHelp>,
+     .options = kVectorsOptions},
+    {.name = "lint",
+     .run = run_lint,
+     .arguments = "DESCRICAO FONTE [--json] [--breve] [--uma-linha] [--cor QUANDO] [--ignora AVISO[,AVISO...]]",
+     .summary = "aponta todos os erros do fonte e as armadilhas",
+     .help = fixed_help<kLintHelp>,
+     .options = kLintOptions},
+    {.name = "run",
+     .run = run_run,
+     .arguments = "DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--imagem] [--traco] [--json]",
+     .summary = "executa o programa com o efeito de cada instrucao",
+     .help = fixed_help<kRunHelp>,
+     .options = kRunOptions},
 };
+// clang-format on
+
+// The summary's layout: a command's usage two spaces in, wrapped before an argument that
+// would pass the width, its continuation under its first argument; the line that says
+// what it does in its own column, below the usage when the usage reaches that column or
+// takes more than one line.
+constexpr std::size_t kSummaryWidth = 80;
+constexpr std::size_t kSummaryColumn = 34;
+
+// The lines of t7tool's summary that the table gives a command.
+std::string summary_entry(const Command& c) {
+  std::string text = std::string("  ") + c.name;
+  const std::size_t indent = text.size() + 1;
+  std::size_t line_start = 0;
+  // An argument is what stands between spaces outside brackets: "[--cor QUANDO]" is one.
+  const std::string_view arguments = c.arguments;
+  std::size_t from = 0;
+  int depth = 0;
+  for (std::size_t i = 0; i <= arguments.size(); ++i) {
+    const char ch = i < arguments.size() ? arguments[i] : ' ';
+    if (ch == '[') ++depth;
+    if (ch == ']') --depth;
+    if (ch != ' ' || depth != 0) continue;
+    const std::string_view argument = arguments.substr(from, i - from);
+    from = i + 1;
+    if (argument.empty()) continue;
+    if (text.size() - line_start + 1 + argument.size() > kSummaryWidth) {
+      text += "\n";
+      line_start = text.size();
+      text.append(indent - 1, ' ');
+    }
+    text += ' ';
+    text += argument;
+  }
+  if (line_start != 0 || text.size() + 1 > kSummaryColumn) {
+    text += "\n";
+    line_start = text.size();
+  }
+  text.append(kSummaryColumn - (text.size() - line_start), ' ');
+  return text + c.summary + "\n";
+}
+
+// t7tool's summary: the usage of every command of the table and what it does.
+std::string summary() {
+  std::string text = "uso: t7tool COMANDO ARGUMENTOS\n";
+  for (const Command& c : kCommands) text += summary_entry(c);
+  return text +
+         "\"t7tool COMANDO --help\" mostra a ajuda de um comando, \"t7tool --version\" a versao.\n"
+         "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado.\n";
+}
+
+// "comando desconhecido: lnit (talvez lint)": the names of the table nearest to `name`.
+std::string unknown_command(const std::string& name) {
+  NearNames names;
+  for (const Command& c : kCommands) names.add(c.name);
+  const std::vector<std::string> nearest = names.nearest(name);
+  std::string text = "t7tool: comando desconhecido: " + name;
+  if (nearest.empty()) return text + "\n";
+  const std::vector<std::string_view> choices(nearest.begin(), nearest.end());
+  return joined({text, " (talvez ", choice_list(choices), ")\n"});
+}
 
 }  // namespace
 
 ToolRun run_tool(const std::vector<std::string>& args, const ToolEnvironment& environment) {
   Run run(environment);
   if (args.empty()) {
-    run.err << kUsage;
+    run.err << summary();
     return run.finish(2);
   }
   if (args[0] == "--help" || args[0] == "-h") {
-    run.out << kUsage;
+    run.out << summary();
     return run.finish(0);
   }
   if (args[0] == "--version" && args.size() == 1) {
@@ -215,14 +297,14 @@ ToolRun run_tool(const std::vector<std::string>& args, const ToolEnvironment& en
   for (const Command& c : kCommands) {
     if (args[0] != c.name) continue;
     if (wants_help(args)) {
-      run.out << c.usage << c.help;
+      run.out << usage_line(c) << c.help();
       return run.finish(0);
     }
     run.start(c);
     std::optional<Args> parsed = run.parse(args);
     return run.finish(parsed ? c.run(run, *parsed) : 2);
   }
-  run.err << "t7tool: comando desconhecido: " << args[0] << "\n" << kUsage;
+  run.err << unknown_command(args[0]) << summary();
   return run.finish(2);
 }
 
