@@ -1304,11 +1304,14 @@ std::vector<Finding> Linter::run(const std::vector<std::string>& ignored) {
 
 }  // namespace
 
-const std::vector<LintWarning> kLintWarnings = [] {
-  std::vector<LintWarning> warnings;
-  for (const Linter::Warning& w : Linter::kWarnings) warnings.push_back({w.id, w.summary});
+const std::vector<LintWarning>& lint_warnings() {
+  static const std::vector<LintWarning> warnings = [] {
+    std::vector<LintWarning> list;
+    for (const Linter::Warning& w : Linter::kWarnings) list.push_back({w.id, w.summary});
+    return list;
+  }();
   return warnings;
-}();
+}
 
 std::string lint_warning_list() {
   std::size_t width = 0;
