@@ -227,7 +227,7 @@ class Linter {
   std::vector<Finding> findings_;
 };
 
-// Set before the program starts (constinit), so that kLintWarnings and lint's help may read
+// Set before the program starts (constinit), so that lint_warnings() and lint's help may read
 // it whatever the order in which the program's variables are set.
 constinit const Linter::Warning Linter::kWarnings[] = {
     // clang-format off
