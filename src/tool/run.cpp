@@ -526,10 +526,17 @@ sim::Stop run_text(TextOut& out, sim::Machine& m, const RunOptions& o, const Pro
 // the state at the end, the outputs, the changed words and lint's avisos. The outputs,
 // which have no bound, are written as a second run from reset gives them again (the
 // machine does the same steps every time). Its stop.
-sim::Stop run_json(TextOut& out, sim::Machine& m, const RunOptions& o, const std::vector<Finding>& warnings) {
+sim::Stop run_json(TextOut& out, TextOut& err, sim::Machine& m, const RunOptions& o,
+                   const std::vector<Finding>& warnings) {
   out << "{";
   sim::Stop stop = sim::Stop::StepLimit;
   if (o.trace) {
+    // Standard output holds only the object: how long its trace may be goes to standard error.
+    if (!o.steps_given) {
+      err << "t7tool run: traco: ate " << std::to_string(o.steps)
+          << " passos em \"traco\", um objeto por passo, ate a maquina parar (--passos N muda o limite)\n";
+      err.flush();
+    }
     out << "\"traco\": [";
     bool first = true;
     stop = run_traced(m, o.steps, out, [&](const sim::StepReport& s) {
@@ -814,7 +821,7 @@ int run_run(Run& run, const Args& args) {
   set_registers(m, o);
   p.last_instruction = last_that_runs(m, code_addresses);
 
-  if (o.json) return run_status(sim::stop_name(run_json(out, m, o, findings)));
+  if (o.json) return run_status(sim::stop_name(run_json(out, err, m, o, findings)));
   if (!findings.empty()) out << format_lint(findings, format);
   return run_status(sim::stop_name(run_text(out, m, o, p)));
 }

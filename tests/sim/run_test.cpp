@@ -518,6 +518,8 @@ TEST_F(Run, TheTraceShowsEachStepAndWhatItChanged) {
   std::size_t objects = 0;
   for (std::size_t i = 0; (i = trace.find("{\"passo\": ", i)) != std::string::npos; ++i) ++objects;
   EXPECT_EQ(objects, 43u);
+  EXPECT_EQ(json.err, tool_lines("t7tool run: traco: ate 1000000 passos em \"traco\", um objeto por passo, ate a "
+                                 "maquina parar (--passos N muda o limite)\n"));
   EXPECT_NE(trace.find("{\"passo\": 6, \"endereco\": \"000E\", \"palavra\": \"7FF2\", \"linha\": 20, \"pc\": "
                        "\"0001\", \"sp\": \"FFFF\", \"memoria\": {\"FFFF\": \"000F\"}}"),
             std::string::npos)
