@@ -17,6 +17,8 @@
 #include "core/numbers.hpp"
 #include "core/text.hpp"
 #include "output/writers.hpp"
+#include "passes/passes.hpp"
+#include "sim/preset.hpp"
 #include "sim/simulator.hpp"
 #include "tool/assemble_text.hpp"
 #include "tool/charset.hpp"
@@ -44,29 +46,54 @@ struct RunOptions {
   std::uint64_t steps = kDefaultSteps;
   bool steps_given = false;
   std::array<std::optional<std::vector<std::uint16_t>>, 16> inputs;
+  std::vector<std::pair<std::string, std::vector<std::uint16_t>>> memory;  // --memoria, by label or address
+  std::vector<std::pair<int, std::uint16_t>> registers;                    // --registrador
   bool image = false;
   bool trace = false;
   bool json = false;
 };
 
-// A word of --entrada: decimal from -32768 to 65535, or hexadecimal digits (either case)
-// and a final H.
-std::optional<std::uint16_t> input_word(std::string_view text) {
-  if (text.size() >= 2 && (text.back() == 'H' || text.back() == 'h')) {
-    std::uint32_t v = 0;
-    for (char c : text.substr(0, text.size() - 1)) {
-      const int d = hex_digit_value(c >= 'a' && c <= 'f' ? static_cast<char>(c - 'a' + 'A') : c);
-      if (d < 0) return std::nullopt;
-      v = v * 16 + static_cast<std::uint32_t>(d);
-      if (v > 0xFFFF) return std::nullopt;
+// The words of `list` ("V,V,..."), or the problem of `option VALUE` that one is not a word.
+std::optional<std::string> word_list(std::string_view option, std::string_view value, std::string_view list,
+                                     std::vector<std::uint16_t>& words) {
+  for (;;) {
+    const std::size_t comma = list.find(',');
+    const std::string_view item = list.substr(0, comma);
+    std::optional<std::uint16_t> w = sim::parse_word(item);
+    if (!w) {
+      return joined({option, " ", value, ": \"", item,
+                     "\" nao e uma palavra (decimal de -32768 a 65535, ou hexadecimal com H no fim)"});
     }
-    return static_cast<std::uint16_t>(v);
+    words.push_back(*w);
+    if (comma == std::string_view::npos) return std::nullopt;
+    list = list.substr(comma + 1);
   }
-  std::int64_t v = 0;
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, v);
-  if (ec != std::errc() || p != end || text.empty() || text[0] == '+' || v < -32768 || v > 65535) return std::nullopt;
-  return static_cast<std::uint16_t>(v & 0xFFFF);
+}
+
+// "--memoria NOME=V[,V...]": the words from a label or an address on.
+std::optional<std::string> memory_option(std::string_view value, RunOptions& o) {
+  const std::size_t eq = value.find('=');
+  const std::string_view target = value.substr(0, eq);
+  const std::string usage =
+      "--memoria " + std::string(value) + ": escreva NOME=V[,V...], NOME um rotulo ou um endereco";
+  if (eq == std::string_view::npos || target.empty()) return usage;
+  if (sim::names_address(target) && !sim::parse_word(target)) return usage + " (0100H)";
+  std::vector<std::uint16_t> words;
+  if (std::optional<std::string> problem = word_list("--memoria", value, value.substr(eq + 1), words)) return problem;
+  o.memory.emplace_back(std::string(target), std::move(words));
+  return std::nullopt;
+}
+
+// "--registrador R1=V".
+std::optional<std::string> register_option(std::string_view value, RunOptions& o) {
+  const std::size_t eq = value.find('=');
+  std::string name(value.substr(0, eq));
+  uppercase_source(name);
+  const int reg = register_number(name);
+  std::optional<std::uint16_t> w = eq == std::string_view::npos ? std::nullopt : sim::parse_word(value.substr(eq + 1));
+  if (reg < 0 || !w) return "--registrador " + std::string(value) + ": escreva Rn=V, Rn de R0 a R15";
+  o.registers.emplace_back(reg, *w);
+  return std::nullopt;
 }
 
 std::optional<std::string> input_option(std::string_view value, RunOptions& o) {
@@ -81,19 +108,8 @@ std::optional<std::string> input_option(std::string_view value, RunOptions& o) {
   if (o.inputs[static_cast<std::size_t>(port)])
     return "--entrada da porta " + std::to_string(port) + " dada duas vezes";
   std::vector<std::uint16_t> words;
-  std::string_view rest = value.substr(colon + 1);
-  for (;;) {
-    const std::size_t comma = rest.find(',');
-    const std::string_view item = rest.substr(0, comma);
-    std::optional<std::uint16_t> w = input_word(item);
-    if (!w) {
-      return "--entrada " + std::string(value) + ": \"" + std::string(item) +
-             "\" nao e uma palavra (decimal de -32768 a 65535, ou hexadecimal com H no fim)";
-    }
-    words.push_back(*w);
-    if (comma == std::string_view::npos) break;
-    rest = rest.substr(comma + 1);
-  }
+  if (std::optional<std::string> problem = word_list("--entrada", value, value.substr(colon + 1), words))
+    return problem;
   o.inputs[static_cast<std::size_t>(port)] = std::move(words);
   return std::nullopt;
 }
@@ -109,6 +125,10 @@ std::optional<std::string> parse_options(const Args& args, RunOptions& o) {
       o.json = true;
     } else if (name == "--entrada") {
       if (std::optional<std::string> problem = input_option(value, o)) return problem;
+    } else if (name == "--memoria") {
+      if (std::optional<std::string> problem = memory_option(value, o)) return problem;
+    } else if (name == "--registrador") {
+      if (std::optional<std::string> problem = register_option(value, o)) return problem;
     } else if (name == "--passos") {
       auto [p, ec] = std::from_chars(value.data(), value.data() + value.size(), o.steps);
       if (ec != std::errc() || p != value.data() + value.size() || value.empty()) {
@@ -141,26 +161,7 @@ std::vector<std::string> source_lines(const std::string& source) {
 
 // A source line as the trace shows it: without its comment, its runs of blanks made one,
 // as the tool prints it.
-std::string shown_line(const std::string& line) {
-  std::size_t pos = 0;
-  std::size_t end = line.size();
-  for (;;) {
-    std::string_view token = next_token(line, pos);
-    if (token.empty()) break;
-    if (token.front() == ';') {
-      end = static_cast<std::size_t>(token.data() - line.data());
-      break;
-    }
-  }
-  std::string out;
-  for (std::size_t i = 0; i < end; ++i) {
-    const bool blank = line[i] == ' ' || line[i] == '\t';
-    if (blank && (out.empty() || out.back() == ' ')) continue;
-    out += blank ? ' ' : line[i];
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return printed_line(out);
-}
+std::string shown_line(const std::string& line) { return printed_line(code_text(line)); }
 
 // What the sentences about a stop and the trace need of the program, beyond the machine.
 struct Program {
@@ -663,6 +664,10 @@ std::string run_help() {
       "  --passos N          para depois de N instrucoes (padrao 1000000)\n"
       "  --entrada P:V,...   as palavras que IN le da porta P (0 a 15), em ordem; V em decimal\n"
       "                      (-32768 a 65535) ou em hexadecimal com H no fim (0FFFFH); uma vez por porta\n"
+      "  --memoria NOME=V,...  as palavras escritas antes de rodar a partir do rotulo NOME (ou de um\n"
+      "                      endereco, 0100H), por cima do que o programa declarou ali; um aviso\n"
+      "                      quando passam por cima de outro rotulo\n"
+      "  --registrador R=V   o valor de um registrador (R0 a R15) antes de rodar\n"
       "  --imagem            carrega so a imagem HEX de 128 palavras, como a placa, e nao os dados DB\n"
       "                      (avisa quando ha DB), e para no fim da imagem\n"
       "  --traco             uma linha por passo: passo, endereco, palavra, linha do fonte e o que mudou\n"
@@ -746,6 +751,7 @@ int run_run(Run& run, const Args& args) {
   Program p;
   p.board = hex || o.image;
   std::vector<std::uint16_t> code_addresses;
+  Assembly assembly;  // none for a HEX image
   if (hex) {
     HexImage image = read_hex(*source);
     if (!image.errors.empty()) {
@@ -762,7 +768,6 @@ int run_run(Run& run, const Args& args) {
     }
   } else {
     p.lines = source_lines(*source);
-    Assembly assembly;
     if (std::optional<Finding> e = assemble_text(m.instructions(), *source, assembly)) {
       run.findings(err, source_name, {*e});
       if (o.json) write_ending_json(out, "montagem", {*e});
@@ -796,6 +801,19 @@ int run_run(Run& run, const Args& args) {
   for (std::size_t port = 0; port < o.inputs.size(); ++port) {
     if (o.inputs[port]) m.set_input(static_cast<int>(port), *o.inputs[port]);
   }
+  // The presets, written from a label's address over whatever the program declared there.
+  const sim::ProgramLabels labels(assembly);
+  for (const auto& [target, words] : o.memory) {
+    std::optional<std::uint16_t> base = sim::names_address(target) ? sim::parse_word(target) : labels.address(target);
+    if (!base) return run.usage(joined({"--memoria ", target, ": o programa nao tem o rotulo ", target}));
+    if (std::string into = sim::names_address(target) ? "" : labels.overrun(*base, words.size()); !into.empty()) {
+      (o.json ? err : out) << source_name << ": aviso: --memoria " << target << ": as " << std::to_string(words.size())
+                           << " palavras passam por cima de " << into << " (o programa declarou menos palavras em "
+                           << target << ")\n";
+    }
+    for (std::size_t k = 0; k < words.size(); ++k) m.preset_memory(static_cast<std::uint16_t>(*base + k), words[k]);
+  }
+  for (const auto& [reg, word] : o.registers) m.set_register(reg, word);
 
   if (o.json) return run_status(sim::stop_name(run_json(out, m, o, findings)));
   if (!findings.empty()) out << format_lint(findings, format);
