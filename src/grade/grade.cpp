@@ -217,11 +217,13 @@ std::string stop_reason(const sim::Machine& m, sim::Stop stop, const sim::Progra
   switch (stop) {
     case sim::Stop::Input: return "IN sem entrada na porta " + std::to_string(d.port) + at;
     case sim::Stop::Invalid:
+      // A DB word is named by its label (the machine gives it its DB line, which the
+      // sentence leaves out).
+      if (const std::string data = labels.data_name(d.address); !data.empty()) {
+        return "a execucao passou das instrucoes e chegou ao dado " + data + " em " + address_text(d.address) +
+               ", no passo " + std::to_string(m.steps() + 1) + " (falta um HLT?)";
+      }
       if (m.source_line(d.address) == 0) {
-        const std::string data = labels.data_name(d.address);
-        if (!data.empty()) {
-          return "a execucao passou das instrucoes e chegou ao dado " + data + at + " (falta um HLT?)";
-        }
         return "a execucao chegou a palavra " + hex_text(d.word, 4) + at +
                ", fora do que o programa escreveu (passou da ultima instrucao?)";
       }
