@@ -1,24 +1,24 @@
-; Multiplies the words A and B with the subroutine MULT, stores the product in
-; PROD and writes it to port 2. MULT returns R1 * R2 in R3 by adding R1 to R3,
-; R2 times (R2 must not be 0); it keeps the caller's R2 on the stack with PUSH
-; and POP, and RET returns to the word after the JSRD.
+; Multiplica as palavras A e B com a sub-rotina MULT, guarda o produto em PROD
+; e o escreve na porta 2. MULT devolve R1 * R2 em R3 somando R1 a R3, R2
+; vezes (R2 nao pode ser 0); guarda o R2 de quem chama na pilha com PUSH e
+; POP, e RET volta para a palavra depois do JSRD.
         .CODE
-START:  JMPD MAIN           ; the subroutine stands first, so the call goes backward
-MULT:   PUSH R2             ; keep the caller's R2
-        LDL  R3, #0         ; R3 := 0, the product so far
+START:  JMPD MAIN           ; a sub-rotina vem primeiro, entao a chamada salta para tras
+MULT:   PUSH R2             ; guarda o R2 de quem chama
+        LDL  R3, #0         ; R3 := 0, o produto ate aqui
         LDH  R3, #0
 AGAIN:  ADD  R3, R1
         SUBI R2, #1
-        JZD  BACK           ; R2 has counted down to zero
+        JZD  BACK           ; R2 chegou a zero
         JMPD AGAIN
 BACK:   POP  R2
         RET
-MAIN:   LDL  R1, A          ; R1 := A, its low byte
-        LDH  R1, A          ;          and its high byte
+MAIN:   LDL  R1, A          ; R1 := A, o byte baixo
+        LDH  R1, A          ;          e o byte alto
         LDL  R2, B          ; R2 := B
         LDH  R2, B
         JSRD MULT           ; R3 := R1 * R2
-        LDL  R7, #PROD      ; R7 := address of PROD
+        LDL  R7, #PROD      ; R7 := endereco de PROD
         LDH  R7, #PROD
         ST   R3, R7         ; PROD := R3
         OUT  R3, #2

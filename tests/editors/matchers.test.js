@@ -4,7 +4,8 @@
 // problem of its severity, with the file, line, column and code that --json gives; no
 // other line (notes, ajuda, the source line, the caret, the count) gives one. The same
 // over lint --uma-linha, whose message carries the notes and ajuda, and over the
-// findings of t7tool check. The sample tasks' default build task is that lint.
+// findings of t7tool check. The sample tasks' default build task is that lint, and each
+// of its t7tool tasks runs in a workspace as Visual Studio Code runs it.
 //
 // Environment: T7TOOL (the program), Z7_SOURCE_DIR (the tree).
 'use strict';
@@ -12,6 +13,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('node:fs');
 const path = require('node:path');
+const os = require('node:os');
 const { spawnSync } = require('node:child_process');
 
 const t7tool = process.env.T7TOOL;
@@ -166,4 +168,34 @@ test('the sample tasks: lint is the default build task, read by the extension\'s
   }
   assert.strictEqual(manifest.license, 'MIT');
   assert.strictEqual(fs.readFileSync(path.join(extension, 'LICENSE'), 'utf8'), fs.readFileSync(path.join(tree, 'LICENSE'), 'utf8'));
+});
+
+// Each t7tool task with the variables Visual Studio Code gives it, on the bundled example in
+// a workspace that holds z7.isa: what the task is for is in its output.
+test('the sample tasks of t7tool run in a workspace', () => {
+  const tasks = JSON.parse(fs.readFileSync(path.join(extension, 'examples/tasks.json'), 'utf8')).tasks;
+  const workspace = fs.mkdtempSync(path.join(os.tmpdir(), 'z7-tasks-'));
+  try {
+    fs.copyFileSync(path.join(tree, 'examples/z7.isa'), path.join(workspace, 'z7.isa'));
+    const file = path.join(workspace, 'tabela.asm');
+    fs.copyFileSync(path.join(tree, 'examples/tabela.asm'), file);
+    const vars = { workspaceFolder: workspace, file, fileDirname: workspace };
+    const shown = {
+      lint: /^0 erro\(s\), 0 aviso\(s\)$/m, run: /^parou: hlt, em 000D \(linha 16\)$/m,
+      explain: /^0000  210F  LDL R1,#0FH/m, check: /^$/,
+    };
+    const seen = new Set();
+    for (const t of tasks.filter((task) => task.command === 't7tool')) {
+      const args = t.args.map((a) => a.replace(/\$\{(\w+)\}/g, (_, v) => vars[v]));
+      const cwd = t.options && t.options.cwd ? t.options.cwd.replace(/\$\{(\w+)\}/g, (_, v) => vars[v]) : workspace;
+      const r = spawnSync(t7tool, args, { cwd, encoding: 'utf8' });
+      assert.strictEqual(r.status, 0, `${t.label}: ${r.stderr}`);
+      assert.match(r.stdout, shown[args[0]], t.label);
+      if (args.includes('--traco')) assert.match(r.stdout, /^1 0000 210F linha 3: START: LDL R1, #TABLE \| /m, t.label);
+      seen.add(args[0]);
+    }
+    assert.deepStrictEqual([...seen].sort(), ['check', 'explain', 'lint', 'run']);
+  } finally {
+    fs.rmSync(workspace, { recursive: true, force: true });
+  }
 });
