@@ -4,6 +4,8 @@
 // and whether NO_COLOR is set; what it returns goes to standard output and standard error.
 // The bytes are final (the tool's line ends already, or a raw image); on Windows the entry
 // point has put both streams in binary mode, so that the C runtime adds nothing to them.
+// The language server (lsp) is handed standard input and output themselves, and talks over
+// them until its client is done.
 //
 // Whatever the command, standard output is written, flushed and closed here and each step
 // checked: bytes that do not all get out (a full device, a closed descriptor, a reader
@@ -39,6 +41,8 @@ int program_main(const std::vector<std::string>& args) {
     environment.out_is_terminal = z7::is_colour_terminal(stdout);
     const char* no_color = std::getenv("NO_COLOR");
     environment.no_color = no_color != nullptr && no_color[0] != '\0';
+    environment.standard_input = stdin;
+    environment.standard_output = stdout;
     z7::tool::ToolRun run = z7::tool::run_tool(args, environment);
     status = run.status;
     // Standard output first, where both streams are one terminal.

@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "lsp/lsp.hpp"
 #include "tool/check.hpp"
 #include "tool/command_line.hpp"
 #include "tool/disasm.hpp"
@@ -38,6 +39,7 @@ constexpr const char* kUsage =
     "                                  aponta todos os erros do fonte e as armadilhas\n"
     "  run DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--imagem] [--traco] [--json]\n"
     "                                  executa o programa com o efeito de cada instrucao\n"
+    "  lsp [--stdio]                   servidor de linguagem para editores (LSP), iniciado pelo editor\n"
     "\"t7tool COMANDO --help\" mostra a ajuda de um comando, \"t7tool --version\" a versao.\n"
     "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado.\n";
 
@@ -155,6 +157,20 @@ constexpr const char* kRunHelp =
     "nenhuma instrucao da), sem-efeito (instrucao sem linha de efeito).\n"
     "Saida: 0 em hlt, 1 em outra parada ou erro, 2 uso errado.\n";
 
+constexpr const char* kLspUsage = "uso: t7tool lsp [--stdio]\n";
+constexpr const char* kLspHelp =
+    "Servidor da Language Server Protocol 3.17 para editores, pela entrada e pela saida\n"
+    "padrao: o editor o inicia e conversa com ele. Enquanto se escreve, mostra os erros e os\n"
+    "avisos do lint em cada linha, as correcoes como acoes rapidas, a ajuda de cada palavra,\n"
+    "o que completar, onde cada rotulo e definido e usado (e o renomeia), e o endereco e a\n"
+    "palavra de cada linha de codigo. A descricao de um fonte e a que a configuracao\n"
+    "z7.descricao do editor da, ou o arquivo .isa da pasta do fonte ou da mais proxima acima\n"
+    "dela que tenha um (z7.isa, se houver; senao o primeiro pelo nome).\n"
+    "  --stdio   aceito e sem efeito (os editores o passam): a conversa e sempre pela\n"
+    "            entrada e pela saida padrao\n"
+    "Saida: 0 depois de shutdown e exit, 1 quando o cliente fecha a conversa antes, 2 uso\n"
+    "errado.\n";
+
 // The options of each command, beside its usage text.
 constexpr Option kOutputOption = {.name = "-o", .takes_value = true, .names_file = true};
 
@@ -183,6 +199,7 @@ constexpr Option kRunOptions[] = {{.name = "--passos", .takes_value = true},
                                   {.name = "--imagem"},
                                   {.name = "--traco"},
                                   {.name = "--json"}};
+constexpr Option kLspOptions[] = {{.name = "--stdio"}};
 
 // One row a command: a new command is a row here and a file of its own.
 constexpr Command kCommands[] = {
@@ -194,6 +211,9 @@ constexpr Command kCommands[] = {
     {"vectors", run_vectors, kVectorsUsage, kVectorsHelp, kVectorsOptions},
     {"lint", run_lint, kLintUsage, kLintHelp, kLintOptions},
     {"run", run_run, kRunUsage, kRunHelp, kRunOptions},
+    // The language server stands on the floor above these commands' (src/lsp/); its row is
+    // here while the table is.
+    {"lsp", lsp::run_lsp, kLspUsage, kLspHelp, kLspOptions},
 };
 
 }  // namespace

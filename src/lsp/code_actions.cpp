@@ -1,0 +1,124 @@
+// Code actions: each fix of a finding in the range as a quick fix (the "//" of a comment
+// written as ";", the "#" a constant lacks, RETURN written RET), its edit only the
+// characters that change, so that what the fix leaves as it was (a character that
+// Windows-1252 has no byte for, among them) stays the editor's; and, for an aviso, the
+// source actions that silence it with lint's comments "; lint: ignora ID" on its line
+// and "; lint: ignora-arquivo ID" at the top. Reads an analysis; writes CodeActions.
+#include <algorithm>
+#include <string>
+
+#include "core/text.hpp"
+#include "lsp/features.hpp"
+#include "tool/charset.hpp"
+
+namespace z7::lsp {
+
+namespace {
+
+using tool::JsonValue;
+using tool::JsonWriter;
+
+// Whether the client asked for actions of `kind` (context.only, when given, names kinds
+// or their parents: "source" takes "source.x" too).
+bool wanted(JsonValue context, std::string_view kind) {
+  const JsonValue only = context["only"];
+  if (only.missing() || !only.is(tool::JsonKind::Array)) return true;
+  for (JsonValue k = only.first(); !k.missing(); k = k.next()) {
+    const std::string_view want = k.string().value_or("");
+    if (kind == want || (kind.size() > want.size() && kind.substr(0, want.size()) == want && kind[want.size()] == '.')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool meets(const Range& a, const Range& b) {
+  const auto before = [](Position x, Position y) {
+    return x.line < y.line || (x.line == y.line && x.character < y.character);
+  };
+  return !before(a.end, b.start) && !before(b.end, a.start);
+}
+
+void begin_action(JsonWriter& w, std::string_view title, std::string_view kind) {
+  w.begin_object().member("title", title).member("kind", kind);
+}
+
+void write_edit(JsonWriter& w, std::string_view uri, const Range& range, std::string_view text) {
+  w.key("edit").begin_object().key("changes").begin_object().key(uri).begin_array();
+  w.begin_object().key("range");
+  write_range(w, range);
+  w.member("newText", text).end_object();
+  w.end_array().end_object().end_object();
+}
+
+// The comment that silences aviso `id` on a line: a new comment, or the words added to the
+// line's "lint: ignora ..." comment, or to a comment of another kind; nothing when the
+// line's comment already says something else to lint.
+std::optional<std::string> silencing(const std::vector<tool::SourceToken>& tokens, std::string_view id) {
+  if (tokens.empty() || tokens.back().cls != TC_COMMENT) return "  ; lint: ignora " + std::string(id);
+  std::string comment(tokens.back().text);
+  for (char& c : comment) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const std::size_t at = comment.find("lint:");
+  if (at == std::string::npos) return " lint: ignora " + std::string(id);
+  std::size_t position = at + 5;
+  if (next_token(comment, position) == "ignora") return " " + std::string(id);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string code_actions(Analysis& a, std::string_view uri, const Range& range, JsonValue context,
+                         const ClientCaps& caps) {
+  if (!a.readable()) return "null";
+  const InstrList& instructions = a.description()->scan.instr_list;
+  JsonWriter w;
+  w.begin_array();
+  for (const tool::LintFinding& f : a.findings()) {
+    const LintSpan span = lint_span(f, instructions);
+    const Range where = lint_range(a, f, f.column, span.end_column);
+    if (!f.echo || !meets(where, range)) continue;
+    if (wanted(context, "quickfix")) {
+      bool first = true;
+      for (const LintFix& fix : span.fixes) {
+        const std::string& line = f.source_line;
+        const auto byte = [&line](std::int32_t c) {
+          return tool::bytes_before(line, static_cast<std::size_t>(c < 1 ? 0 : c - 1));
+        };
+        std::size_t from = byte(fix.column);
+        std::size_t to = std::max(from, byte(fix.end_column));
+        std::string_view text = fix.text;
+        // Only what changes: the bytes both sides share at their ends stay.
+        while (from < to && !text.empty() && line[from] == text.front()) {
+          ++from;
+          text.remove_prefix(1);
+        }
+        while (to > from && !text.empty() && line[to - 1] == text.back()) {
+          --to;
+          text.remove_suffix(1);
+        }
+        begin_action(w, fix.label, "quickfix");
+        w.key("diagnostics").begin_array();
+        write_lint_diagnostic(w, a, uri, caps, f, span);
+        w.end_array().member("isPreferred", first);
+        write_edit(w, uri, a.range_of(f.line, from, to), text);
+        w.end_object();
+        first = false;
+      }
+    }
+    if (!f.error && wanted(context, "source")) {
+      const std::vector<tool::SourceToken> tokens = a.tokens(f.line);
+      if (std::optional<std::string> words = silencing(tokens, f.id)) {
+        const Position end = a.position_of(f.line, a.raw_line(f.line).size());
+        begin_action(w, "ignora " + f.id + " nesta linha (; lint: ignora " + f.id + ")", "source");
+        write_edit(w, uri, Range{end, end}, *words);
+        w.end_object();
+      }
+      begin_action(w, "ignora " + f.id + " no arquivo (; lint: ignora-arquivo " + f.id + ")", "source");
+      write_edit(w, uri, Range{Position{0, 0}, Position{0, 0}}, "; lint: ignora-arquivo " + f.id + "\n");
+      w.end_object();
+    }
+  }
+  return w.end_array().take();
+}
+
+}  // namespace z7::lsp
