@@ -25,7 +25,8 @@ bool wanted(JsonValue context, std::string_view kind) {
   if (only.missing() || !only.is(tool::JsonKind::Array)) return true;
   for (JsonValue k = only.first(); !k.missing(); k = k.next()) {
     const std::string_view want = k.string().value_or("");
-    if (kind == want || (kind.size() > want.size() && kind.substr(0, want.size()) == want && kind[want.size()] == '.')) {
+    if (kind == want ||
+        (kind.size() > want.size() && kind.substr(0, want.size()) == want && kind[want.size()] == '.')) {
       return true;
     }
   }

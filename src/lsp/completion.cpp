@@ -44,7 +44,8 @@ std::vector<std::string> operand_names(const InstrDef& def) {
     if (jump && j == 0) {
       names.emplace_back("ROTULO");
     } else {
-      names.push_back("#" + (j < 4 ? std::string(kConstants[static_cast<std::size_t>(j)]) : "K" + std::to_string(j + 1)));
+      names.push_back("#" +
+                      (j < 4 ? std::string(kConstants[static_cast<std::size_t>(j)]) : "K" + std::to_string(j + 1)));
     }
   }
   return names;

@@ -22,8 +22,8 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
-// The body's size the header names, or nothing when it names none or names it twice, or
-// a line is not "Name: value". A size past any limit reads as the largest size_t.
+// The body's size the header names, or nothing when it names none or names it twice, a
+// line is not "Name: value", or the size does not fit a size_t.
 std::optional<std::size_t> content_length(std::string_view header) {
   std::optional<std::size_t> length;
   while (!header.empty()) {
@@ -43,7 +43,8 @@ std::optional<std::size_t> content_length(std::string_view header) {
     for (char c : value) {
       if (c < '0' || c > '9') return std::nullopt;
       const auto d = static_cast<std::size_t>(c - '0');
-      n = n > (static_cast<std::size_t>(-1) - d) / 10 ? static_cast<std::size_t>(-1) : n * 10 + d;
+      if (n > (static_cast<std::size_t>(-1) - d) / 10) return std::nullopt;
+      n = n * 10 + d;
     }
     length = n;
   }
@@ -66,14 +67,16 @@ void FrameReader::feed(std::string_view bytes) {
   buffer_.append(bytes);
 }
 
-// Drops the unread bytes up to the next "Content-Length:" after the first byte, or all but
-// the end that may be the beginning of one.
-void FrameReader::skip_to_next_header() {
-  const std::size_t next = buffer_.find(kNextHeader, start_ + 1);
+// Drops the unread bytes up to the next "Content-Length:" at or after `from`; until one
+// comes, all but the end that may be the beginning of one.
+void FrameReader::skip_to_next_header(std::size_t from) {
+  const std::size_t next = buffer_.find(kNextHeader, from);
   if (next != std::string::npos) {
     start_ = next;
+    resyncing_ = false;
     return;
   }
+  resyncing_ = true;
   const std::size_t keep = kNextHeader.size() - 1;
   if (buffer_.size() - start_ > keep) start_ = buffer_.size() - keep;
 }
@@ -81,18 +84,22 @@ void FrameReader::skip_to_next_header() {
 FrameEvent FrameReader::next() {
   FrameEvent event;
   if (dropping_ != 0) return event;
+  if (resyncing_) {
+    skip_to_next_header(start_);
+    if (resyncing_) return event;
+  }
   if (!in_body_) {
     const std::string_view unread = std::string_view(buffer_).substr(start_);
     const std::size_t end = unread.substr(0, kMaxHeader + 4).find("\r\n\r\n");
     if (end == std::string_view::npos) {
       if (unread.size() <= kMaxHeader + 3) return event;
-      skip_to_next_header();
+      skip_to_next_header(start_ + 1);
       event.kind = FrameEvent::Kind::Skipped;
       return event;
     }
     const std::optional<std::size_t> length = content_length(unread.substr(0, end));
     if (!length) {
-      skip_to_next_header();
+      skip_to_next_header(start_ + end + 4);
       event.kind = FrameEvent::Kind::Skipped;
       return event;
     }

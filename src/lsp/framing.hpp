@@ -33,14 +33,15 @@ class FrameReader {
   bool pending() const { return buffer_.size() > start_ || dropping_ != 0; }
 
  private:
-  void skip_to_next_header();
+  void skip_to_next_header(std::size_t from);
 
   std::size_t max_body_;
   std::string buffer_;
-  std::size_t start_ = 0;         // where the unread bytes of buffer_ begin
-  std::size_t dropping_ = 0;      // bytes of a too large body still to drop
-  std::size_t body_size_ = 0;     // the body being waited for, once its header is read
+  std::size_t start_ = 0;      // where the unread bytes of buffer_ begin
+  std::size_t dropping_ = 0;   // bytes of a too large body still to drop
+  std::size_t body_size_ = 0;  // the body being waited for, once its header is read
   bool in_body_ = false;
+  bool resyncing_ = false;  // a malformed header was met: bytes go until the next one
 };
 
 // `body` framed: its Content-Length header, the blank line, the body.

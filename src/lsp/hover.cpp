@@ -85,8 +85,8 @@ std::vector<std::string> label_lines(Analysis& a, const std::string& name) {
     if (db) {
       lines.push_back("Valor: " + std::string(s->value) + " (o primeiro DB da linha).");
     } else if (word != nullptr) {
-      lines.push_back("Palavra: " + std::string(word->code) + " (" + tool::mixed_to_utf8(word->text()) +
-                      ", linha " + std::to_string(word->line_number) + ").");
+      lines.push_back("Palavra: " + std::string(word->code) + " (" + tool::mixed_to_utf8(word->text()) + ", linha " +
+                      std::to_string(word->line_number) + ").");
     }
   }
   lines.push_back(uses.empty() ? "Nenhuma linha o usa."

@@ -47,9 +47,7 @@ std::optional<LabelAt> label_at(Analysis& a, Position p) {
   return LabelAt{std::string(name), LabelPlace{place.line, column, name.size(), t->cls == TC_LABEL_DEF}};
 }
 
-const std::vector<LabelPlace>& places_of(Analysis& a, const std::string& name) {
-  return a.labels().places.at(name);
-}
+const std::vector<LabelPlace>& places_of(Analysis& a, const std::string& name) { return a.labels().places.at(name); }
 
 Range range_of(Analysis& a, const LabelPlace& p) { return a.range_of(p.line, p.column, p.column + p.length); }
 
@@ -65,10 +63,12 @@ std::string name_problem(const Description& d, const std::string& name) {
   Reporter rep(quiet);
   rep.record_and_continue();
   const InstrList& list = d.scan.instr_list;
-  if (classify_token(name, list, rep, Place()) != TC_NAME || classify_token("#" + name, list, rep, Place()) != TC_NAME ||
+  if (classify_token(name, list, rep, Place()) != TC_NAME ||
+      classify_token("#" + name, list, rep, Place()) != TC_NAME ||
       classify_token(name + ":", list, rep, Place()) != TC_LABEL_DEF) {
-    return name + " não seria lido como rótulo (é um mnemônico, registrador, diretiva, constante, comentário, ou "
-                  "termina em :)";
+    return name +
+           " não seria lido como rótulo (é um mnemônico, registrador, diretiva, constante, comentário, ou "
+           "termina em :)";
   }
   return "";
 }

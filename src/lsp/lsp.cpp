@@ -17,7 +17,8 @@ int serve(std::FILE* in, std::FILE* out) {
     const std::size_t n = read_available(in, buffer.data(), buffer.size());
     if (n == 0) return server.exited() ? server.exit_status() : 1;
     const std::string answer = server.feed(std::string_view(buffer.data(), n));
-    if (!answer.empty() && (std::fwrite(answer.data(), 1, answer.size(), out) != answer.size() || std::fflush(out) != 0)) {
+    if (!answer.empty() &&
+        (std::fwrite(answer.data(), 1, answer.size(), out) != answer.size() || std::fflush(out) != 0)) {
       return 1;  // the client is gone
     }
     if (server.exited()) return server.exit_status();

@@ -364,8 +364,7 @@ Reply Session::initialize(JsonValue params) {
   const JsonValue text = c["textDocument"];
   caps.related_information = text["publishDiagnostics"]["relatedInformation"].boolean().value_or(false);
   caps.snippets = text["completion"]["completionItem"]["snippetSupport"].boolean().value_or(false);
-  caps.hierarchical_symbols =
-      text["documentSymbol"]["hierarchicalDocumentSymbolSupport"].boolean().value_or(false);
+  caps.hierarchical_symbols = text["documentSymbol"]["hierarchicalDocumentSymbolSupport"].boolean().value_or(false);
   setting = setting_in(params["initializationOptions"]);
   if (setting && setting->empty()) setting.reset();
   const JsonValue folders = params["workspaceFolders"];

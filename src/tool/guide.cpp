@@ -111,7 +111,10 @@ InstructionHelp instruction_help(const InstrDef& def, const ScannedInstruction& 
   const CodeTemplate t = model_template(def);
   std::vector<std::string> form;
   for (int i = 0; i < def.Reg; ++i) {
-    form.push_back("R" + (i == 0 ? std::string("a") : i == 1 ? std::string("b") : std::to_string(i + 1)) +
+    form.push_back("R" +
+                   (i == 0   ? std::string("a")
+                    : i == 1 ? std::string("b")
+                             : std::to_string(i + 1)) +
                    " (R0 a R15)");
   }
   for (std::size_t j = 0; j < t.constant_fields.size(); ++j) {
@@ -129,8 +132,9 @@ InstructionHelp instruction_help(const InstrDef& def, const ScannedInstruction& 
   for (std::size_t i = 0; i < form.size(); ++i) help.form += (i == 0 ? " " : ", ") + form[i];
   help.counts = plural(def.Reg, "registrador", "registradores") + ", " + plural(def.Const, "constante", "constantes") +
                 "; " + plural(def.Palvras, "palavra", "palavras") + ", " + plural(def.Clock, "ciclo", "ciclos");
-  help.code = "Código: " + (code_text(t).empty() ? std::string("(um campo não tem dígito: erro 119)") : digit_pattern(t)) +
-              " — " + digits_text(t);
+  help.code =
+      "Código: " + (code_text(t).empty() ? std::string("(um campo não tem dígito: erro 119)") : digit_pattern(t)) +
+      " — " + digits_text(t);
   for (const TextLine& line : scanned.flag_lines) help.notes.push_back(trimmed(mixed_to_utf8(line.text)));
   help.where = "Definida na linha " + std::to_string(scanned.line) + " da descrição.";
   return help;

@@ -99,8 +99,15 @@ bool JsonReader::string_into(std::string& out) {
       continue;
     }
     if (c != '\\') {
-      out += static_cast<char>(c);
-      ++pos_;
+      // A run of plain characters goes in at once: a document's text is mostly that.
+      std::size_t end = pos_ + 1;
+      while (end < text_.size()) {
+        const auto d = static_cast<unsigned char>(text_[end]);
+        if (d < 0x20 || d >= 0x80 || d == '"' || d == '\\') break;
+        ++end;
+      }
+      out.append(text_.substr(pos_, end - pos_));
+      pos_ = end;
       continue;
     }
     if (pos_ + 1 >= text_.size()) return false;
