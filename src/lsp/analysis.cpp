@@ -124,6 +124,16 @@ const LabelIndex& Analysis::labels() {
   return index;
 }
 
+std::string Analysis::written(const std::string& name) {
+  const LabelIndex& index = labels();
+  if (auto it = index.places.find(name); it != index.places.end()) {
+    for (const LabelPlace& p : it->second) {
+      if (p.definition) return raw_line(p.line).substr(p.column, p.length);
+    }
+  }
+  return name;
+}
+
 Position Analysis::position_of(std::int64_t line, std::size_t column) const {
   return doc_.position_of(editor_offset(doc_, text_, line, column));
 }

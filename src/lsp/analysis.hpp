@@ -75,6 +75,8 @@ class Analysis {
   // The passes run on the text, recording every error and going on.
   Assembly& assembly();
   const LabelIndex& labels();
+  // The label `name` (upper case) as its first definition writes it, or `name` itself.
+  std::string written(const std::string& name);
 
   // The editor's range of bytes [from, to) of an assembler line.
   Range range_of(std::int64_t line, std::size_t from, std::size_t to) const;

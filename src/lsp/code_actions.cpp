@@ -66,6 +66,14 @@ std::optional<std::string> silencing(const std::vector<tool::SourceToken>& token
   return std::nullopt;
 }
 
+// The line end the document's first line has (LF when it has none), for a line put in.
+std::string line_end(const TextDocument& doc) {
+  const std::string& text = doc.text();
+  const std::size_t end = doc.line_end(0);
+  if (end >= text.size()) return "\n";
+  return text.compare(end, 2, "\r\n") == 0 ? "\r\n" : text.substr(end, 1);
+}
+
 }  // namespace
 
 std::string code_actions(Analysis& a, std::string_view uri, const Range& range, JsonValue context,
@@ -115,7 +123,7 @@ std::string code_actions(Analysis& a, std::string_view uri, const Range& range, 
         w.end_object();
       }
       begin_action(w, "ignora " + f.id + " no arquivo (; lint: ignora-arquivo " + f.id + ")", "source");
-      write_edit(w, uri, Range{Position{0, 0}, Position{0, 0}}, "; lint: ignora-arquivo " + f.id + "\n");
+      write_edit(w, uri, Range{Position{0, 0}, Position{0, 0}}, "; lint: ignora-arquivo " + f.id + line_end(a.doc()));
       w.end_object();
     }
   }

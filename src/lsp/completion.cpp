@@ -137,7 +137,7 @@ std::string completion(Analysis& a, Position p, const ClientCaps& caps) {
       }
     }
     for (const std::string& name : a.labels().defined) {
-      const std::string text = tool::mixed_to_utf8(address ? "#" + name : name);
+      const std::string text = tool::mixed_to_utf8((address ? "#" : "") + a.written(name));
       item(w, text, kKindReference, address ? "endereço do rótulo" : "valor do rótulo", "", range, text, false);
     }
   }

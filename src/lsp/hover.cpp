@@ -62,7 +62,7 @@ std::vector<std::string> label_lines(Analysis& a, const std::string& name) {
       if (!p.definition && (uses.empty() || uses.back() != p.line)) uses.push_back(p.line);
     }
   }
-  const std::string shown = tool::mixed_to_utf8(name);
+  const std::string shown = tool::mixed_to_utf8(a.written(name));
   if (defined_at == 0) {
     lines.push_back("Nenhuma linha define o rótulo " + shown + ".");
     return lines;

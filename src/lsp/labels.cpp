@@ -146,7 +146,8 @@ std::string rename(Analysis& a, std::string_view uri, Position p, std::string_vi
   if (problem.empty() && upper != at->name && a.labels().places.count(upper) != 0) {
     for (const LabelPlace& other : places_of(a, upper)) {
       if (other.definition) {
-        problem = "o rótulo " + tool::mixed_to_utf8(upper) + " já existe (linha " + std::to_string(other.line) + ")";
+        problem = "o rótulo " + tool::mixed_to_utf8(a.written(upper)) + " já existe (linha " +
+                  std::to_string(other.line) + ")";
         break;
       }
     }
