@@ -118,6 +118,14 @@ AssemblerText assembler_text(std::string_view utf8) {
   out.bytes.reserve(utf8.size());
   out.line_starts.push_back(0);
   for (std::size_t i = 0; i < utf8.size();) {
+    // Most of a source is ASCII, which is its own byte: a run of it goes in at once.
+    std::size_t run = i;
+    while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80 && utf8[run] != '\n') ++run;
+    if (run > i) {
+      out.bytes.append(utf8.substr(i, run - i));
+      i = run;
+      continue;
+    }
     const std::size_t n = std::min(sequence_length(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
     const std::uint32_t cp = code_point(utf8, i, n);
     const int byte = tool::windows1252_byte(cp);
