@@ -6,7 +6,9 @@ description; corpus/both: each case's description, the marker line and its sourc
 corpus/arguments: each case's argument strings joined by NUL bytes, plus a few long,
 empty and non-ASCII ones; corpus/run: the bundled description (and small ones whose
 effect lines use each statement of the notation), the marker line "%%WORDS%%" and the
-words of each example's image. Run from anywhere; rewrites the five folders.
+words of each example's image; corpus/lsp: the messages of each transcript of the language
+server's tests, framed, and a few frames cut or broken. Run from anywhere; rewrites the six
+folders.
 """
 import hashlib
 import pathlib
@@ -36,7 +38,7 @@ def put(surface, name, data):
 
 
 def main():
-    for surface in ("source", "description", "both", "arguments", "run"):
+    for surface in ("source", "description", "both", "arguments", "run", "lsp"):
         shutil.rmtree(OUT / surface, ignore_errors=True)
     for case in sorted((ROOT / "tests" / "golden" / "cases").iterdir()):
         args_bytes = (case / "args").read_bytes()
@@ -83,6 +85,18 @@ def main():
             "\n$ENDFLAGS\nHLT - 0 0 0 1 1  0 F F F  OP A B D  OP A B D\nefeito: halt\n$ENDFLAGS\n$ENDINST\n"
         ).encode()
         put("run", f"notation{i}", description + WORDS + bytes([0x11, 0x23, 0x10, 0x45, 0x0F, 0xFF, 0x00, 0x07]))
+    # The handler's input is records whose kinds and numbers come from the input's end: the
+    # frames of a transcript are a start the fuzzer turns into changes and requests.
+    for transcript in sorted((ROOT / "tests" / "lsp" / "transcripts").glob("*.txt")):
+        frames = b""
+        for line in transcript.read_text(encoding="utf-8").splitlines():
+            if line.startswith(">"):
+                body = line[1:].strip().replace("${ROOT}", "file:///curso").encode("utf-8")
+                frames += b"Content-Length: %d\r\n\r\n" % len(body) + body
+        put("lsp", transcript.stem, frames)
+        put("lsp", transcript.stem + "-cut", frames[: len(frames) // 3])
+    broken = b'Content-Length: 5\r\n\r\n{"a":Content-Length: x\r\n\r\nContent-Length: 2\r\n\r\n[]'
+    put("lsp", "broken", broken + bytes(range(0, 40)))
 
 
 def image_words(hex_file):

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# CI leg: checks that no function of the library can recurse, builds the five fuzz
+# CI leg: checks that no function of the library can recurse, builds the six fuzz
 # targets with Clang (libFuzzer, address and undefined-behaviour sanitizers, no
 # recovery), replays every seed and regression input once, then
 # fuzzes each surface for 60 seconds over every core. Any sanitizer report, crash, hang
@@ -21,12 +21,12 @@ bash fuzz/check_recursion.sh
 
 CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZ7_FUZZ=ON -DZ7_TESTS=OFF -DZ7_JNI=OFF \
   -DZ7_SANITIZE=OFF -DZ7_WERROR=ON >/dev/null
-cmake --build "$build" -j"$jobs" --target fuzz_source fuzz_description fuzz_both fuzz_arguments fuzz_run
+cmake --build "$build" -j"$jobs" --target fuzz_source fuzz_description fuzz_both fuzz_arguments fuzz_run fuzz_lsp
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-for surface in source description both arguments run; do
+for surface in source description both arguments run lsp; do
   target="$root/$build/fuzz/fuzz_$surface"
   inputs=("$root/fuzz/corpus/$surface")
   [ -d "$root/tests/fuzz-regressions/$surface" ] && inputs+=("$root/tests/fuzz-regressions/$surface")

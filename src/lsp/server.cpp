@@ -8,16 +8,17 @@
 // the descriptions; writes framed messages.
 #include "lsp/server.hpp"
 
-#include <map>
+#include <algorithm>
 #include <optional>
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "lsp/analysis.hpp"
 #include "lsp/features.hpp"
 #include "lsp/framing.hpp"
 #include "lsp/protocol.hpp"
+#include "tool/charset.hpp"
 #include "tool/json.hpp"
 #include "tool/json_value.hpp"
 
@@ -88,6 +89,10 @@ std::string size_text(std::size_t bytes) {
 
 }  // namespace
 
+namespace {
+std::string_view document_uri(JsonValue params);
+}  // namespace
+
 struct Session {
   explicit Session(std::unique_ptr<Files> f) : files(std::move(f)), finder(*files) {}
 
@@ -100,13 +105,15 @@ struct Session {
   State state = State::Waiting;
   int status = 1;
   ClientCaps caps;
-  std::optional<std::string> setting;  // initializationOptions, or the last didChangeConfiguration
-  std::string root;                    // the workspace's folder
-  std::map<std::string, OpenDocument> documents;
+  std::optional<std::string> setting;                    // initializationOptions, or the last didChangeConfiguration
+  std::string root;                                      // the workspace's folder
+  std::vector<std::unique_ptr<OpenDocument>> documents;  // in the order they were opened
   std::unordered_map<std::string, CachedDescription> descriptions;  // by path
   std::unordered_map<std::string, std::string> pending;             // our requests' ids -> the URI asked about
   std::int64_t next_id = 1;
-  std::set<std::string> flagged;  // descriptions not open whose findings were published
+  // Descriptions not open in the editor that do not load, whose findings went out: by URI,
+  // the text they were found in.
+  std::unordered_map<std::string, std::string> flagged;
 
   // Messages out.
   void send(const std::string& body) { out += frame(body); }
@@ -122,7 +129,8 @@ struct Session {
   void response(JsonValue message);
 
   // Documents.
-  OpenDocument* document(JsonValue params);
+  OpenDocument* document(JsonValue params) { return open_document(document_uri(params)); }
+  OpenDocument* open_document(std::string_view uri);
   Analysis* analysis(JsonValue params);
   Analysis& analysis_of(OpenDocument& d);
   std::shared_ptr<const Description> description_at(const std::string& path, std::string& problem);
@@ -272,7 +280,7 @@ void Session::feed(std::string_view bytes) {
     messages.push_back(JsonDocument::parse(e.body, &problem));
     problems.push_back(std::move(problem));
   }
-  std::set<std::string> cancelled;
+  std::unordered_set<std::string> cancelled;
   std::vector<std::string_view> changed(messages.size());  // the URI a change of message i alters
   for (std::size_t i = 0; i < messages.size(); ++i) {
     if (!messages[i]) continue;
@@ -343,15 +351,15 @@ void Session::response(JsonValue message) {
   if (it == pending.end()) return;
   const std::string uri = it->second;
   pending.erase(it);
-  auto doc = documents.find(uri);
-  if (doc == documents.end()) return;
+  OpenDocument* doc = open_document(uri);
+  if (doc == nullptr) return;
   std::optional<std::string> value;
   if (const JsonValue first = message["result"].first(); !first.missing()) value = setting_in(first);
   if (value && value->empty()) value.reset();
-  if (value == doc->second.setting) return;
-  doc->second.setting = value;
-  doc->second.analysis.reset();
-  doc->second.publish = true;
+  if (value == doc->setting) return;
+  doc->setting = value;
+  doc->analysis.reset();
+  doc->publish = true;
 }
 
 // --- the lifecycle
@@ -408,7 +416,7 @@ Reply Session::initialize(JsonValue params) {
 
 void Session::initialized(JsonValue /*params*/) {
   std::vector<std::string> uris;
-  for (const auto& [uri, d] : documents) uris.push_back(uri);
+  for (const auto& d : documents) uris.push_back(d->uri);
   ask_configuration(uris);
 }
 
@@ -441,7 +449,11 @@ void Session::did_open(JsonValue params) {
   finder.forget();
   const bool description = d.is_description;
   const std::string path = d.path;
-  documents[d.uri] = std::move(d);
+  if (OpenDocument* old = open_document(d.uri)) {
+    *old = std::move(d);
+  } else {
+    documents.push_back(std::make_unique<OpenDocument>(std::move(d)));
+  }
   if (description) touch_users_of(path);
   ask_configuration({std::string(*uri)});
 }
@@ -467,10 +479,10 @@ void Session::did_change(JsonValue params) {
 
 void Session::did_close(JsonValue params) {
   const std::string uri(document_uri(params));
-  auto it = documents.find(uri);
+  auto it = std::find_if(documents.begin(), documents.end(), [&uri](const auto& d) { return d->uri == uri; });
   if (it == documents.end()) return;
-  const bool description = it->second.is_description;
-  const std::string path = it->second.path;
+  const bool description = (*it)->is_description;
+  const std::string path = (*it)->path;
   documents.erase(it);
   // Its findings go with it.
   JsonWriter w;
@@ -491,7 +503,7 @@ void Session::did_change_configuration(JsonValue params) {
   }
   touch_all();
   std::vector<std::string> uris;
-  for (const auto& [uri, d] : documents) uris.push_back(uri);
+  for (const auto& d : documents) uris.push_back(d->uri);
   ask_configuration(uris);
 }
 
@@ -500,26 +512,28 @@ void Session::did_change_watched_files(JsonValue /*params*/) {
   touch_all();
 }
 
-OpenDocument* Session::document(JsonValue params) {
-  auto it = documents.find(std::string(document_uri(params)));
-  return it == documents.end() ? nullptr : &it->second;
+OpenDocument* Session::open_document(std::string_view uri) {
+  for (const auto& d : documents) {
+    if (d->uri == uri) return d.get();
+  }
+  return nullptr;
 }
 
 // The sources read with the description at `path` are read again.
 void Session::touch_users_of(const std::string& path) {
-  for (auto& [uri, d] : documents) {
-    if (d.is_description || d.analysis == nullptr) continue;
-    const Description* used = d.analysis->description();
+  for (const auto& d : documents) {
+    if (d->is_description || d->analysis == nullptr) continue;
+    const Description* used = d->analysis->description();
     if (used != nullptr && used->path != path) continue;
-    d.analysis.reset();
-    d.publish = true;
+    d->analysis.reset();
+    d->publish = true;
   }
 }
 
 void Session::touch_all() {
-  for (auto& [uri, d] : documents) {
-    d.analysis.reset();
-    d.publish = true;
+  for (const auto& d : documents) {
+    d->analysis.reset();
+    d->publish = true;
   }
 }
 
@@ -529,8 +543,8 @@ std::shared_ptr<const Description> Session::description_at(const std::string& pa
   const std::string name = file_name(path);
   std::string stamp;
   const OpenDocument* open = nullptr;
-  for (const auto& [uri, d] : documents) {
-    if (d.is_description && !d.path.empty() && normal_path(d.path) == normal_path(path)) open = &d;
+  for (const auto& d : documents) {
+    if (d->is_description && !d->path.empty() && normal_path(d->path) == normal_path(path)) open = d.get();
   }
   if (open != nullptr) {
     stamp = "editor " + open->uri + " " + std::to_string(open->edits);
@@ -597,9 +611,11 @@ Analysis* Session::analysis(JsonValue params) {
 }
 
 void Session::publish() {
-  std::set<std::string> broken;  // descriptions not open that do not load, by URI
-  std::map<std::string, const Description*> broken_descriptions;
-  for (auto& [uri, d] : documents) {
+  // The descriptions that do not load, not open in the editor, that a source uses.
+  std::vector<const Description*> broken;
+  std::vector<std::string> cleared;  // and those that load now
+  for (const auto& p : documents) {
+    OpenDocument& d = *p;
     if (!d.publish) continue;
     d.publish = false;
     std::string diagnostics;
@@ -607,22 +623,33 @@ void Session::publish() {
       diagnostics = description_diagnostics(d.text, assembler_text(d.text.text()).bytes);
     } else {
       Analysis& a = analysis_of(d);
-      diagnostics = source_diagnostics(a, uri, caps);
-      if (const Description* used = a.description(); used != nullptr && !used->problem.empty()) {
-        broken_descriptions.emplace(used->uri, used);
+      diagnostics = source_diagnostics(a, d.uri, caps);
+      const Description* used = a.description();
+      if (used != nullptr && open_document(used->uri) == nullptr) {
+        auto it = flagged.find(used->uri);
+        if (!used->problem.empty() && (it == flagged.end() || it->second != used->text)) {
+          flagged[used->uri] = used->text;
+          broken.push_back(used);
+        } else if (used->problem.empty() && it != flagged.end()) {
+          flagged.erase(it);
+          cleared.push_back(used->uri);
+        }
       }
     }
     JsonWriter w;
-    w.begin_object().member("uri", uri).member("version", d.version).key("diagnostics").raw(diagnostics);
+    w.begin_object().member("uri", d.uri).member("version", d.version).key("diagnostics").raw(diagnostics);
     notify("textDocument/publishDiagnostics", w.end_object().take());
   }
-  for (const auto& [uri, used] : broken_descriptions) {
-    if (documents.count(uri) != 0 || flagged.count(uri) != 0) continue;
-    flagged.insert(uri);
+  for (const Description* used : broken) {
     JsonWriter w;
-    w.begin_object().member("uri", uri).key("diagnostics");
-    w.raw(description_diagnostics(TextDocument(used->text), used->text));
+    w.begin_object().member("uri", used->uri).key("diagnostics");
+    w.raw(description_diagnostics(TextDocument(tool::mixed_to_utf8(used->text)), used->text));
     notify("textDocument/publishDiagnostics", w.end_object().take());
+  }
+  for (const std::string& uri : cleared) {
+    JsonWriter w;
+    notify("textDocument/publishDiagnostics",
+           w.begin_object().member("uri", uri).key("diagnostics").begin_array().end_array().end_object().take());
   }
 }
 

@@ -76,7 +76,9 @@ class DiskFiles : public Files {
       std::error_code kind;
       if (is_description_name(text) && it->is_regular_file(kind)) names.push_back(std::move(text));
     }
-    std::sort(names.begin(), names.end());
+    // A heap sort: the library's other sorts call themselves.
+    std::make_heap(names.begin(), names.end());
+    std::sort_heap(names.begin(), names.end());
     return names;
   }
 };
