@@ -63,7 +63,7 @@ class DiskFiles : public Files {
     if (ec) return std::nullopt;
     const auto time = fs::last_write_time(p, ec);
     if (ec) return std::nullopt;
-    return std::to_string(size) + "/" + std::to_string(time.time_since_epoch().count());
+    return std::to_string(size) + "/" + std::to_string(static_cast<long long>(time.time_since_epoch().count()));
   }
 
   std::vector<std::string> descriptions_in(const std::string& folder) override {

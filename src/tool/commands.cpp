@@ -9,7 +9,9 @@
 #include <span>
 #include <string_view>
 
+#ifndef __EMSCRIPTEN__
 #include "lsp/lsp.hpp"
+#endif
 #include "tool/check.hpp"
 #include "tool/command_line.hpp"
 #include "tool/disasm.hpp"
@@ -157,8 +159,8 @@ constexpr const char* kRunHelp =
     "nenhuma instrucao da), sem-efeito (instrucao sem linha de efeito).\n"
     "Saida: 0 em hlt, 1 em outra parada ou erro, 2 uso errado.\n";
 
-constexpr const char* kLspUsage = "uso: t7tool lsp [--stdio]\n";
-constexpr const char* kLspHelp =
+[[maybe_unused]] constexpr const char* kLspUsage = "uso: t7tool lsp [--stdio]\n";
+[[maybe_unused]] constexpr const char* kLspHelp =
     "Servidor da Language Server Protocol 3.17 para editores, pela entrada e pela saida\n"
     "padrao: o editor o inicia e conversa com ele. Enquanto se escreve, mostra os erros e os\n"
     "avisos do lint em cada linha, as correcoes como acoes rapidas, a ajuda de cada palavra,\n"
@@ -199,7 +201,7 @@ constexpr Option kRunOptions[] = {{.name = "--passos", .takes_value = true},
                                   {.name = "--imagem"},
                                   {.name = "--traco"},
                                   {.name = "--json"}};
-constexpr Option kLspOptions[] = {{.name = "--stdio"}};
+[[maybe_unused]] constexpr Option kLspOptions[] = {{.name = "--stdio"}};
 
 // One row a command: a new command is a row here and a file of its own.
 constexpr Command kCommands[] = {
@@ -211,9 +213,12 @@ constexpr Command kCommands[] = {
     {"vectors", run_vectors, kVectorsUsage, kVectorsHelp, kVectorsOptions},
     {"lint", run_lint, kLintUsage, kLintHelp, kLintOptions},
     {"run", run_run, kRunUsage, kRunHelp, kRunOptions},
+#ifndef __EMSCRIPTEN__
     // The language server stands on the floor above these commands' (src/lsp/); its row is
-    // here while the table is.
+    // here while the table is. The page has no standard streams to serve over: its module
+    // leaves the server out.
     {"lsp", lsp::run_lsp, kLspUsage, kLspHelp, kLspOptions},
+#endif
 };
 
 }  // namespace
