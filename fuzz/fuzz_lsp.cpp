@@ -7,8 +7,7 @@
 // unless raw bytes may have left a frame open that swallows what follows, every request
 // of the records must be answered. Files are held in memory: nothing is
 // read from or written to the disk.
-#include <fuzzer/FuzzedDataProvider.h>
-
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +28,29 @@
 #include "tool/json_value.hpp"
 
 namespace {
+
+// The input read from its front: a byte, a number in a range, a text whose length the
+// byte before it gives.
+class Input {
+ public:
+  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::size_t remaining() const { return size_ - at_; }
+  std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+  int in_range(int low, int high) { return low + byte() % (high - low + 1); }
+  std::string text(std::size_t longest) {
+    std::size_t n = byte();
+    if (longest > 255) n = n * 256 + byte();
+    n = std::min({n % (longest + 1), remaining()});
+    std::string out(reinterpret_cast<const char*>(data_ + at_), n);
+    at_ += n;
+    return out;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
 
 void require(bool ok, const char* what) {
   if (ok) return;
@@ -65,17 +87,17 @@ constexpr std::string_view kMethods[] = {
 };
 // clang-format on
 
-std::string position(FuzzedDataProvider& in) {
-  return "{\"line\":" + std::to_string(in.ConsumeIntegralInRange<int>(-1, 40)) +
-         ",\"character\":" + std::to_string(in.ConsumeIntegralInRange<int>(-1, 90)) + "}";
+std::string position(Input& in) {
+  return "{\"line\":" + std::to_string(in.in_range(-1, 40)) + ",\"character\":" + std::to_string(in.in_range(-1, 90)) +
+         "}";
 }
 
-std::string range(FuzzedDataProvider& in) { return "{\"start\":" + position(in) + ",\"end\":" + position(in) + "}"; }
+std::string range(Input& in) { return "{\"start\":" + position(in) + ",\"end\":" + position(in) + "}"; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FuzzedDataProvider in(data, size);
+  Input in(data, size);
   z7::lsp::Server server(std::make_unique<Files>());
   std::string written;
   const auto send = [&](const std::string& body) { written += server.feed(z7::lsp::frame(body)); };
@@ -92,36 +114,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int64_t next_id = 1000000;
   int version = 1;
   bool raw = false;
-  while (in.remaining_bytes() > 0 && !server.exited()) {
+  while (in.remaining() > 0 && !server.exited()) {
     const std::string params_start = "{\"textDocument\":" + document;
-    switch (in.ConsumeIntegralInRange<int>(0, 4)) {
+    switch (in.in_range(0, 4)) {
       case 0:
-        written += server.feed(in.ConsumeRandomLengthString(512));
+        written += server.feed(in.text(512));
         raw = true;
         break;
       case 1:
         send(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":)" +
              z7::tool::json_string(kSource) + ",\"version\":" + std::to_string(++version) +
-             "},\"contentChanges\":[{\"range\":" + range(in) +
-             ",\"text\":" + z7::tool::json_string(in.ConsumeRandomLengthString(64)) + "}]}}");
+             "},\"contentChanges\":[{\"range\":" + range(in) + ",\"text\":" + z7::tool::json_string(in.text(64)) +
+             "}]}}");
         break;
       case 2:
         send(R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":)" +
              z7::tool::json_string(kSource) + ",\"version\":" + std::to_string(++version) +
-             "},\"contentChanges\":[{\"text\":" + z7::tool::json_string(in.ConsumeRandomLengthString(4096)) + "}]}}");
+             "},\"contentChanges\":[{\"text\":" + z7::tool::json_string(in.text(4096)) + "}]}}");
         break;
       case 3:
         send(R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":)" +
              z7::tool::json_string(kDescription) + R"(,"languageId":"z7isa","version":1,"text":)" +
-             z7::tool::json_string(in.ConsumeRandomLengthString(4096)) + "}}}");
+             z7::tool::json_string(in.text(4096)) + "}}}");
         break;
       default: {
-        const std::string_view method = kMethods[in.ConsumeIntegralInRange<std::size_t>(0, std::size(kMethods) - 1)];
+        const std::string_view method =
+            kMethods[static_cast<std::size_t>(in.in_range(0, static_cast<int>(std::size(kMethods)) - 1))];
         const std::int64_t id = next_id++;
         asked.insert(id);
         send("{\"jsonrpc\":\"2.0\",\"id\":" + std::to_string(id) + ",\"method\":" + z7::tool::json_string(method) +
              ",\"params\":" + params_start + ",\"position\":" + position(in) + ",\"range\":" + range(in) +
-             ",\"newName\":" + z7::tool::json_string(in.ConsumeRandomLengthString(12)) +
+             ",\"newName\":" + z7::tool::json_string(in.text(12)) +
              ",\"context\":{\"diagnostics\":[],\"includeDeclaration\":true}}}");
         break;
       }
