@@ -17,8 +17,8 @@ begins with "~" is a regular expression the text must hold, and an array that be
 "~some" matches an array that holds, somewhere, an element matching each of the others),
 so that a line says only what it checks. A response is the next message with its id; a notification the
 next with its method (and, when the pattern names params.uri, that URI). Other messages
-are passed over. At the end the server must exit with the status of the last "exit"
-(0 after shutdown), and nothing may be left unread.
+are passed over. At the end the client closes its end: the server must then exit with the
+status of the last "exit" (0 after shutdown), or with 1 when none was sent.
 """
 
 import json
@@ -144,7 +144,9 @@ def main():
                 break
         server.stdin.close()
         status = server.wait(timeout=30)
-        if not failures and isinstance(expected_status, int) and status != expected_status:
+        if expected_status is None or expected_status == "shutdown":
+            expected_status = 1
+        if not failures and status != expected_status:
             failures.append("the server exited with %d, not %d" % (status, expected_status))
         if failures:
             sys.exit("%s:\n  %s" % (transcript, "\n  ".join(failures)))
