@@ -42,7 +42,7 @@ def build_t7tool(build):
         if "CMAKE_BUILD_TYPE:STRING=Release" not in cache.read():
             sys.exit("lsp_bench.py: %s is not a Release build" % build)
     subprocess.run(["cmake", "--build", build, "--target", "t7tool", "-j4"], check=True, stdout=subprocess.DEVNULL)
-    return os.path.join(build, "t7tool")
+    return os.path.abspath(os.path.join(build, "t7tool"))
 
 
 class Server:

@@ -2,8 +2,9 @@
 # CI leg: proves that the benchmarks run, and asserts no timing. The benchmark command
 # assembles the 10,000-line program with z7ari and with GNU as once each (one pair after
 # the warm-ups, sizes 100,000 and 1,000,000 are left out), the micro-benchmarks run each
-# case briefly, the Java benchmark makes a few calls in one JVM, and the simulator's
-# benchmark counts its two runs under callgrind.
+# case briefly, the Java benchmark makes a few calls in one JVM, the simulator's
+# benchmark counts its two runs under callgrind, and the language server's benchmark makes
+# 50 changes of its program.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${Z7_BENCH_BUILD:-build-bench}
@@ -30,3 +31,6 @@ bench/java/run.sh -b "$build" 20
 
 echo "-- the simulator's benchmark"
 bash bench/sim_bench.sh -j"$jobs"
+
+echo "-- the language server's benchmark, 50 changes"
+python3 bench/lsp_bench.py --build "$build" --edits 50 --memory-edits 50
