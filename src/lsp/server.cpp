@@ -281,14 +281,15 @@ void Session::feed(std::string_view bytes) {
     problems.push_back(std::move(problem));
   }
   std::unordered_set<std::string> cancelled;
-  std::vector<std::string_view> changed(messages.size());  // the URI a change of message i alters
+  std::unordered_map<std::string_view, std::size_t> last_change;  // by URI: the last message that alters it
   for (std::size_t i = 0; i < messages.size(); ++i) {
     if (!messages[i]) continue;
     const JsonValue m = messages[i]->root();
     const std::string_view method = m["method"].string().value_or("");
     if (method == "$/cancelRequest") cancelled.insert(id_text(m["params"]["id"]));
-    if (method == "textDocument/didChange" || method == "textDocument/didClose") {
-      changed[i] = document_uri(m["params"]);
+    const std::string_view uri = document_uri(m["params"]);
+    if ((method == "textDocument/didChange" || method == "textDocument/didClose") && !uri.empty()) {
+      last_change[uri] = i;
     }
   }
   for (std::size_t i = 0; i < messages.size() && state != State::Exited; ++i) {
@@ -298,9 +299,8 @@ void Session::feed(std::string_view bytes) {
     }
     const JsonValue m = messages[i]->root();
     const std::string id = id_text(m["id"]);
-    const std::string_view uri = document_uri(m["params"]);
-    bool modified = false;
-    for (std::size_t k = i + 1; k < messages.size() && !uri.empty() && !modified; ++k) modified = changed[k] == uri;
+    const auto change = last_change.find(document_uri(m["params"]));
+    const bool modified = change != last_change.end() && change->second > i;
     dispatch(*messages[i], !id.empty() && cancelled.count(id) != 0, modified);
   }
   if (state == State::Running || state == State::ShutDown) publish();

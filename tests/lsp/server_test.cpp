@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "lsp/framing.hpp"
+#include "lsp/lsp.hpp"
 #include "lsp_test.hpp"
+#include "tool/commands.hpp"
 
 namespace {
 
@@ -293,6 +296,26 @@ TEST(Server, AnOpenDescriptionIsReadAsTheEditorHoldsItAndItsChangesRelintTheSour
   // Closed, it is read from the file again.
   out = client.send(notification("textDocument/didClose", R"({"textDocument":{"uri":"file:///curso/z7.isa"}})"));
   EXPECT_EQ(diagnostics(out, kUri)["params"]["diagnostics"].size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The command serves over the process's standard streams, which an in-process run has not;
+// over them, a client that closes its end at once ends it with status 1 and not a byte.
+TEST(Command, ServesOnlyOverStandardStreams) {
+  const z7::tool::ToolRun in_process = z7::tool::run_tool({"lsp"});
+  EXPECT_EQ(in_process.status, 2);
+  EXPECT_NE(in_process.err.find("entrada e pela saida padrao"), std::string::npos) << in_process.err;
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(z7::lsp::serve(in, out), 1);
+  EXPECT_EQ(std::ftell(out), 0);
+  std::fclose(in);
+  std::fclose(out);
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ TEST_F(Cli, ExitStatusOfEachKindOfRun) {
       {{"--help"}, 0},
       {{"--version"}, 0},
       {{"--version", "check"}, 2},
+      {{"lsp", "tabela.asm"}, 2},
+      {{"lsp", "--stdio"}, 1},  // standard input ends at once: no exit came
   };
   for (const Case& c : cases) {
     std::string line;
