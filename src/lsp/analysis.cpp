@@ -47,26 +47,37 @@ const std::string& Analysis::raw_line(std::int64_t line) {
   return raw_[static_cast<std::size_t>(line - 1)];
 }
 
-std::vector<tool::SourceToken> Analysis::tokens(std::int64_t line) {
+std::vector<tool::SourceToken> line_tokens(std::string_view upper, const InstrList& instructions) {
   std::vector<tool::SourceToken> out;
-  read_lines();
-  if (!readable() || line < 1 || static_cast<std::uint64_t>(line) > upper_.size()) return out;
-  const std::string& text = upper_[static_cast<std::size_t>(line - 1)];
   TextOut quiet;
   Reporter rep(quiet);
   rep.record_and_continue();
   std::size_t position = 0;
   TokenClass previous = TC_LINE_START;
-  for (std::string_view t = next_token(text, position); !t.empty(); t = next_token(text, position)) {
-    const TokenClass cls = classify_token(t, description_->scan.instr_list, rep, Place());
-    const auto offset = static_cast<std::size_t>(t.data() - text.data());
-    // A comment takes the rest of the line.
-    if (cls == TC_COMMENT) t = std::string_view(text).substr(offset);
+  for (std::string_view t = next_token(upper, position); !t.empty(); t = next_token(upper, position)) {
+    const TokenClass cls = classify_token(t, instructions, rep, Place());
+    const auto offset = static_cast<std::size_t>(t.data() - upper.data());
+    if (cls == TC_COMMENT) t = upper.substr(offset);
     out.push_back(tool::SourceToken{offset, t, cls, previous});
     if (cls == TC_COMMENT) break;
     previous = cls;
   }
   return out;
+}
+
+const ScannedInstruction* scanned_of(const Description& d, const InstrDef& def) {
+  std::size_t index = 0;
+  for (const InstrDef& each : d.scan.instr_list) {
+    if (&each == &def) return index < d.scan.instructions.size() ? &d.scan.instructions[index] : nullptr;
+    ++index;
+  }
+  return nullptr;
+}
+
+std::vector<tool::SourceToken> Analysis::tokens(std::int64_t line) {
+  read_lines();
+  if (!readable() || line < 1 || static_cast<std::uint64_t>(line) > upper_.size()) return {};
+  return line_tokens(upper_[static_cast<std::size_t>(line - 1)], description_->scan.instr_list);
 }
 
 std::optional<tool::SourceToken> Analysis::token_at(std::int64_t line, std::size_t column) {

@@ -46,6 +46,13 @@ struct LabelIndex {
   std::vector<std::string> defined;  // the names with a definition, in the order of the first
 };
 
+// The tokens of a line as pass 1 reads them (`upper`, the line upper-cased), each with its
+// class and the class before it; a comment takes the rest of the line.
+std::vector<tool::SourceToken> line_tokens(std::string_view upper, const InstrList& instructions);
+
+// The block the description's walk gave instruction `def`, or null.
+const ScannedInstruction* scanned_of(const Description& d, const InstrDef& def);
+
 class Analysis {
  public:
   // Sources larger than this are not linted: one diagnostic says so.

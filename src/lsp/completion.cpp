@@ -52,13 +52,9 @@ std::vector<std::string> operand_names(const InstrDef& def) {
 }
 
 std::string help_text(const Description& d, const InstrDef& def) {
-  std::size_t index = 0;
-  for (const InstrDef& each : d.scan.instr_list) {
-    if (&each == &def) break;
-    ++index;
-  }
-  if (index >= d.scan.instructions.size()) return "";
-  const tool::InstructionHelp help = tool::instruction_help(def, d.scan.instructions[index]);
+  const ScannedInstruction* scanned = scanned_of(d, def);
+  if (scanned == nullptr) return "";
+  const tool::InstructionHelp help = tool::instruction_help(def, *scanned);
   std::string text = help.form + "\n" + help.counts + "\n" + help.code;
   for (const std::string& note : help.notes) text += "\n" + note;
   return text;

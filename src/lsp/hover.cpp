@@ -30,13 +30,9 @@ std::string line_list(const std::vector<std::int64_t>& lines) {
 
 std::vector<std::string> instruction_lines(const Description& d, const InstrDef& def) {
   std::vector<std::string> lines;
-  std::size_t index = 0;
-  for (const InstrDef& each : d.scan.instr_list) {
-    if (&each == &def) break;
-    ++index;
-  }
-  if (index >= d.scan.instructions.size()) return lines;
-  const tool::InstructionHelp help = tool::instruction_help(def, d.scan.instructions[index]);
+  const ScannedInstruction* scanned = scanned_of(d, def);
+  if (scanned == nullptr) return lines;
+  const tool::InstructionHelp help = tool::instruction_help(def, *scanned);
   std::string head = tool::mixed_to_utf8(def.Nome);
   if (!def.Sim.empty() && def.Sim != "-") head += " (" + tool::mixed_to_utf8(def.Sim) + ")";
   lines.push_back(head);

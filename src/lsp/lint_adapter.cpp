@@ -11,6 +11,7 @@
 #include "core/text.hpp"
 #include "diag/errors.hpp"
 #include "io/textio.hpp"
+#include "lsp/analysis.hpp"
 #include "passes/passes.hpp"
 #include "tool/charset.hpp"
 #include "tool/lint_slips.hpp"
@@ -41,20 +42,7 @@ LintSpan lint_span(const tool::LintFinding& finding, const InstrList& instructio
   const std::string& raw = finding.source_line;
   std::string upper = raw;
   uppercase_source(upper);
-  std::vector<SourceToken> tokens;
-  {
-    TextOut quiet;
-    Reporter rep(quiet);
-    rep.record_and_continue();
-    std::size_t position = 0;
-    TokenClass previous = TC_LINE_START;
-    for (std::string_view t = next_token(upper, position); !t.empty(); t = next_token(upper, position)) {
-      const TokenClass cls = classify_token(t, instructions, rep, Place());
-      tokens.push_back(SourceToken{static_cast<std::size_t>(t.data() - upper.data()), t, cls, previous});
-      if (cls == TC_COMMENT) break;
-      previous = cls;
-    }
-  }
+  const std::vector<SourceToken> tokens = line_tokens(upper, instructions);
   const std::size_t at = tool::bytes_before(raw, static_cast<std::size_t>(finding.column - 1));
   const auto column = [&raw](std::size_t byte) {
     return static_cast<std::int32_t>(tool::characters_before(raw, byte)) + 1;

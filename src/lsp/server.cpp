@@ -139,6 +139,10 @@ struct Session {
   void publish();
 
   // The methods.
+  template <typename Feature>
+  Reply at_position(JsonValue params, Feature feature);
+  template <typename Feature>
+  Reply in_range(JsonValue params, Feature feature);
   Reply initialize(JsonValue params);
   Reply shutdown(JsonValue params);
   void initialized(JsonValue params);
@@ -655,54 +659,54 @@ void Session::publish() {
 
 // --- the features
 
-Reply Session::on_hover(JsonValue params) {
+// A request about a place of a source: its position read (an error without one), then the
+// feature asked of the source's analysis ("null" for a document that is not open).
+template <typename Feature>
+Reply Session::at_position(JsonValue params, Feature feature) {
   Analysis* a = analysis(params);
   const std::optional<Position> p = read_position(params["position"]);
   if (!p) return failure(error_code::kInvalidParams, "falta a posicao");
-  return answer(a == nullptr ? "null" : hover(*a, *p));
+  return answer(a == nullptr ? "null" : feature(*a, *p));
+}
+
+// The same for a range of a source.
+template <typename Feature>
+Reply Session::in_range(JsonValue params, Feature feature) {
+  Analysis* a = analysis(params);
+  const std::optional<Range> range = read_range(params["range"]);
+  if (!range) return failure(error_code::kInvalidParams, "falta o intervalo");
+  return answer(a == nullptr ? "null" : feature(*a, *range));
+}
+
+Reply Session::on_hover(JsonValue params) {
+  return at_position(params, [](Analysis& a, Position p) { return hover(a, p); });
 }
 
 Reply Session::on_completion(JsonValue params) {
-  Analysis* a = analysis(params);
-  const std::optional<Position> p = read_position(params["position"]);
-  if (!p) return failure(error_code::kInvalidParams, "falta a posicao");
-  return answer(a == nullptr ? "null" : completion(*a, *p, caps));
+  return at_position(params, [this](Analysis& a, Position p) { return completion(a, p, caps); });
 }
 
 Reply Session::on_signature_help(JsonValue params) {
-  Analysis* a = analysis(params);
-  const std::optional<Position> p = read_position(params["position"]);
-  if (!p) return failure(error_code::kInvalidParams, "falta a posicao");
-  return answer(a == nullptr ? "null" : signature_help(*a, *p));
+  return at_position(params, [](Analysis& a, Position p) { return signature_help(a, p); });
 }
 
 Reply Session::on_definition(JsonValue params) {
-  Analysis* a = analysis(params);
-  const std::optional<Position> p = read_position(params["position"]);
-  if (!p) return failure(error_code::kInvalidParams, "falta a posicao");
-  return answer(a == nullptr ? "null" : definition(*a, document_uri(params), *p));
+  return at_position(params, [params](Analysis& a, Position p) { return definition(a, document_uri(params), p); });
 }
 
 Reply Session::on_references(JsonValue params) {
-  Analysis* a = analysis(params);
-  const std::optional<Position> p = read_position(params["position"]);
-  if (!p) return failure(error_code::kInvalidParams, "falta a posicao");
   const bool with_definitions = params["context"]["includeDeclaration"].boolean().value_or(true);
-  return answer(a == nullptr ? "null" : references(*a, document_uri(params), *p, with_definitions));
+  return at_position(params, [params, with_definitions](Analysis& a, Position p) {
+    return references(a, document_uri(params), p, with_definitions);
+  });
 }
 
 Reply Session::on_highlight(JsonValue params) {
-  Analysis* a = analysis(params);
-  const std::optional<Position> p = read_position(params["position"]);
-  if (!p) return failure(error_code::kInvalidParams, "falta a posicao");
-  return answer(a == nullptr ? "null" : document_highlight(*a, *p));
+  return at_position(params, [](Analysis& a, Position p) { return document_highlight(a, p); });
 }
 
 Reply Session::on_prepare_rename(JsonValue params) {
-  Analysis* a = analysis(params);
-  const std::optional<Position> p = read_position(params["position"]);
-  if (!p) return failure(error_code::kInvalidParams, "falta a posicao");
-  return answer(a == nullptr ? "null" : prepare_rename(*a, *p));
+  return at_position(params, [](Analysis& a, Position p) { return prepare_rename(a, p); });
 }
 
 Reply Session::on_rename(JsonValue params) {
@@ -723,10 +727,7 @@ Reply Session::on_symbols(JsonValue params) {
 }
 
 Reply Session::on_inlay_hints(JsonValue params) {
-  Analysis* a = analysis(params);
-  const std::optional<Range> range = read_range(params["range"]);
-  if (!range) return failure(error_code::kInvalidParams, "falta o intervalo");
-  return answer(a == nullptr ? "null" : inlay_hints(*a, *range));
+  return in_range(params, [](Analysis& a, const Range& r) { return inlay_hints(a, r); });
 }
 
 Reply Session::on_semantic_tokens(JsonValue params) {
@@ -735,17 +736,13 @@ Reply Session::on_semantic_tokens(JsonValue params) {
 }
 
 Reply Session::on_semantic_tokens_range(JsonValue params) {
-  Analysis* a = analysis(params);
-  const std::optional<Range> range = read_range(params["range"]);
-  if (!range) return failure(error_code::kInvalidParams, "falta o intervalo");
-  return answer(a == nullptr ? "null" : semantic_tokens(*a, &*range));
+  return in_range(params, [](Analysis& a, const Range& r) { return semantic_tokens(a, &r); });
 }
 
 Reply Session::on_code_action(JsonValue params) {
-  Analysis* a = analysis(params);
-  const std::optional<Range> range = read_range(params["range"]);
-  if (!range) return failure(error_code::kInvalidParams, "falta o intervalo");
-  return answer(a == nullptr ? "null" : code_actions(*a, document_uri(params), *range, params["context"], caps));
+  return in_range(params, [this, params](Analysis& a, const Range& r) {
+    return code_actions(a, document_uri(params), r, params["context"], caps);
+  });
 }
 
 Server::Server(std::unique_ptr<Files> files) : session_(std::make_unique<Session>(std::move(files))) {}
