@@ -41,7 +41,7 @@ constexpr const char* kUsage =
     "                                  aponta todos os erros do fonte e as armadilhas\n"
     "  run DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--imagem] [--traco] [--json]\n"
     "                                  executa o programa com o efeito de cada instrucao\n"
-    "  lsp [--stdio]                   servidor de linguagem para editores (LSP), iniciado pelo editor\n"
+    "  lsp [--stdio]                   servidor de linguagem para editores (LSP)\n"
     "\"t7tool COMANDO --help\" mostra a ajuda de um comando, \"t7tool --version\" a versao.\n"
     "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado.\n";
 

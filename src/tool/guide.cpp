@@ -4,6 +4,7 @@
 // InstrDef with its scanned block, or a token; writes UTF-8 text.
 #include "tool/guide.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "core/text.hpp"
@@ -110,6 +111,7 @@ InstructionHelp instruction_help(const InstrDef& def, const ScannedInstruction& 
   InstructionHelp help;
   const CodeTemplate t = model_template(def);
   std::vector<std::string> form;
+  form.reserve(static_cast<std::size_t>(std::max(def.Reg, 0)) + static_cast<std::size_t>(std::max(def.Const, 0)));
   for (int i = 0; i < def.Reg; ++i) {
     form.push_back("R" +
                    (i == 0   ? std::string("a")

@@ -93,6 +93,8 @@ TEST(Server, BadInputIsAnsweredAndTheServerGoesOn) {
     std::string bytes;
     int code;  // of the error answered, 0 for no answer
   };
+  std::string rest_of_dropped;  // what is left of the body of 80,000,000 bytes below
+  rest_of_dropped.resize(79'999'000, 'x');
   // clang-format off
   const std::vector<Case> cases = {
       {z7::lsp::frame("{not json"), -32700},
@@ -104,7 +106,7 @@ TEST(Server, BadInputIsAnsweredAndTheServerGoesOn) {
       {z7::lsp::frame(request(9, "textDocument/hover", R"({"textDocument":{"uri":"x"}})")), -32602},
       {"Content-Length: zz\r\n\r\n{}", 0},
       {"Content-Length: 80000000\r\n\r\n" + std::string(1000, 'x'), 0},  // dropped as it comes
-      {std::string(79999000, 'x'), 0},
+      {rest_of_dropped, 0},
   };
   // clang-format on
   for (const Case& c : cases) {
