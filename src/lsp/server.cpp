@@ -87,10 +87,16 @@ std::string size_text(std::size_t bytes) {
   return std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + " MB";
 }
 
-}  // namespace
+// The request's id as JSON text, or "" when it has none that JSON-RPC allows.
+std::string id_text(JsonValue id) {
+  if (id.is(JsonKind::String) || (id.is(JsonKind::Number) && id.integer())) return id.text();
+  return "";
+}
 
-namespace {
-std::string_view document_uri(JsonValue params);
+std::string_view document_uri(JsonValue params) {
+  return params["textDocument"]["uri"].string().value_or(std::string_view());
+}
+
 }  // namespace
 
 struct Session {
@@ -212,16 +218,6 @@ const Method* method_named(std::string_view name) {
     if (m.name == name) return &m;
   }
   return nullptr;
-}
-
-// The request's id as JSON text, or "" when it has none that JSON-RPC allows.
-std::string id_text(JsonValue id) {
-  if (id.is(JsonKind::String) || (id.is(JsonKind::Number) && id.integer())) return id.text();
-  return "";
-}
-
-std::string_view document_uri(JsonValue params) {
-  return params["textDocument"]["uri"].string().value_or(std::string_view());
 }
 
 }  // namespace
