@@ -175,8 +175,8 @@ def main():
         ms = sorted(x * 1000 for x in latencies)
         print("program: %d lines (bench/gen_program.py), %d findings; %d one-character changes" %
               (args.lines, findings, len(ms)))
-        print("diagnostics after a change: median %.2f ms, worst %.2f ms (90th percentile %.2f ms)" %
-              (statistics.median(ms), ms[-1], ms[int(len(ms) * 0.9)]))
+        print("diagnostics after a change: median %.2f ms, worst %.2f ms (90th percentile %.2f ms; %d over 10 ms)" %
+              (statistics.median(ms), ms[-1], ms[int(len(ms) * 0.9)], sum(1 for x in ms if x > 10)))
         if 100 in memory and total in memory and total > 100:
             grown = 100.0 * (memory[total] - memory[100]) / memory[100]
             print("resident memory: %d kB after 100 changes, %d kB after %d (%+.1f%%)" %
