@@ -6,9 +6,10 @@ description; corpus/both: each case's description, the marker line and its sourc
 corpus/arguments: each case's argument strings joined by NUL bytes, plus a few long,
 empty and non-ASCII ones; corpus/run: the bundled description (and small ones whose
 effect lines use each statement of the notation), the marker line "%%WORDS%%" and the
-words of each example's image; corpus/lsp: the messages of each transcript of the language
-server's tests, framed, and a few frames cut or broken. Run from anywhere; rewrites the six
-folders.
+words of each example's image; corpus/exercise: the exercise files of examples/exercicios/
+and the worked example's of docs/corrigir.md; corpus/lsp: the messages of each transcript of
+the language server's tests, framed, and a few frames cut or broken. Run from anywhere;
+rewrites the seven folders.
 """
 import hashlib
 import pathlib
@@ -38,7 +39,7 @@ def put(surface, name, data):
 
 
 def main():
-    for surface in ("source", "description", "both", "arguments", "run", "lsp"):
+    for surface in ("source", "description", "both", "arguments", "run", "exercise", "lsp"):
         shutil.rmtree(OUT / surface, ignore_errors=True)
     for case in sorted((ROOT / "tests" / "golden" / "cases").iterdir()):
         args_bytes = (case / "args").read_bytes()
@@ -85,6 +86,11 @@ def main():
             "\n$ENDFLAGS\nHLT - 0 0 0 1 1  0 F F F  OP A B D  OP A B D\nefeito: halt\n$ENDFLAGS\n$ENDINST\n"
         ).encode()
         put("run", f"notation{i}", description + WORDS + bytes([0x11, 0x23, 0x10, 0x45, 0x0F, 0xFF, 0x00, 0x07]))
+    for exercise in sorted((ROOT / "examples" / "exercicios").glob("*/*.exercicio")):
+        put("exercise", exercise.stem, exercise.read_bytes())
+    guide = (ROOT / "docs" / "corrigir.md").read_text()
+    block = guide.split("```exercicio\n", 1)[1].split("```", 1)[0]
+    put("exercise", "guia", block.encode())
     # The handler's input is records whose kinds and numbers come from the input's end: the
     # frames of a transcript are a start the fuzzer turns into changes and requests.
     for transcript in sorted((ROOT / "tests" / "lsp" / "transcripts").glob("*.txt")):

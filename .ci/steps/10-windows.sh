@@ -37,6 +37,24 @@ if [ ${#ci_missing[@]} -gt 0 ]; then
 fi
 install_needed --no-install-recommends
 
+# A kernel built without its 32-bit emulation cannot start the 32-bit Wine at all (the
+# exec fails with "Exec format error", status 126): the i686 programs are still built and
+# packed, and their .zip checked, but only the 64-bit ones run under Wine, and the leg says so.
+wine32=1
+/usr/lib/wine/wine --version >/dev/null 2>&1 || status=$?
+if [ "${status:-0}" -eq 126 ]; then
+  wine32=0
+  echo "windows leg: this kernel cannot run 32-bit programs, so the i686 builds are built and packed but not run under Wine" >&2
+  # Debian's wine and wine-stable start the 32-bit loader whenever it is installed, and
+  # wineboot goes through wine-stable: here both start the 64-bit one.
+  shim=$(mktemp -d "${TMPDIR:-/tmp}/z7wine64.XXXXXX")
+  for name in wine wine-stable; do
+    printf '#!/bin/sh\nexec /usr/lib/wine/wine64 "$@"\n' >"$shim/$name"
+    chmod +x "$shim/$name"
+  done
+  export PATH="$shim:$PATH" WINELOADER=/usr/lib/wine/wine64
+fi
+
 jobs=$(nproc)
 for target in x86_64:build-win64 i686:build-win32; do
   arch=${target%%:*}
@@ -57,7 +75,7 @@ WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/z7wine.XXXXXX")
 export WINEPREFIX
 end_wine() {
   wineserver -k 2>/dev/null || true
-  rm -rf "$WINEPREFIX"
+  rm -rf "$WINEPREFIX" ${shim:+"$shim"}
 }
 trap end_wine EXIT
 echo "== Wine prefix $WINEPREFIX"
@@ -68,17 +86,21 @@ echo "== Wine prefix ready after ${SECONDS} s"
 
 # The Wine tests are there only when configure found the Wine of their architecture; here
 # they must not go missing.
-for dir in build-win64 build-win32; do
+wine_dirs=(build-win64)
+[ "$wine32" -eq 1 ] && wine_dirs+=(build-win32)
+for dir in "${wine_dirs[@]}"; do
   if ! ctest --test-dir "$dir" -N | grep 'windows\.golden_under_wine' >/dev/null; then
     echo "windows leg: $dir found no Wine for its architecture, so it has no test under Wine" >&2
     exit 1
   fi
 done
-if ! ctest --test-dir build-win32 -N | grep 'windows\.harness_rejects_cdecl_entry' >/dev/null; then
-  echo "windows leg: build-win32 has no test of the __cdecl entry point" >&2
-  exit 1
+if [ "$wine32" -eq 1 ]; then
+  if ! ctest --test-dir build-win32 -N | grep 'windows\.harness_rejects_cdecl_entry' >/dev/null; then
+    echo "windows leg: build-win32 has no test of the __cdecl entry point" >&2
+    exit 1
+  fi
+  ctest --test-dir build-win32 --output-on-failure
 fi
-ctest --test-dir build-win32 --output-on-failure
 ctest --test-dir build-win64 --output-on-failure
 
 # Each .zip as a teacher gets it: unpacked, its z7ari.exe assembles the bundled example
@@ -98,6 +120,7 @@ for target in win64:build-win64 win32:build-win32; do
     echo "windows leg: $name.zip holds: $listing; expected: $expected" >&2
     exit 1
   fi
+  [ "$target" = win32:build-win32 ] && [ "$wine32" -eq 0 ] && continue
   run="$unpacked/run-$name"
   mkdir -p "$run"
   cp "$unpacked/$name/examples/tabela.asm" "$run/"

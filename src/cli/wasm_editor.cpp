@@ -189,9 +189,10 @@ EMSCRIPTEN_KEEPALIVE int z7_check() {
   for (std::size_t i = 0; i < findings.size(); ++i) {
     const z7::tool::Finding& f = findings[i];
     if (i != 0) g_answer += ",\n";
-    g_answer += "{\"line\": " + std::to_string(f.line) + ", \"severity\": \"" +
-                (f.severity == z7::tool::Severity::Error ? "erro" : "aviso") + "\", \"text\": ";
-    append_json(g_answer, f.text);
+    g_answer += "{\"line\": " + std::to_string(f.line) + ", \"severity\": \"";
+    g_answer += z7::tool::severity_name(f.severity);
+    g_answer += "\", \"text\": ";
+    append_json(g_answer, f.message);
     g_answer += "}";
   }
   g_answer += "]";

@@ -1,7 +1,7 @@
 // The browser's entry into the core (built with Emscripten for the playground in web/):
 // runs the driver on files of the in-memory file system as the console program runs it,
-// and t7tool's image, explain, lint and run (the simulator) through the same run_tool as
-// the console tool.
+// and t7tool's image, explain and lint through the same run_tool as the console tool (the
+// simulator's entry points are wasm_sim.cpp's).
 // Reads and writes the files the page put there; each call leaves its bytes in one buffer
 // that the page reads.
 #include <emscripten/emscripten.h>
@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "cli/commands.hpp"
 #include "entry/driver.hpp"
 #include "io/textio.hpp"
-#include "tool/commands.hpp"
 
 namespace {
 
@@ -69,23 +69,6 @@ EMSCRIPTEN_KEEPALIVE int z7_lint(const char* description, const char* source) {
 // editor shows them; status 1 when there is an erro.
 EMSCRIPTEN_KEEPALIVE int z7_lint_json(const char* description, const char* source) {
   return tool_call({"lint", "--json", "--", description, source});
-}
-
-// t7tool run DESCRIPTION SOURCE --json, with the further options of `options`, one per
-// line ("--passos\n1000\n--entrada\n1:5"): the run's JSON object, or lint's findings
-// after an erro, then what the command writes on standard error (broken effect lines);
-// status 0 at hlt, 1 at another stop or an erro.
-EMSCRIPTEN_KEEPALIVE int z7_run(const char* description, const char* source, const char* options) {
-  std::vector<std::string> args = {"run", "--json"};
-  const std::string more = options;
-  for (std::size_t start = 0; start < more.size();) {
-    std::size_t end = more.find('\n', start);
-    if (end == std::string::npos) end = more.size();
-    if (end > start) args.push_back(more.substr(start, end - start));
-    start = end + 1;
-  }
-  args.insert(args.end(), {"--", description, source});
-  return tool_call(args);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* z7_output_data() { return g_output.data(); }

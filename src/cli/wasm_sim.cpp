@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,34 +17,14 @@
 #include "passes/passes.hpp"
 #include "sim/simulator.hpp"
 #include "tool/json.hpp"
+#include "tool/machine_json.hpp"
 
 namespace {
 
 std::unique_ptr<z7::sim::Machine> g_machine;
 std::string g_sim_answer;
 
-std::string hex4(std::uint16_t w) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  return {kDigits[w >> 12], kDigits[(w >> 8) & 15], kDigits[(w >> 4) & 15], kDigits[w & 15]};
-}
-
-void append_word(std::string& out, std::uint16_t w) { out += "\"" + hex4(w) + "\""; }
-
 void append_text(std::string& out, const std::string& text) { out += z7::tool::json_string(text); }
-
-void append_registers(std::string& out, const std::array<std::uint16_t, 16>& regs) {
-  out += "[";
-  for (std::size_t i = 0; i < regs.size(); ++i) {
-    if (i != 0) out += ", ";
-    append_word(out, regs[i]);
-  }
-  out += "]";
-}
-
-void append_flags(std::string& out, const z7::sim::FlagValues& f) {
-  out += "{\"Z\": " + std::to_string(f.z ? 1 : 0) + ", \"N\": " + std::to_string(f.n ? 1 : 0) +
-         ", \"C\": " + std::to_string(f.c ? 1 : 0) + ", \"V\": " + std::to_string(f.v ? 1 : 0) + "}";
-}
 
 int stop_code(z7::sim::Stop s) { return static_cast<int>(s); }
 
@@ -110,13 +91,21 @@ EMSCRIPTEN_KEEPALIVE void z7_sim_reset() {
 // One step; the Stop.
 EMSCRIPTEN_KEEPALIVE int z7_sim_step() { return g_machine ? stop_code(g_machine->step()) : -1; }
 
-// A run of at most `max_steps` (a double: the page's numbers); the Stop. The first
-// kHistorySteps steps are kept, so that a short program can be stepped back from its
-// stop; a run that goes on past them goes on without history, at full speed, and the
-// history starts again when it stops.
+// The largest step limit of a run: 2^53 - 1, up to which a double (the page's numbers)
+// holds every whole number exactly. The page states it when it refuses a limit.
+constexpr double kMaxSteps = 9007199254740991.0;
+EMSCRIPTEN_KEEPALIVE double z7_sim_max_steps() { return kMaxSteps; }
+
+// A run of at most `max_steps` (a double: the page's numbers); the Stop, -1 without a
+// machine, or -2 (nothing runs) for a limit that is not a whole number from 1 to
+// kMaxSteps. The first kHistorySteps steps are kept, so that a short program can be
+// stepped back from its stop; a run that goes on past them goes on without history, at
+// full speed, and the history starts again when it stops.
 EMSCRIPTEN_KEEPALIVE int z7_sim_run(double max_steps) {
   constexpr std::uint64_t kHistorySteps = 10000;
-  if (!g_machine || !(max_steps >= 0)) return -1;
+  if (!g_machine) return -1;
+  // In range before the conversion, which is undefined for a double past 2^64.
+  if (!(max_steps >= 1 && max_steps <= kMaxSteps && max_steps == std::floor(max_steps))) return -2;
   const auto steps = static_cast<std::uint64_t>(max_steps);
   z7::sim::Stop stop = g_machine->run(std::min(steps, kHistorySteps));
   if (stop != z7::sim::Stop::StepLimit || steps <= kHistorySteps) return stop_code(stop);
@@ -127,84 +116,16 @@ EMSCRIPTEN_KEEPALIVE int z7_sim_run(double max_steps) {
 }
 EMSCRIPTEN_KEEPALIVE int z7_sim_undo() { return g_machine && g_machine->undo() ? 1 : 0; }
 
-// The state as one JSON object: the last stop, steps, PC, SP, registers, flags, the source
-// line at PC, the outputs from number `outputs_from` on (at most 1,000 of them, the last
-// ones, and how many there are), the words the run changed, and what the last step changed.
+// The state as one JSON object, as t7tool run --json writes it, with the page's members:
+// the source line at PC, the stop's detail, the outputs from number `outputs_from` on (at
+// most 1,000 of them, the last ones, and how many there are), the changed words as loaded,
+// and what the last step changed (tool/machine_json.hpp).
 EMSCRIPTEN_KEEPALIVE int z7_sim_state(int outputs_from) {
   g_sim_answer.clear();
   if (!g_machine) return 0;
-  const z7::sim::Machine& m = *g_machine;
-  std::string& out = g_sim_answer;
-  out = "{\"stop\": \"" + std::string(z7::sim::stop_name(m.stopped())) + "\", \"steps\": " + std::to_string(m.steps()) +
-        ", \"pc\": ";
-  append_word(out, m.pc());
-  out += ", \"sp\": ";
-  append_word(out, m.sp());
-  out += ", \"line\": " + std::to_string(m.source_line(m.pc())) + ", \"registers\": ";
-  append_registers(out, m.registers());
-  out += ", \"flags\": ";
-  append_flags(out, m.flags());
-  const z7::sim::StopDetail& d = m.stop_detail();
-  out += ", \"detail\": {\"address\": ";
-  append_word(out, d.address);
-  out += ", \"word\": ";
-  append_word(out, d.word);
-  out += ", \"port\": " + std::to_string(d.port) + ", \"description_line\": " + std::to_string(d.description_line) +
-         ", \"broken\": " + (d.broken ? "true" : "false") + ", \"instruction\": ";
-  if (d.instruction != nullptr) {
-    append_text(out, d.instruction->Nome);
-  } else {
-    out += "null";
-  }
-  const std::vector<z7::sim::Output>& outputs = m.outputs();
-  std::size_t from = outputs_from > 0 ? static_cast<std::size_t>(outputs_from) : 0;
-  if (outputs.size() > from + 1000) from = outputs.size() - 1000;
-  out += "}, \"output_count\": " + std::to_string(outputs.size()) + ", \"outputs_from\": " + std::to_string(from) +
-         ", \"outputs\": [";
-  for (std::size_t i = from; i < outputs.size(); ++i) {
-    if (i != from) out += ", ";
-    out += "{\"step\": " + std::to_string(outputs[i].step) + ", \"port\": " + std::to_string(outputs[i].port) +
-           ", \"value\": ";
-    append_word(out, outputs[i].value);
-    out += "}";
-  }
-  out += "], \"changed\": [";
-  bool first = true;
-  for (const z7::sim::MemoryChange& c : m.changed_memory()) {
-    if (!first) out += ", ";
-    first = false;
-    out += "{\"address\": ";
-    append_word(out, c.address);
-    out += ", \"before\": ";
-    append_word(out, c.before);
-    out += ", \"after\": ";
-    append_word(out, c.after);
-    out += "}";
-  }
-  out += "], \"last\": ";
-  if (std::optional<z7::sim::StepReport> s = m.last_step()) {
-    out += "{\"address\": ";
-    append_word(out, s->address);
-    out += ", \"registers_before\": ";
-    append_registers(out, s->registers_before);
-    out += ", \"sp_before\": ";
-    append_word(out, s->sp_before);
-    out += ", \"flags_before\": ";
-    append_flags(out, s->flags_before);
-    out += ", \"memory\": [";
-    for (std::size_t i = 0; i < s->memory.size(); ++i) {
-      if (i != 0) out += ", ";
-      out += "{\"address\": ";
-      append_word(out, s->memory[i].address);
-      out += ", \"after\": ";
-      append_word(out, s->memory[i].after);
-      out += "}";
-    }
-    out += "]}";
-  } else {
-    out += "null";
-  }
-  out += "}";
+  const z7::tool::MachineJsonOptions page = {
+      .page = true, .outputs_from = outputs_from > 0 ? static_cast<std::size_t>(outputs_from) : 0};
+  g_sim_answer = "{" + z7::tool::machine_members(*g_machine, g_machine->stopped(), page) + "}";
   return 1;
 }
 

@@ -66,7 +66,7 @@ class Analysis {
   const AssemblerText& text() const { return text_; }
   const Description* description() const { return description_.get(); }
   const std::string& problem() const { return problem_; }
-  const std::vector<tool::LintFinding>& findings() const { return findings_; }
+  const std::vector<tool::Finding>& findings() const { return findings_; }
   // Whether features that read the source's words can answer: a description that loads
   // and a source within the size that is linted.
   bool readable() const { return description_ != nullptr && description_->problem.empty() && !too_large_; }
@@ -98,7 +98,7 @@ class Analysis {
   std::string problem_;
   bool too_large_ = false;
   AssemblerText text_;
-  std::vector<tool::LintFinding> findings_;
+  std::vector<tool::Finding> findings_;
   bool lines_read_ = false;
   std::vector<std::string> raw_;
   std::vector<std::string> upper_;

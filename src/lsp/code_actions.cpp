@@ -1,7 +1,7 @@
-// Code actions: each fix of a finding in the range as a quick fix (the "//" of a comment
-// written as ";", the "#" a constant lacks, RETURN written RET), its edit only the
-// characters that change, so that what the fix leaves as it was (a character that
-// Windows-1252 has no byte for, among them) stays the editor's; and, for an aviso, the
+// Code actions: each ajuda of a finding in the range that names its fixes as a quick fix
+// (the "//" of a comment written as ";", the "#" a constant lacks, RETURN written RET), its
+// edit only the characters that change, so that what the fix leaves as it was (a character
+// that Windows-1252 has no byte for, among them) stays the editor's; and, for an aviso, the
 // source actions that silence it with lint's comments "; lint: ignora ID" on its line
 // and "; lint: ignora-arquivo ID" at the top. Reads an analysis; writes CodeActions.
 #include <algorithm>
@@ -44,11 +44,14 @@ void begin_action(JsonWriter& w, std::string_view title, std::string_view kind) 
   w.begin_object().member("title", title).member("kind", kind);
 }
 
-void write_edit(JsonWriter& w, std::string_view uri, const Range& range, std::string_view text) {
+// A workspace edit of the document `uri`: each of `edits`, all applied at once.
+void write_edit(JsonWriter& w, std::string_view uri, const std::vector<TextEdit>& edits) {
   w.key("edit").begin_object().key("changes").begin_object().key(uri).begin_array();
-  w.begin_object().key("range");
-  write_range(w, range);
-  w.member("newText", text).end_object();
+  for (const TextEdit& edit : edits) {
+    w.begin_object().key("range");
+    write_range(w, edit.range);
+    w.member("newText", edit.text).end_object();
+  }
   w.end_array().end_object().end_object();
 }
 
@@ -79,51 +82,37 @@ std::string line_end(const TextDocument& doc) {
 std::string code_actions(Analysis& a, std::string_view uri, const Range& range, JsonValue context,
                          const ClientCaps& caps) {
   if (!a.readable()) return "null";
-  const InstrList& instructions = a.description()->scan.instr_list;
   JsonWriter w;
   w.begin_array();
-  for (const tool::LintFinding& f : a.findings()) {
-    const LintSpan span = lint_span(f, instructions);
-    const Range where = lint_range(a, f, f.column, span.end_column);
-    if (!f.echo || !meets(where, range)) continue;
+  for (const tool::Finding& f : a.findings()) {
+    if (!f.echo || !meets(finding_range(a, f), range)) continue;
     if (wanted(context, "quickfix")) {
+      // An ajuda that names fixes is one quick fix, its words the title; the fixes it names
+      // at two places of the line are one edit.
       bool first = true;
-      for (const LintFix& fix : span.fixes) {
-        const std::string& line = f.source_line;
-        const auto byte = [&line](std::int32_t c) {
-          return tool::bytes_before(line, static_cast<std::size_t>(c < 1 ? 0 : c - 1));
-        };
-        std::size_t from = byte(fix.column);
-        std::size_t to = std::max(from, byte(fix.end_column));
-        std::string_view text = fix.text;
-        // Only what changes: the bytes both sides share at their ends stay.
-        while (from < to && !text.empty() && line[from] == text.front()) {
-          ++from;
-          text.remove_prefix(1);
-        }
-        while (to > from && !text.empty() && line[to - 1] == text.back()) {
-          --to;
-          text.remove_suffix(1);
-        }
-        begin_action(w, fix.label, "quickfix");
+      for (const tool::Help& help : f.help) {
+        if (help.fixes.empty()) continue;
+        begin_action(w, help.text, "quickfix");
         w.key("diagnostics").begin_array();
-        write_lint_diagnostic(w, a, uri, caps, f, span);
+        write_lint_diagnostic(w, a, uri, caps, f);
         w.end_array().member("isPreferred", first);
-        write_edit(w, uri, a.range_of(f.line, from, to), text);
+        write_edit(w, uri, help_edits(a, f, help));
         w.end_object();
         first = false;
       }
     }
-    if (!f.error && wanted(context, "source")) {
+    if (f.severity == tool::Severity::Warning && wanted(context, "source")) {
       const std::vector<tool::SourceToken> tokens = a.tokens(f.line);
-      if (std::optional<std::string> words = silencing(tokens, f.id)) {
+      if (std::optional<std::string> words = silencing(tokens, f.code)) {
         const Position end = a.position_of(f.line, a.raw_line(f.line).size());
-        begin_action(w, "ignora " + f.id + " nesta linha (; lint: ignora " + f.id + ")", "source");
-        write_edit(w, uri, Range{end, end}, *words);
+        begin_action(w, "ignora " + f.code + " nesta linha (; lint: ignora " + f.code + ")", "source");
+        write_edit(w, uri, {TextEdit{Range{end, end}, *words}});
         w.end_object();
       }
-      begin_action(w, "ignora " + f.id + " no arquivo (; lint: ignora-arquivo " + f.id + ")", "source");
-      write_edit(w, uri, Range{Position{0, 0}, Position{0, 0}}, "; lint: ignora-arquivo " + f.id + line_end(a.doc()));
+      begin_action(w, "ignora " + f.code + " no arquivo (; lint: ignora-arquivo " + f.code + ")", "source");
+      write_edit(
+          w, uri,
+          {TextEdit{Range{Position{0, 0}, Position{0, 0}}, "; lint: ignora-arquivo " + f.code + line_end(a.doc())}});
       w.end_object();
     }
   }

@@ -46,27 +46,19 @@ std::string code_point_text(std::uint32_t cp) {
 
 }  // namespace
 
-Range lint_range(Analysis& a, const tool::LintFinding& f, std::int32_t column, std::int32_t end_column) {
-  if (!f.echo) return Range{Position{0, 0}, Position{0, 0}};
-  const auto byte = [&f](std::int32_t c) {
-    return tool::bytes_before(f.source_line, static_cast<std::size_t>(c < 1 ? 0 : c - 1));
-  };
-  return a.range_of(f.line, byte(column), byte(end_column));
-}
-
 void write_lint_diagnostic(JsonWriter& w, Analysis& a, std::string_view uri, const ClientCaps& caps,
-                           const tool::LintFinding& f, const LintSpan& span) {
+                           const tool::Finding& f) {
   const Description* d = a.description();
-  const Range range = lint_range(a, f, f.column, span.end_column);
+  const Range range = finding_range(a, f);
   std::string message = f.message;
   if (!caps.related_information) {
     for (const std::string& note : f.notes) message += "\nnota: " + note;
   }
-  for (const std::string& help : f.help) message += "\najuda: " + help;
+  for (const tool::Help& help : f.help) message += "\najuda: " + help.text;
   w.begin_object().key("range");
   write_range(w, range);
-  w.member("severity", f.error ? kSeverityError : kSeverityWarning);
-  w.member("code", f.error ? f.code : f.id).member("source", kSource).member("message", message);
+  w.member("severity", f.severity == tool::Severity::Error ? kSeverityError : kSeverityWarning);
+  w.member("code", f.code).member("source", kSource).member("message", message);
   if (caps.related_information && !f.notes.empty()) {
     w.key("relatedInformation").begin_array();
     for (const std::string& note : f.notes) {
@@ -100,9 +92,7 @@ std::string source_diagnostics(Analysis& a, std::string_view uri, const ClientCa
                                     " bytes; o limite é " + std::to_string(Analysis::kMaxLinted) + ").",
                                 kSource);
   }
-  for (const tool::LintFinding& f : a.findings()) {
-    write_lint_diagnostic(w, a, uri, caps, f, lint_span(f, d->scan.instr_list));
-  }
+  for (const tool::Finding& f : a.findings()) write_lint_diagnostic(w, a, uri, caps, f);
   for (const AssemblerText::Unencodable& u : a.text().unencodable) {
     const Range range{a.doc().position_of(u.from), a.doc().position_of(u.to)};
     const std::string shown = a.doc().text().substr(u.from, u.to - u.from);
@@ -135,7 +125,7 @@ std::string description_diagnostics(const TextDocument& shown, const std::string
     if (to == std::string::npos) to = text.size();
     if (to > from && text[to - 1] == '\r') --to;
     write_whole_line_diagnostic(w, Range{shown.position_of(from), shown.position_of(to)},
-                                f.severity == tool::Severity::Error ? kSeverityError : kSeverityWarning, f.text,
+                                f.severity == tool::Severity::Error ? kSeverityError : kSeverityWarning, f.message,
                                 "t7tool check");
   }
   return w.end_array().take();

@@ -17,11 +17,9 @@ namespace z7::lsp {
 
 // The diagnostics of a source, as the array of publishDiagnostics.
 std::string source_diagnostics(Analysis& a, std::string_view uri, const ClientCaps& caps);
-// One finding of lint as a diagnostic (code actions name the one they fix), and the range
-// of its columns [column, end_column).
+// One finding of lint as a diagnostic (code actions name the one they fix).
 void write_lint_diagnostic(tool::JsonWriter& w, Analysis& a, std::string_view uri, const ClientCaps& caps,
-                           const tool::LintFinding& f, const LintSpan& span);
-Range lint_range(Analysis& a, const tool::LintFinding& f, std::int32_t column, std::int32_t end_column);
+                           const tool::Finding& f);
 // t7tool check's findings on a description, each over its whole line.
 std::string description_diagnostics(const TextDocument& doc, const std::string& bytes);
 

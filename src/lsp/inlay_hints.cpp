@@ -15,8 +15,8 @@ namespace z7::lsp {
 std::string inlay_hints(Analysis& a, const Range& range) {
   if (!a.readable()) return "null";
   std::int32_t first_error = 0;
-  for (const tool::LintFinding& f : a.findings()) {
-    if (f.error && (first_error == 0 || f.line < first_error)) first_error = f.line;
+  for (const tool::Finding& f : a.findings()) {
+    if (f.severity == tool::Severity::Error && (first_error == 0 || f.line < first_error)) first_error = f.line;
   }
   tool::JsonWriter w;
   w.begin_array();

@@ -1,35 +1,30 @@
-// lint's findings as the language server needs them: each with the span of the word it
-// stands at and its fixes, each fix a span of the finding's line and the text to write
-// there, labelled with the words of its ajuda. Until lint's findings carry their spans and
-// fixes themselves, they are found here again from the finding, its line and its ajuda;
-// this file is the one place that changes when they do.
+// lint's findings in the editor's positions: the range of a finding's span and the edit of
+// each of its fixes, both given by lint in the columns of the line as read (from 1), here
+// as UTF-16 ranges of the document. The words of an ajuda are never read.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/records.hpp"
-#include "tool/lint.hpp"
+#include "lsp/analysis.hpp"
+#include "lsp/protocol.hpp"
+#include "tool/findings.hpp"
 
 namespace z7::lsp {
 
-// The characters [column, end_column) of line `line`, counted as lint counts its columns
-// (from 1), become `text`.
-struct LintFix {
-  std::int32_t line = 1;
-  std::int32_t column = 1;
-  std::int32_t end_column = 1;
+// The characters [f.column, f.end_column) of the finding's line (a finding about no source
+// line stands at the document's start).
+Range finding_range(Analysis& a, const tool::Finding& f);
+
+// An edit of the document: `range` becomes `text`.
+struct TextEdit {
+  Range range;
   std::string text;
-  std::string label;
 };
 
-struct LintSpan {
-  std::int32_t end_column = 1;  // where the finding's word ends, as lint counts columns
-  std::vector<LintFix> fixes;
-};
-
-// The span and fixes of `finding`, found against the description's instructions.
-LintSpan lint_span(const tool::LintFinding& finding, const InstrList& instructions);
+// The edits of one ajuda's fixes, each only the characters that change (what the fix
+// leaves as it was, a character that Windows-1252 has no byte for among them, stays the
+// editor's); none when the ajuda names no fix.
+std::vector<TextEdit> help_edits(Analysis& a, const tool::Finding& f, const tool::Help& help);
 
 }  // namespace z7::lsp

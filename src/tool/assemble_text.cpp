@@ -8,19 +8,14 @@
 namespace z7::tool {
 
 Finding finding_of(const Report& report) {
-  Finding f;
-  if (report.kind != ReportKind::Coded) {
-    f.text = file_report_text(report.kind) + report.file;
-    return f;
-  }
-  f.line = report.line;
+  if (report.kind != ReportKind::Coded)
+    return line_finding(0, Severity::Error, file_report_text(report.kind) + report.file);
   std::string message;
   for (std::string_view line : console_message(report.code)) {
     if (!message.empty()) message += ' ';
     message += line;
   }
-  f.text = report.text.empty() ? message : message + " (" + report.text + ")";
-  return f;
+  return line_finding(report.line, Severity::Error, report.text.empty() ? message : message + " (" + report.text + ")");
 }
 
 std::optional<Finding> assemble_text(const InstrList& instr_list, std::string source, Assembly& run) {

@@ -213,7 +213,7 @@ class Checker {
   void check_shared_words(const std::vector<InstructionCheck>& checks);
 
   void add(InstructionCheck& c, Severity s, std::string text) {
-    c.findings.push_back(Finding{line_, s, std::move(text)});
+    c.findings.push_back(line_finding(line_, s, std::move(text)));
   }
 
   const DescriptionScan& scan_;
@@ -382,9 +382,9 @@ InstructionCheck Checker::check_instruction(std::size_t i) {
     const std::vector<std::string> tokens = line_tokens(flag.text);
     if (!looks_like_instruction(tokens)) continue;
     c.findings.push_back(
-        Finding{flag.line, Severity::Warning,
-                joined({"esta linha parece a instrucao ", tokens[0], " dentro das flags de ",
-                        def.Nome.empty() ? std::string_view("(sem nome)") : def.Nome, ": falta $ENDFLAGS?"})});
+        line_finding(flag.line, Severity::Warning,
+                     joined({"esta linha parece a instrucao ", tokens[0], " dentro das flags de ",
+                             def.Nome.empty() ? std::string_view("(sem nome)") : def.Nome, ": falta $ENDFLAGS?"})));
   }
   check_names(i, c);
   if (short_line) return c;
@@ -428,10 +428,10 @@ void Checker::check_shared_words(const std::vector<InstructionCheck>& checks) {
     if (shown_as == kNone) continue;
     const std::size_t earlier = wg.candidates[shown_as].index;
     const std::string& nome = scan_.instr_list[earlier].Nome;
-    findings_.push_back(Finding{scan_.instructions[wg.candidates[c].index].line, Severity::Warning,
-                                joined({"o modelo pode dar o mesmo codigo que ", nome, " (linha ",
-                                        std::to_string(scan_.instructions[earlier].line), "), por exemplo ",
-                                        hex_text(example, 4), ": o desmontador mostra ", nome})});
+    findings_.push_back(line_finding(scan_.instructions[wg.candidates[c].index].line, Severity::Warning,
+                                     joined({"o modelo pode dar o mesmo codigo que ", nome, " (linha ",
+                                             std::to_string(scan_.instructions[earlier].line), "), por exemplo ",
+                                             hex_text(example, 4), ": o desmontador mostra ", nome})));
   }
 }
 
@@ -442,8 +442,8 @@ std::vector<Finding> Checker::run() {
   for (const InstructionCheck& c : checks) findings_.insert(findings_.end(), c.findings.begin(), c.findings.end());
   check_shared_words(checks);
   if (!scan_.inst_found) {
-    findings_.push_back(
-        Finding{std::max(scan_.line_count, 1), Severity::Error, "falta a linha $INST: nenhuma instrucao e definida"});
+    findings_.push_back(line_finding(std::max(scan_.line_count, 1), Severity::Error,
+                                     "falta a linha $INST: nenhuma instrucao e definida"));
   }
   std::stable_sort(findings_.begin(), findings_.end(),
                    [](const Finding& a, const Finding& b) { return a.line < b.line; });
@@ -455,15 +455,15 @@ std::vector<Finding> Checker::run() {
 void check_effects(const DescriptionScan& scan, std::vector<Finding>& findings) {
   const sim::EffectSet effects = sim::parse_effects(scan);
   for (const sim::EffectProblem& p : effects.problems) {
-    findings.push_back(Finding{p.line, p.error ? Severity::Error : Severity::Warning, p.text});
+    findings.push_back(line_finding(p.line, p.error ? Severity::Error : Severity::Warning, p.text));
   }
   if (!effects.any_stated) return;
   for (std::size_t i = 0; i < effects.effects.size(); ++i) {
     const InstrDef& def = scan.instr_list[i];
     if (effects.effects[i].stated || !is_reachable(scan.instr_list, def) || !is_decodable(model_template(def)))
       continue;
-    findings.push_back(Finding{scan.instructions[i].line, Severity::Warning,
-                               def.Nome + " nao tem linha de efeito: t7tool run para nela (sem-efeito)"});
+    findings.push_back(line_finding(scan.instructions[i].line, Severity::Warning,
+                                    def.Nome + " nao tem linha de efeito: t7tool run para nela (sem-efeito)"));
   }
 }
 

@@ -10,9 +10,10 @@
 
 namespace z7::tool {
 
-namespace {
+std::string usage_line(const Command& command) {
+  return joined({"uso: t7tool ", command.name, " ", command.arguments, "\n"});
+}
 
-// "a, b ou c".
 std::string choice_list(std::span<const std::string_view> choices) {
   std::string list;
   for (std::size_t i = 0; i < choices.size(); ++i) {
@@ -21,8 +22,6 @@ std::string choice_list(std::span<const std::string_view> choices) {
   }
   return list;
 }
-
-}  // namespace
 
 bool Args::has(std::string_view option) const { return value(option).has_value(); }
 
@@ -59,7 +58,7 @@ ToolRun Run::finish(int status) {
 }
 
 int Run::usage(std::string_view problem) {
-  err << "t7tool " << command_->name << ": " << problem << "\n" << command_->usage;
+  err << "t7tool " << command_->name << ": " << problem << "\n" << usage_line(*command_);
   return 2;
 }
 

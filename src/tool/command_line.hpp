@@ -1,10 +1,12 @@
 // t7tool's front end, shared by every command: the options a command takes, as data for
 // the one parser; the row of the command table; and the run a command writes to (its two
 // streams, raw bytes, its usage errors, its inputs read and its outputs written, each
-// failure reported). Each command's file defines its run function; commands.cpp holds
-// the table, the help texts and run_tool.
+// failure reported) and what it leaves (ToolRun). Each command's file defines its run
+// function; the table, the help texts and run_tool stand above every command, in
+// cli/commands.cpp.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,10 +17,31 @@
 #include "core/records.hpp"
 #include "io/file.hpp"
 #include "io/textio.hpp"
-#include "tool/commands.hpp"
 #include "tool/findings.hpp"
 
 namespace z7::tool {
+
+// What a run leaves on its two streams, as exact bytes (text with the tool's line ends,
+// kToolLineEnd; a memory image as its bytes), and its exit status.
+struct ToolRun {
+  int status = 0;
+  std::string out;
+  std::string err;
+  bool unread_input = false;  // an input file did not open or did not read
+};
+
+// What a run may ask of where it runs: whether standard output is a terminal that shows
+// colours, and whether NO_COLOR is set to a text that is not empty (https://no-color.org).
+// The playground and the tests run without a terminal.
+// The process's standard input and output themselves, for a command that talks over them
+// for as long as its peer does (lsp) rather than leaving its output in ToolRun; the
+// playground and the tests have none to give.
+struct ToolEnvironment {
+  bool out_is_terminal = false;
+  bool no_color = false;
+  std::FILE* standard_input = nullptr;
+  std::FILE* standard_output = nullptr;
+};
 
 // An option of a command: a flag ("--json"), or one whose value is the next argument
 // ("-o FILE"), which may be required and may be one of a list of choices.
@@ -50,15 +73,26 @@ struct Args {
 
 class Run;
 
-// A row of the command table: the command's name, its run function (which returns the
-// exit status), its usage and help texts, and the options it takes.
+// A row of the command table, all that t7tool says of a command: its name; its run
+// function (which returns the exit status); its arguments, which make its usage line
+// "uso: t7tool NAME ARGUMENTS" (the first line of its help and of its usage errors, and its
+// entry in t7tool's summary); the one line the summary says of it; its help, the text
+// under the usage line, from a function so that a help can be put together from a
+// command's own table; and the options it takes.
 struct Command {
   const char* name;
   int (*run)(Run&, const Args&);
-  const char* usage;
-  const char* help;
-  std::span<const Option> options;
+  const char* arguments;
+  const char* summary;
+  std::string (*help)();
+  std::span<const Option> options = {};
 };
+
+// "uso: t7tool NAME ARGUMENTS\n".
+std::string usage_line(const Command& command);
+
+// "a, b ou c".
+std::string choice_list(std::span<const std::string_view> choices);
 
 // Whether the arguments after the command's name ask for its help ("--help" or "-h"
 // before any "--").

@@ -1,11 +1,22 @@
-// Formatting of findings, and text files written with the tool's line ends.
+// The name of a severity, check's one-line form of a finding, and text files written with
+// the tool's line ends.
 #include "tool/findings.hpp"
 
 namespace z7::tool {
 
+std::string_view severity_name(Severity severity) { return severity == Severity::Error ? "erro" : "aviso"; }
+
+Finding line_finding(std::int32_t line, Severity severity, std::string message) {
+  Finding f;
+  f.severity = severity;
+  f.line = line;
+  f.message = std::move(message);
+  return f;
+}
+
 std::string format_finding(const std::string& file, const Finding& finding) {
-  const char* kind = finding.severity == Severity::Error ? "erro" : "aviso";
-  return file + ":" + std::to_string(finding.line) + ": " + kind + ": " + finding.text;
+  return joined(
+      {file, ":", std::to_string(finding.line), ": ", severity_name(finding.severity), ": ", finding.message});
 }
 
 std::string counted(std::int64_t n, std::string_view one, std::string_view many, std::string_view none) {

@@ -30,11 +30,6 @@
 
 namespace z7::tool {
 
-const std::vector<std::string> kLintWarnings = {
-    "alem-da-imagem",     "fora-de-posicao",    "valor-de-rotulo",    "salto-absoluto",       "nome-lido-como-numero",
-    "rotulo-registrador", "constante-em-salto", "ldl-ldh-misturados", "salto-fora-da-imagem",
-};
-
 namespace {
 
 // The Windows-1252 letters from 0xC0 on, without their accents.
@@ -55,6 +50,27 @@ std::string plain_message(int code) {
 
 using Token = SourceToken;
 
+// An ajuda line that names no sure edit.
+void add_help(Finding& f, std::string text) { f.help.push_back(Help{std::move(text), {}}); }
+
+// An ajuda line and the edit it names, on the finding's line: the bytes [from, to) of the
+// line as read written as `text`. The columns are bytes until the Linter counts them in
+// characters, as it does the finding's own. The same words for another place of the line
+// are one ajuda line with two fixes.
+void add_fix(Finding& f, std::string label, std::size_t from, std::size_t to, std::string text) {
+  Fix fix{f.line, static_cast<std::int32_t>(from) + 1, static_cast<std::int32_t>(to) + 1, std::move(text)};
+  for (Help& h : f.help) {
+    if (h.text != label) continue;
+    h.fixes.push_back(std::move(fix));
+    return;
+  }
+  f.help.push_back(Help{std::move(label), {std::move(fix)}});
+}
+
+bool has_help(const Finding& f, std::string_view text) {
+  return std::any_of(f.help.begin(), f.help.end(), [text](const Help& h) { return h.text == text; });
+}
+
 // A label's DB line, as pass 2 reads it: its first operand.
 struct LabelInfo {
   std::int32_t line = 0;           // the line that defines it first
@@ -72,15 +88,56 @@ struct LineStartName {
   std::vector<std::int32_t> uses;   // the lines whose erro 112 it is, folded into its erro
 };
 
+// A source line as the avisos about its tokens read it, worked out once for all of them.
+struct LineView {
+  std::int32_t line = 0;
+  std::vector<Token> tokens;
+  const InstrDef* def = nullptr;  // its instruction
+  bool db_line = false;
+  bool has_error = false;              // an erro stands on it: only its label definitions count
+  const SourceLine* here = nullptr;    // its code line
+  RefRule rule = RefRule::Word;        // how its instruction takes a label reference
+  std::size_t jump_operand = 0;        // a relative jump's target, its first constant or label,
+  const Symbol* jump_label = nullptr;  // that label; jump_operand == tokens.size(): none
+};
+
+// What "; lint: ignora ID..." silences on its line and "; lint: ignora-arquivo ID..." in the
+// whole file, and the names there that are no aviso's id.
+struct Silences {
+  struct UnknownName {
+    std::int32_t line = 0;
+    std::size_t offset = 0;  // in the line as read
+    std::string written;
+    std::string folded;  // in lower case, as the comment is read
+  };
+  std::unordered_set<std::string> file;
+  std::unordered_map<std::int32_t, std::unordered_set<std::string>> on_line;
+  std::vector<UnknownName> unknown;
+};
+
 class Linter {
  public:
   Linter(const std::string& description_name, const std::string& description, const std::string& source_name,
          const std::string& source);
-  std::vector<LintFinding> run(const std::vector<std::string>& ignored);
+  std::vector<Finding> run(const std::vector<std::string>& ignored);
+
+  // One row an aviso, in the order of the guide: its id, the line that lint's help and the
+  // guide give it, and the check that finds it, in the whole program or in each line. The
+  // checks of the whole program run first, then those of each line, line by line, each kind
+  // in the order of the rows: two avisos at one token come in that order.
+  struct Warning {
+    std::string_view id;
+    std::string_view summary;
+    void (Linter::*whole)();
+    void (Linter::*each_line)(const LineView&);
+  };
+  static const Warning kWarnings[];
 
  private:
   void read_lines(const std::string& source);
   std::vector<Token> tokens(std::int32_t line);
+  void tokens_into(std::int32_t line, std::vector<Token>& out);
+  std::int32_t token_end(std::int32_t line, std::int32_t column) const;
   std::int32_t column_of(const Report& r) const;
   std::int32_t stored_column(std::int32_t line, std::int32_t index) const;
   const InstrDef* instruction_of(std::int32_t line);
@@ -95,37 +152,42 @@ class Linter {
   bool folded_use(const Report& r);
   void line_start_names();
   void error_finding(const Report& r, std::int32_t line);
-  bool add_error_notes(const Report& r, LintFinding& f);
-  bool slips_notes(const Report& r, const std::vector<Token>& ts, const InstrDef* def, LintFinding& f);
+  bool add_error_notes(const Report& r, Finding& f);
+  bool slips_notes(const Report& r, const std::vector<Token>& ts, const InstrDef* def, Finding& f);
   void bad_format_notes(const Report& r, const std::vector<Token>& ts, const InstrDef* def, const Token* about,
-                        LintFinding& f);
-  void form_notes(const Report& r, const std::vector<Token>& ts, const InstrDef& def, LintFinding& f);
-  void unknown_mnemonic_notes(const Report& r, const std::vector<Token>& ts, const Token& about, LintFinding& f);
+                        Finding& f);
+  void form_notes(const Report& r, const std::vector<Token>& ts, const InstrDef& def, Finding& f);
+  void unknown_mnemonic_notes(const Report& r, const std::vector<Token>& ts, const Token& about, Finding& f);
   std::vector<std::string> mnemonics_near(std::string_view written, bool close_only);
   std::string with_token(std::int32_t line, const Token& t, std::string_view text);
-  void number_notes(const Token& about, LintFinding& f);
-  void undeclared_label_notes(const Token& about, LintFinding& f);
-  void db_without_label_notes(std::int32_t line, const std::vector<Token>& ts, LintFinding& f);
-  void range_notes(const Report& r, const Token& t, LintFinding& f);
+  void number_notes(const Token& about, Finding& f);
+  void undeclared_label_notes(const Token& about, Finding& f);
+  void db_without_label_notes(std::int32_t line, const std::vector<Token>& ts, Finding& f);
+  void range_notes(const Report& r, const Token& t, Finding& f);
 
-  void image_findings();
   void words_not_hex();
+  void read_silences();
+
+  // The checks of the avisos, one each, named in kWarnings.
   void beyond_image();
   void out_of_position();
+  void label_value(const LineView& v);
+  void absolute_jump(const LineView& v);
+  void name_read_as_number(const LineView& v);
+  void register_label(const LineView& v);
+  void constant_jump(const LineView& v);
+  void mixed_halves(const LineView& v);
+  void jump_out_of_image(const LineView& v);
+  void unknown_silenced_names();
+  void name_read_as_number_at(std::int32_t line, const Token& t);
+  void label_value_at(std::int32_t line, const Token& t, std::string_view name, const LabelInfo& info, const Symbol& s);
+  void absolute_jump_at(std::int32_t line, const Token& t, const InstrDef& def, const Symbol& s);
 
-  void warning_findings();
-  void operand_warnings(std::int32_t line);
-  void register_label(std::int32_t line, const Token& t);
-  void name_read_as_number(std::int32_t line, const Token& t);
-  void label_value(std::int32_t line, const Token& t, std::string_view name, const LabelInfo& info, const Symbol& s);
-  void absolute_jump(std::int32_t line, const Token& t, const InstrDef& def, const Symbol& s);
-  void constant_jump(std::int32_t line, const Token& t, const InstrDef& def, const SourceLine& here);
-  void jump_out_of_image(std::int32_t line, const Token& t, const InstrDef& def, const SourceLine& here,
-                         const Symbol* label);
-  void mixed_halves(std::int32_t line, const std::vector<Token>& ts, RefRule rule);
+  void line_warnings();
+  void view_line(std::int32_t line, LineView& v);
   RefRule rule_of(const InstrDef& def);
 
-  LintFinding& add(std::int32_t line, std::int32_t column, bool error, std::string code_or_id, std::string message);
+  Finding& add(std::int32_t line, std::int32_t column, Severity severity, std::string code, std::string message);
 
   const std::string& description_name_;
   const std::string& description_;
@@ -159,10 +221,43 @@ class Linter {
   std::array<RuleEntry, 64> rules_{};
   // The last LDL of each register with a label reference, since its last LDH: line, operand.
   std::array<std::pair<std::int32_t, std::string_view>, 16> last_ldl_{};
+  Silences silences_;
   TextOut scratch_console_;
   Reporter scratch_{scratch_console_};
-  std::vector<LintFinding> findings_;
+  std::vector<Finding> findings_;
 };
+
+// Set before the program starts (constinit), so that lint_warnings() and lint's help may read
+// it whatever the order in which the program's variables are set.
+constinit const Linter::Warning Linter::kWarnings[] = {
+    // clang-format off
+    {"alem-da-imagem", "uma linha de codigo alem das 128 que a imagem .hex guarda",
+     &Linter::beyond_image, nullptr},
+    {"fora-de-posicao", "uma palavra da imagem fora do seu endereco (.ORG ou DB no codigo)",
+     &Linter::out_of_position, nullptr},
+    {"valor-de-rotulo", "um rotulo sem # que da o seu valor, 0000, e nao o endereco",
+     nullptr, &Linter::label_value},
+    {"salto-absoluto", "#ROTULO num campo de 12 bits, que toma o endereco e nao a distancia",
+     nullptr, &Linter::absolute_jump},
+    {"nome-lido-como-numero", "#NOME de um rotulo cujo nome e um numero (#ACH): vale o numero",
+     nullptr, &Linter::name_read_as_number},
+    {"rotulo-registrador", "um rotulo com nome de registrador (R1:), que so #R1 alcanca",
+     nullptr, &Linter::register_label},
+    {"constante-em-salto", "uma constante num salto relativo: e a distancia, e nao o destino",
+     nullptr, &Linter::constant_jump},
+    {"ldl-ldh-misturados", "LDL e LDH de um registrador com as metades de dois numeros",
+     nullptr, &Linter::mixed_halves},
+    {"salto-fora-da-imagem", "um salto para fora da imagem .hex, ou para onde nao ha codigo",
+     nullptr, &Linter::jump_out_of_image},
+    {"ignora-desconhecido", "um nome que nao e aviso em \"; lint: ignora\" ou \"ignora-arquivo\"",
+     &Linter::unknown_silenced_names, nullptr},
+    // clang-format on
+};
+
+bool is_warning_id(std::string_view id) {
+  return std::any_of(std::begin(Linter::kWarnings), std::end(Linter::kWarnings),
+                     [id](const Linter::Warning& w) { return w.id == id; });
+}
 
 Linter::Linter(const std::string& description_name, const std::string& description, const std::string& source_name,
                const std::string& source)
@@ -224,7 +319,7 @@ void Linter::error_finding(const Report& r, std::int32_t line) {
   const bool whole_line = static_cast<std::size_t>(line) <= upper_.size() && r.text == upper_[line - 1];
   if (!r.text.empty() && !whole_line) message += " (" + r.text + ")";
   const std::size_t index = findings_.size();
-  LintFinding& f = add(line, column_of(r), true, std::to_string(r.code), std::move(message));
+  Finding& f = add(line, column_of(r), Severity::Error, std::to_string(r.code), std::move(message));
   const bool slipped = add_error_notes(r, f);
   // A bare name where a line's instruction stands; what it is shows once the uses of the
   // name are known.
@@ -257,10 +352,11 @@ bool Linter::folded_use(const Report& r) {
 void Linter::line_start_names() {
   for (auto& [name, n] : line_start_names_) {
     if (!n.before_instruction && n.uses.empty()) continue;
-    LintFinding& f = findings_[n.finding];
+    Finding& f = findings_[n.finding];
     const std::string written = raw_[static_cast<std::size_t>(n.line - 1)].substr(f.column - 1, name.size());
     f.notes.clear();
     f.help.clear();
+    const auto name_end = static_cast<std::size_t>(f.column - 1) + name.size();
     if (!n.uses.empty()) {
       std::sort(n.uses.begin(), n.uses.end());
       std::string lines;
@@ -275,7 +371,7 @@ void Linter::line_start_names() {
       f.notes.push_back(written + " esta onde a linha tem a sua instrucao, e nao e uma instrucao de " +
                         description_name_);
     }
-    f.help.push_back(joined({"um rotulo termina em dois pontos: ", written, ":"}));
+    add_fix(f, joined({"um rotulo termina em dois pontos: ", written, ":"}), name_end, name_end, ":");
   }
 }
 
@@ -291,7 +387,14 @@ void Linter::read_lines(const std::string& source) {
 
 std::vector<Token> Linter::tokens(std::int32_t line) {
   std::vector<Token> out;
-  if (line < 1 || static_cast<std::size_t>(line) > upper_.size()) return out;
+  tokens_into(line, out);
+  return out;
+}
+
+// The tokens of `line` into `out`, whose room a caller walking every line keeps.
+void Linter::tokens_into(std::int32_t line, std::vector<Token>& out) {
+  out.clear();
+  if (line < 1 || static_cast<std::size_t>(line) > upper_.size()) return;
   const std::string& text = upper_[static_cast<std::size_t>(line - 1)];
   std::size_t position = 0;
   TokenClass previous = TC_LINE_START;
@@ -301,7 +404,18 @@ std::vector<Token> Linter::tokens(std::int32_t line) {
     if (cls == TC_COMMENT) break;
     previous = cls;
   }
-  return out;
+}
+
+// The byte column past the token that begins at byte `column` of `line`, or `column` where
+// no token begins.
+std::int32_t Linter::token_end(std::int32_t line, std::int32_t column) const {
+  if (line < 1 || static_cast<std::size_t>(line) > upper_.size() || column < 1) return column;
+  const std::string& text = upper_[static_cast<std::size_t>(line - 1)];
+  std::size_t position = static_cast<std::size_t>(column - 1);
+  if (position >= text.size()) return column;
+  const std::string_view t = next_token(text, position);
+  if (t.empty() || t.data() != text.data() + column - 1) return column;
+  return column + static_cast<std::int32_t>(t.size());
 }
 
 // Where a report stands in the line as read: pass 1 gives the offset, the passes after it
@@ -357,7 +471,7 @@ std::vector<std::string> Linter::checker_notes(const InstrDef& def) {
   if (!checker_) {
     checker_.emplace();
     for (const Finding& f : check_description(description_)) {
-      (*checker_)[f.line].push_back(std::string(f.severity == Severity::Error ? "erro" : "aviso") + ": " + f.text);
+      (*checker_)[f.line].push_back(joined({severity_name(f.severity), ": ", f.message}));
     }
   }
   std::vector<std::string> notes;
@@ -417,14 +531,14 @@ void Linter::collect_labels() {
   }
 }
 
-LintFinding& Linter::add(std::int32_t line, std::int32_t column, bool error, std::string code_or_id,
-                         std::string message) {
-  LintFinding f;
+// A finding at byte `column` of `line`; its end is its token's unless a check sets it.
+Finding& Linter::add(std::int32_t line, std::int32_t column, Severity severity, std::string code, std::string message) {
+  Finding f;
+  f.severity = severity;
+  f.code = std::move(code);
   f.file = source_name_;
   f.line = line;
   f.column = column;
-  f.error = error;
-  (error ? f.code : f.id) = std::move(code_or_id);
   f.message = std::move(message);
   if (line >= 1 && static_cast<std::size_t>(line) <= raw_.size()) {
     f.echo = true;
@@ -436,7 +550,7 @@ LintFinding& Linter::add(std::int32_t line, std::int32_t column, bool error, std
 
 // The notes and ajuda of an erro: a slip that causes it (true then), else by its code,
 // about the token at its column.
-bool Linter::add_error_notes(const Report& r, LintFinding& f) {
+bool Linter::add_error_notes(const Report& r, Finding& f) {
   std::vector<Token> ts = tokens(r.line);
   const InstrDef* def = instruction_of(r.line);
   if (slips_notes(r, ts, def, f)) return true;
@@ -474,7 +588,7 @@ bool Linter::add_error_notes(const Report& r, LintFinding& f) {
 // at or before the token the report is about, or anywhere among the operands a count of
 // pass 1 is about: the erro moves to the first of them, each gives its ajuda, and when the
 // line so mended still does not pass pass 1, the form of its instruction is the last.
-bool Linter::slips_notes(const Report& r, const std::vector<Token>& ts, const InstrDef* def, LintFinding& f) {
+bool Linter::slips_notes(const Report& r, const std::vector<Token>& ts, const InstrDef* def, Finding& f) {
   if (r.code != ERR_BAD_FORMAT && r.code != ERR_UNDECLARED_LABEL && r.code != ERR_INSTR_POSITION &&
       r.code != ERR_CONST_POSITION) {
     return false;
@@ -493,11 +607,16 @@ bool Linter::slips_notes(const Report& r, const std::vector<Token>& ts, const In
   }
   if (slips.empty()) return false;
   f.column = static_cast<std::int32_t>(slips.front().from) + 1;
+  f.end_column = static_cast<std::int32_t>(slips.front().to) + 1;
   for (const Slip& s : slips) {
-    if (std::find(f.help.begin(), f.help.end(), s.help) == f.help.end()) f.help.push_back(s.help);
+    if (s.sure) {
+      add_fix(f, s.help, s.from, s.to, s.replacement);
+    } else if (!has_help(f, s.help)) {
+      add_help(f, s.help);
+    }
   }
   if (r.source_offset >= 0 && r.code == ERR_BAD_FORMAT && def != nullptr && !first_pass_accepts(mended(raw, slips))) {
-    f.help.push_back("a forma e: " + instruction_form(*def));
+    add_help(f, "a forma e: " + instruction_form(*def));
   }
   return true;
 }
@@ -505,19 +624,19 @@ bool Linter::slips_notes(const Report& r, const std::vector<Token>& ts, const In
 // An instruction with the wrong operands: what it expects, at the operand that breaks its
 // form. A first word that is no instruction: the mnemonics near it. A name after .ORG.
 void Linter::bad_format_notes(const Report& r, const std::vector<Token>& ts, const InstrDef* def, const Token* about,
-                              LintFinding& f) {
+                              Finding& f) {
   if (def != nullptr) return form_notes(r, ts, *def, f);
   if (about == nullptr || about->cls != TC_NAME) return;
   if (about->previous == TC_LINE_START || about->previous == TC_LABEL_DEF) {
     return unknown_mnemonic_notes(r, ts, *about, f);
   }
-  if (about->previous == TC_ORG) f.help.push_back("o endereco de .ORG e uma constante: .ORG #100H, por exemplo");
+  if (about->previous == TC_ORG) add_help(f, "o endereco de .ORG e uma constante: .ORG #100H, por exemplo");
 }
 
 // The form of a line's instruction, and a mnemonic near it that the line's operands fit
 // (JMPD for JMP VOLTA). The erro stands at the first operand beyond the counts, or at a
 // name that the instruction does not take, else at the mnemonic (an operand is missing).
-void Linter::form_notes(const Report& r, const std::vector<Token>& ts, const InstrDef& def, LintFinding& f) {
+void Linter::form_notes(const Report& r, const std::vector<Token>& ts, const InstrDef& def, Finding& f) {
   f.notes.push_back(
       def.Nome + " espera " + counted(def.Reg, "registrador", "registradores", "nenhum registrador") + " e " +
       (def.Label != 0 ? counted(def.Const, "constante ou rotulo", "constantes ou rotulos", "nenhuma constante")
@@ -542,19 +661,20 @@ void Linter::form_notes(const Report& r, const std::vector<Token>& ts, const Ins
       if (t.cls == TC_INSTRUCTION) mnemonic = &t;
     }
   }
-  f.help.push_back("a forma e: " + instruction_form(def));
+  add_help(f, "a forma e: " + instruction_form(def));
   if (mnemonic == nullptr) return;
   for (const std::string& near : mnemonics_near(mnemonic->text, true)) {
     std::string line = with_token(r.line, *mnemonic, near);
     if (!first_pass_accepts(line)) continue;
-    f.help.push_back(joined({"ou talvez ", near, ": ", line}));
+    add_fix(f, joined({"ou talvez ", near, ": ", line}), mnemonic->offset, mnemonic->offset + mnemonic->text.size(),
+            near);
     break;
   }
 }
 
 // A first word that is no instruction of the description: the mnemonics near it, those
 // that the line's operands fit first.
-void Linter::unknown_mnemonic_notes(const Report& r, const std::vector<Token>& ts, const Token& about, LintFinding& f) {
+void Linter::unknown_mnemonic_notes(const Report& r, const std::vector<Token>& ts, const Token& about, Finding& f) {
   (void)ts;
   f.notes.push_back(source_text(r.line, about) + " nao e uma instrucao de " + description_name_);
   std::vector<std::string> fitting;
@@ -577,9 +697,10 @@ void Linter::unknown_mnemonic_notes(const Report& r, const std::vector<Token>& t
   for (const std::string& n : all) list += (list.empty() ? "" : ", ") + n;
   f.notes.push_back("instrucoes parecidas: " + list);
   if (!fitting.empty()) {
-    f.help.push_back("talvez " + fitting.front() + ": " + fitting_line);
+    add_fix(f, "talvez " + fitting.front() + ": " + fitting_line, about.offset, about.offset + about.text.size(),
+            fitting.front());
   } else if (const InstrDef* near = instr_list_.find_instr(all.front())) {
-    f.help.push_back("talvez " + near->Nome + ", cuja forma e: " + instruction_form(*near));
+    add_help(f, "talvez " + near->Nome + ", cuja forma e: " + instruction_form(*near));
   }
 }
 
@@ -624,7 +745,7 @@ std::vector<std::string> Linter::mnemonics_near(std::string_view written, bool c
 }
 
 // A "#NAME" that is no number of its base: NAME is a label, read as a number.
-void Linter::number_notes(const Token& about, LintFinding& f) {
+void Linter::number_notes(const Token& about, Finding& f) {
   if (about.text.size() <= 1 || about.text.front() != '#') return;
   auto label = labels_.find(about.text.substr(1));
   if (label != labels_.end()) {
@@ -636,7 +757,7 @@ void Linter::number_notes(const Token& about, LintFinding& f) {
 
 // A name no line declares: the declared labels near it (the same name, used again, is
 // looked up once).
-void Linter::undeclared_label_notes(const Token& about, LintFinding& f) {
+void Linter::undeclared_label_notes(const Token& about, Finding& f) {
   if (!near_labels_) {
     near_labels_.emplace();
     for (const Symbol& s : run_.symbol_list) {
@@ -658,7 +779,7 @@ void Linter::undeclared_label_notes(const Token& about, LintFinding& f) {
 }
 
 // A DB without its label: the label alone on the line before, or the form.
-void Linter::db_without_label_notes(std::int32_t line, const std::vector<Token>& ts, LintFinding& f) {
+void Linter::db_without_label_notes(std::int32_t line, const std::vector<Token>& ts, Finding& f) {
   std::size_t db = 0;
   while (db < ts.size() && ts[db].cls != TC_DB) ++db;
   if (db == ts.size()) return;
@@ -674,15 +795,15 @@ void Linter::db_without_label_notes(std::int32_t line, const std::vector<Token>&
     const std::string label = source_text(before, previous[0]);
     f.notes.push_back("o rotulo " + label + " esta sozinho na linha " + std::to_string(before) +
                       ": ali ele nao da nome a este DB");
-    f.help.push_back(joined({"o rotulo e o DB ficam na mesma linha: ", label, " ", db_text}));
+    add_help(f, joined({"o rotulo e o DB ficam na mesma linha: ", label, " ", db_text}));
     return;
   }
-  f.help.push_back("um DB leva um rotulo na mesma linha: NOME: " + db_text);
+  add_help(f, "um DB leva um rotulo na mesma linha: NOME: " + db_text);
 }
 
 // 114 to 117: the headline tells the real range of the field (or of a relative jump), and
 // a note quotes the assembler, whose text says another range and the value in hexadecimal.
-void Linter::range_notes(const Report& r, const Token& t, LintFinding& f) {
+void Linter::range_notes(const Report& r, const Token& t, Finding& f) {
   const InstrDef* def = instruction_of(r.line);
   const std::string written = source_text(r.line, t);
   const bool is_name = t.cls == TC_NAME;
@@ -718,14 +839,6 @@ void Linter::range_notes(const Report& r, const Token& t, LintFinding& f) {
   }
 }
 
-// What the HEX image makes of the code lines: it takes the first 128 whatever their
-// addresses, each a word of four hexadecimal digits.
-void Linter::image_findings() {
-  words_not_hex();
-  beyond_image();
-  out_of_position();
-}
-
 // An erro 105 where a code line of the image is no word of four hexadecimal digits (and
 // no report of its line tells why already).
 void Linter::words_not_hex() {
@@ -733,8 +846,8 @@ void Linter::words_not_hex() {
   for (std::size_t k = 0; k < in_image; ++k) {
     const SourceLine& l = run_.code_lines[k];
     if ((l.code.size() == 4 && is_hex_text(l.code)) || error_lines_.count(l.line_number) != 0) continue;
-    LintFinding& f = add(l.line_number, stored_column(l.line_number, 0), true, std::to_string(ERR_NOT_HEX),
-                         plain_message(ERR_NOT_HEX) + " (" + std::string(l.code) + ")");
+    Finding& f = add(l.line_number, stored_column(l.line_number, 0), Severity::Error, std::to_string(ERR_NOT_HEX),
+                     plain_message(ERR_NOT_HEX) + " (" + std::string(l.code) + ")");
     error_lines_.insert(l.line_number);
     f.notes.push_back("a palavra montada e \"" + std::string(l.code) +
                       "\", e nao quatro digitos hexadecimais: a imagem .hex nao a aceita");
@@ -754,8 +867,8 @@ void Linter::beyond_image() {
   }
   const SourceLine& first_out = run_.code_lines[kImageWords];
   const std::size_t left_out = run_.code_lines.size() - kImageWords;
-  LintFinding& f =
-      add(first_out.line_number, stored_column(first_out.line_number, 0), false, "alem-da-imagem",
+  Finding& f =
+      add(first_out.line_number, stored_column(first_out.line_number, 0), Severity::Warning, "alem-da-imagem",
           "a imagem .hex guarda so as primeiras " + std::to_string(kImageWords) +
               " linhas de codigo: esta e a seguinte, e " +
               counted(static_cast<std::int64_t>(left_out), "linha fica", "linhas ficam", "nenhuma") + " de fora");
@@ -782,9 +895,9 @@ void Linter::out_of_position() {
                                   undeclared_lines_.count(previous->line_number) != 0)) {
         break;
       }
-      LintFinding& f = add(l.line_number, stored_column(l.line_number, 0), false, "fora-de-posicao",
-                           "esta linha e a palavra " + hex_text(static_cast<std::int64_t>(k), 4) +
-                               " da imagem, mas o seu endereco e " + std::string(l.address));
+      Finding& f = add(l.line_number, stored_column(l.line_number, 0), Severity::Warning, "fora-de-posicao",
+                       "esta linha e a palavra " + hex_text(static_cast<std::int64_t>(k), 4) +
+                           " da imagem, mas o seu endereco e " + std::string(l.address));
       const InstrDef* before = previous == nullptr ? nullptr : instruction_of(previous->line_number);
       if (previous == nullptr) {
         f.notes.push_back("o codigo nao comeca no endereco 0000 (um .ORG ou dados DB antes dele)");
@@ -805,55 +918,49 @@ void Linter::out_of_position() {
   }
 }
 
-// The avisos about the tokens of a source line: a label definition anywhere, the operands
-// of a line without an erro, and what a jump or an LDH of such a line makes of them.
-void Linter::operand_warnings(std::int32_t line) {
-  std::vector<Token> ts = tokens(line);
-  const InstrDef* def = nullptr;
-  bool db_line = false;
-  for (const Token& t : ts) {
-    if (t.cls == TC_INSTRUCTION) def = instr_list_.find_instr(t.text);
-    if (t.cls == TC_DB) db_line = true;
-  }
-  const bool has_error = error_lines_.count(line) != 0;
-  const SourceLine* here = code_line_[static_cast<std::size_t>(line)];
-  const RefRule rule = def == nullptr ? RefRule::Word : rule_of(*def);
-  const bool jump = !has_error && here != nullptr && rule == RefRule::Displacement;
-  bool jump_told = false;  // a relative jump's target is looked at once, its first operand
-  for (const Token& t : ts) {
-    if (t.cls == TC_LABEL_DEF) {
-      register_label(line, t);
-      continue;
+// The avisos of each line, in the order of kWarnings, with one view of the line for all.
+void Linter::line_warnings() {
+  LineView v;
+  for (std::size_t i = 0; i < upper_.size(); ++i) {
+    view_line(static_cast<std::int32_t>(i + 1), v);
+    for (const Warning& w : kWarnings) {
+      if (w.each_line != nullptr) (this->*w.each_line)(v);
     }
-    if (has_error) continue;
+  }
+}
+
+// What the avisos read of a line: its tokens, its instruction, whether an erro stands on
+// it, and of a relative jump of a line without an erro, the operand that is its target:
+// the first constant, or the first name of a declared label.
+void Linter::view_line(std::int32_t line, LineView& v) {
+  v.line = line;
+  tokens_into(line, v.tokens);
+  v.def = nullptr;
+  v.db_line = false;
+  for (const Token& t : v.tokens) {
+    if (t.cls == TC_INSTRUCTION) v.def = instr_list_.find_instr(t.text);
+    if (t.cls == TC_DB) v.db_line = true;
+  }
+  v.has_error = error_lines_.count(line) != 0;
+  v.here = code_line_[static_cast<std::size_t>(line)];
+  v.rule = v.def == nullptr ? RefRule::Word : rule_of(*v.def);
+  v.jump_operand = v.tokens.size();
+  v.jump_label = nullptr;
+  if (v.has_error || v.here == nullptr || v.rule != RefRule::Displacement) return;
+  for (std::size_t i = 0; i < v.tokens.size(); ++i) {
+    const Token& t = v.tokens[i];
     if (t.cls == TC_CONSTANT) {
-      name_read_as_number(line, t);
-      if (jump && !jump_told) {
-        // A label's name read as a number is that aviso's, not this one's.
-        const bool read_as_number = t.text.size() > 1 && t.text.front() == '#' && labels_.count(t.text.substr(1)) != 0;
-        if (!read_as_number) constant_jump(line, t, *def, *here);
-        jump_out_of_image(line, t, *def, *here, nullptr);
-        jump_told = true;
-      }
-      continue;
+      v.jump_operand = i;
+      return;
     }
-    if (t.cls != TC_NAME || (def == nullptr && !db_line)) continue;
-    const bool address_form = t.text.front() == '#';
-    std::string_view name = address_form ? t.text.substr(1) : t.text;
-    auto label = labels_.find(name);
+    if (t.cls != TC_NAME) continue;
+    std::string_view name = t.text.front() == '#' ? t.text.substr(1) : t.text;
     const Symbol* s = run_.symbol_list.find_symbol(name);
-    if (label == labels_.end() || s == nullptr) continue;
-    if (jump && !jump_told) jump_out_of_image(line, t, *def, *here, s);
-    jump_told = jump_told || jump;
-    if (!address_form) {
-      if (rule != RefRule::Displacement && !label->second.given) {
-        label_value(line, t, name, label->second, *s);
-      }
-    } else if (def != nullptr && rule == RefRule::Word) {
-      absolute_jump(line, t, *def, *s);
-    }
+    if (s == nullptr || labels_.count(name) == 0) continue;
+    v.jump_operand = i;
+    v.jump_label = s;
+    return;
   }
-  if (!has_error && (rule == RefRule::LowByte || rule == RefRule::HighByte)) mixed_halves(line, ts, rule);
 }
 
 RefRule Linter::rule_of(const InstrDef& def) {
@@ -867,15 +974,21 @@ RefRule Linter::rule_of(const InstrDef& def) {
 
 // constante-em-salto: a relative jump whose operand is a constant, which is the
 // displacement and not the target.
-void Linter::constant_jump(std::int32_t line, const Token& t, const InstrDef& def, const SourceLine& here) {
+void Linter::constant_jump(const LineView& v) {
+  if (v.jump_operand == v.tokens.size() || v.jump_label != nullptr) return;
+  const Token& t = v.tokens[v.jump_operand];
+  // A label's name read as a number is nome-lido-como-numero's, not this one's.
+  if (t.text.size() > 1 && t.text.front() == '#' && labels_.count(t.text.substr(1)) != 0) return;
+  const std::int32_t line = v.line;
+  const InstrDef& def = *v.def;
+  const SourceLine& here = *v.here;
   const int width = constant_width(template_of(def), 0);
   if (width <= 0) return;
   const std::int32_t value = parse_constant(t.text, scratch_, line).value_or(0);
   const std::int64_t displacement = field_displacement(value, width);
   const std::string target = hex_text(jump_target(hex_value(here.address), displacement), 4);
-  LintFinding& f =
-      add(line, static_cast<std::int32_t>(t.offset) + 1, false, "constante-em-salto",
-          source_text(line, t) + " em " + def.Nome + " e a distancia do salto, e nao o endereco de destino");
+  Finding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, Severity::Warning, "constante-em-salto",
+                   source_text(line, t) + " em " + def.Nome + " e a distancia do salto, e nao o endereco de destino");
   f.notes.push_back(joined({def.Nome, " no endereco ", here.address, " vai para ", here.address, " + 1 + (",
                             std::to_string(displacement), ") = ", target}));
   const Symbol* there = nullptr;
@@ -886,20 +999,26 @@ void Linter::constant_jump(std::int32_t line, const Token& t, const InstrDef& de
     }
   }
   if (there != nullptr) {
-    f.help.push_back(
-        joined({"use um rotulo, e o montador calcula a distancia: ", def.Nome, " ", std::string_view(there->name)}));
+    add_fix(f,
+            joined({"use um rotulo, e o montador calcula a distancia: ", def.Nome, " ", std::string_view(there->name)}),
+            t.offset, t.offset + t.text.size(), std::string(there->name));
   } else {
-    f.help.push_back(joined({"use um rotulo: ponha NOME: na linha de destino e escreva ", def.Nome,
-                             " NOME, e o montador calcula a "
-                             "distancia"}));
+    add_help(f, joined({"use um rotulo: ponha NOME: na linha de destino e escreva ", def.Nome,
+                        " NOME, e o montador calcula a "
+                        "distancia"}));
   }
 }
 
 // salto-fora-da-imagem: a relative jump of the image whose target is a code line that the
 // image leaves out, or an address that holds no code line.
-void Linter::jump_out_of_image(std::int32_t line, const Token& t, const InstrDef& def, const SourceLine& here,
-                               const Symbol* label) {
+void Linter::jump_out_of_image(const LineView& v) {
+  if (v.jump_operand == v.tokens.size()) return;
+  const std::int32_t line = v.line;
   if (!in_image_[static_cast<std::size_t>(line)]) return;  // the jump itself is left out
+  const Token& t = v.tokens[v.jump_operand];
+  const InstrDef& def = *v.def;
+  const SourceLine& here = *v.here;
+  const Symbol* label = v.jump_label;
   std::int32_t target = 0;
   std::string about;  // the label it names, as "LONGE, "
   if (t.cls == TC_CONSTANT) {
@@ -926,16 +1045,16 @@ void Linter::jump_out_of_image(std::int32_t line, const Token& t, const InstrDef
   if (label != nullptr) about = std::string(label->name) + ", ";
   const std::string address = hex_text(target, 4);
   if (there_index < 0) {
-    LintFinding& f =
-        add(line, static_cast<std::int32_t>(t.offset) + 1, false, "salto-fora-da-imagem",
+    Finding& f =
+        add(line, static_cast<std::int32_t>(t.offset) + 1, Severity::Warning, "salto-fora-da-imagem",
             joined({def.Nome, " salta para ", about, "o endereco ", address, ", onde nao ha linha de codigo"}));
     f.notes.push_back("o processador executaria ali o que houver na memoria");
     return;
   }
   const SourceLine& there = run_.code_lines[static_cast<std::size_t>(there_index)];
-  LintFinding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, false, "salto-fora-da-imagem",
-                       joined({def.Nome, " salta para ", about, "a linha ", std::to_string(there.line_number),
-                               " (endereco ", address, "), que a imagem .hex deixa de fora"}));
+  Finding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, Severity::Warning, "salto-fora-da-imagem",
+                   joined({def.Nome, " salta para ", about, "a linha ", std::to_string(there.line_number),
+                           " (endereco ", address, "), que a imagem .hex deixa de fora"}));
   f.notes.push_back(
       joined({"a imagem guarda so as primeiras ", std::to_string(kImageWords), " linhas de codigo; a linha ",
               std::to_string(there.line_number), " e a ", std::to_string(there_index + 1), "a linha de codigo"}));
@@ -944,10 +1063,13 @@ void Linter::jump_out_of_image(std::int32_t line, const Token& t, const InstrDef
 // ldl-ldh-misturados: an LDH of a label reference after the LDL of the same register with
 // another reference (another name, or the same name in the other form): the two halves
 // are of two different numbers. Kept per register from its LDL to its next LDH.
-void Linter::mixed_halves(std::int32_t line, const std::vector<Token>& ts, RefRule rule) {
+void Linter::mixed_halves(const LineView& v) {
+  const RefRule rule = v.rule;
+  if (v.has_error || (rule != RefRule::LowByte && rule != RefRule::HighByte)) return;
+  const std::int32_t line = v.line;
   int reg = -1;
   const Token* operand = nullptr;
-  for (const Token& t : ts) {
+  for (const Token& t : v.tokens) {
     if (t.cls == TC_REGISTER && reg < 0) reg = register_number(t.text);
     if ((t.cls == TC_NAME || t.cls == TC_CONSTANT) && operand == nullptr) operand = &t;
   }
@@ -966,44 +1088,68 @@ void Linter::mixed_halves(std::int32_t line, const std::vector<Token>& ts, RefRu
   auto half = [](std::string_view ref) {
     return ref.front() == '#' ? "o endereco de " + std::string(ref.substr(1)) : "o valor de " + std::string(ref);
   };
-  LintFinding& f = add(line, static_cast<std::int32_t>(operand->offset) + 1, false, "ldl-ldh-misturados",
-                       joined({"LDH ", r, " toma a parte alta de ", high, ", e o LDL ", r, " da linha ",
-                               std::to_string(ldl_line), " a parte baixa de ", low}));
+  Finding& f = add(line, static_cast<std::int32_t>(operand->offset) + 1, Severity::Warning, "ldl-ldh-misturados",
+                   joined({"LDH ", r, " toma a parte alta de ", high, ", e o LDL ", r, " da linha ",
+                           std::to_string(ldl_line), " a parte baixa de ", low}));
   f.notes.push_back(joined({r, " fica com metades de dois numeros: ", half(operand->text), " e ", half(low)}));
-  f.help.push_back(joined({"escreva as duas com o mesmo operando: LDH ", r, ", ", low}));
+  add_fix(f, joined({"escreva as duas com o mesmo operando: LDH ", r, ", ", low}), operand->offset,
+          operand->offset + operand->text.size(), std::string(low));
 }
 
 // rotulo-registrador: a label named as a register, which no bare name reaches.
-void Linter::register_label(std::int32_t line, const Token& t) {
-  std::string_view name = t.text.substr(0, t.text.size() - 1);
-  if (!is_register(name)) return;
-  LintFinding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, false, "rotulo-registrador",
-                       "o rotulo " + std::string(name) + " tem nome de registrador: " + std::string(name) +
-                           " sem # e sempre o registrador");
-  f.notes.push_back("so #" + std::string(name) + " chega ao rotulo; de outro nome a ele");
+// Its label definitions, in a line with an erro too.
+void Linter::register_label(const LineView& v) {
+  for (const Token& t : v.tokens) {
+    if (t.cls != TC_LABEL_DEF) continue;
+    std::string_view name = t.text.substr(0, t.text.size() - 1);
+    if (!is_register(name)) continue;
+    Finding& f = add(v.line, static_cast<std::int32_t>(t.offset) + 1, Severity::Warning, "rotulo-registrador",
+                     "o rotulo " + std::string(name) + " tem nome de registrador: " + std::string(name) +
+                         " sem # e sempre o registrador");
+    f.notes.push_back("so #" + std::string(name) + " chega ao rotulo; de outro nome a ele");
+  }
 }
 
 // nome-lido-como-numero: "#NAME" of a label, whose text after # is a valid number.
-void Linter::name_read_as_number(std::int32_t line, const Token& t) {
+void Linter::name_read_as_number(const LineView& v) {
+  if (v.has_error) return;
+  for (const Token& t : v.tokens) {
+    if (t.cls == TC_CONSTANT) name_read_as_number_at(v.line, t);
+  }
+}
+
+void Linter::name_read_as_number_at(std::int32_t line, const Token& t) {
   if (t.text.size() <= 1 || t.text.front() != '#') return;
   auto label = labels_.find(t.text.substr(1));
   if (label == labels_.end()) return;
   const Symbol* s = run_.symbol_list.find_symbol(label->first);
   std::int32_t value = parse_constant(t.text, scratch_, line).value_or(0);
-  LintFinding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, false, "nome-lido-como-numero",
-                       source_text(line, t) + " e lido como o numero " + std::to_string(value) +
-                           ", e nao como o endereco do rotulo " + std::string(label->first) +
-                           (s == nullptr ? std::string() : " (" + std::string(s->address) + ")"));
+  Finding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, Severity::Warning, "nome-lido-como-numero",
+                   source_text(line, t) + " e lido como o numero " + std::to_string(value) +
+                       ", e nao como o endereco do rotulo " + std::string(label->first) +
+                       (s == nullptr ? std::string() : " (" + std::string(s->address) + ")"));
   f.notes.push_back("o texto depois de # e um numero valido; renomeie o rotulo (linha " +
                     std::to_string(label->second.line) + ")");
 }
 
 // valor-de-rotulo: a label's bare name, outside a relative jump, for a label that no DB
 // gave a value by the end of pass 2.
-void Linter::label_value(std::int32_t line, const Token& t, std::string_view name, const LabelInfo& info,
-                         const Symbol& s) {
-  LintFinding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, false, "valor-de-rotulo",
-                       std::string(name) + " sem # da o valor do rotulo, 0000, e nao o seu endereco");
+void Linter::label_value(const LineView& v) {
+  if (v.has_error || v.rule == RefRule::Displacement || (v.def == nullptr && !v.db_line)) return;
+  for (const Token& t : v.tokens) {
+    if (t.cls != TC_NAME || t.text.front() == '#') continue;
+    auto label = labels_.find(t.text);
+    const Symbol* s = run_.symbol_list.find_symbol(t.text);
+    if (label != labels_.end() && s != nullptr && !label->second.given) {
+      label_value_at(v.line, t, t.text, label->second, *s);
+    }
+  }
+}
+
+void Linter::label_value_at(std::int32_t line, const Token& t, std::string_view name, const LabelInfo& info,
+                            const Symbol& s) {
+  Finding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, Severity::Warning, "valor-de-rotulo",
+                   std::string(name) + " sem # da o valor do rotulo, 0000, e nao o seu endereco");
   if (!info.has_db || info.first_operand.empty()) {
     f.notes.push_back("nenhum DB deu valor a " + std::string(name) + " (linha " + std::to_string(info.line) + ")");
   } else {
@@ -1015,7 +1161,17 @@ void Linter::label_value(std::int32_t line, const Token& t, std::string_view nam
 
 // salto-absoluto: "#NAME" into the 12-bit field of an instruction that takes a label's
 // address as it is, where a jump would want the distance.
-void Linter::absolute_jump(std::int32_t line, const Token& t, const InstrDef& def, const Symbol& s) {
+void Linter::absolute_jump(const LineView& v) {
+  if (v.has_error || v.def == nullptr || v.rule != RefRule::Word) return;
+  for (const Token& t : v.tokens) {
+    if (t.cls != TC_NAME || t.text.front() != '#') continue;
+    const std::string_view name = t.text.substr(1);
+    const Symbol* s = run_.symbol_list.find_symbol(name);
+    if (s != nullptr && labels_.count(name) != 0) absolute_jump_at(v.line, t, *v.def, *s);
+  }
+}
+
+void Linter::absolute_jump_at(std::int32_t line, const Token& t, const InstrDef& def, const Symbol& s) {
   const std::array<const std::string*, 4> cod{&def.Cod1, &def.Cod2, &def.Cod3, &def.Cod4};
   bool twelve = false;
   for (std::size_t slot = 0; slot < cod.size(); ++slot) {
@@ -1023,86 +1179,124 @@ void Linter::absolute_jump(std::int32_t line, const Token& t, const InstrDef& de
     twelve = twelve || (field != nullptr && field->digits == 3 && is_fillable_placeholder(*cod[slot], slot));
   }
   if (!twelve) return;
-  LintFinding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, false, "salto-absoluto",
-                       source_text(line, t) + " da a " + def.Nome + " o endereco absoluto " + std::string(s.address) +
-                           ", e nao um deslocamento");
+  Finding& f = add(line, static_cast<std::int32_t>(t.offset) + 1, Severity::Warning, "salto-absoluto",
+                   source_text(line, t) + " da a " + def.Nome + " o endereco absoluto " + std::string(s.address) +
+                       ", e nao um deslocamento");
   f.notes.push_back("so os seis saltos relativos (JND, JZD, JCD, JVD, JMPD, JSRD) recebem o deslocamento ate o rotulo");
   f.notes.push_back("o campo de 12 bits de " + def.Nome + " esta em " + description_line(def));
 }
 
-void Linter::warning_findings() {
-  for (std::size_t i = 0; i < upper_.size(); ++i) operand_warnings(static_cast<std::int32_t>(i + 1));
+// The comments "; lint: ignora ID..." and "; lint: ignora-arquivo ID...": every word after
+// the keyword is an id, read in lower case; a word that is no aviso's id is kept with its
+// place. Only a line that names "LINT:" after a ";" can hold one.
+void Linter::read_silences() {
+  for (std::size_t i = 0; i < upper_.size(); ++i) {
+    const std::size_t semicolon = upper_[i].find(kCommentStart);
+    if (semicolon == std::string::npos || upper_[i].find("LINT:", semicolon) == std::string::npos) continue;
+    const auto line = static_cast<std::int32_t>(i + 1);
+    const std::vector<Token> ts = tokens(line);
+    if (ts.empty() || ts.back().cls != TC_COMMENT) continue;
+    const std::string& raw = raw_[i];
+    std::string comment = raw.substr(ts.back().offset);
+    for (char& c : comment) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    const std::size_t at = comment.find("lint:");
+    if (at == std::string::npos) continue;
+    std::size_t position = at + 5;
+    std::unordered_set<std::string>* into = nullptr;
+    for (std::string_view w = next_token(comment, position); !w.empty(); w = next_token(comment, position)) {
+      if (into == nullptr) {
+        if (w == "ignora") {
+          into = &silences_.on_line[line];
+        } else if (w == "ignora-arquivo") {
+          into = &silences_.file;
+        } else {
+          break;
+        }
+        continue;
+      }
+      into->emplace(w);
+      if (is_warning_id(w)) continue;
+      const std::size_t offset = ts.back().offset + static_cast<std::size_t>(w.data() - comment.data());
+      silences_.unknown.push_back({line, offset, raw.substr(offset, w.size()), std::string(w)});
+    }
+  }
 }
 
-// What "; lint: ignora ID..." silences on its line, and "; lint: ignora-arquivo ID..." in
-// the whole file, in the comment of a line.
-struct Ignored {
-  std::unordered_set<std::string> line;
-  std::unordered_set<std::string> file;
-};
-
-Ignored ignored_ids(const std::string& raw, const std::vector<Token>& ts) {
-  Ignored ids;
-  if (ts.empty() || ts.back().cls != TC_COMMENT) return ids;
-  std::string comment = raw.substr(ts.back().offset);
-  for (char& c : comment) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// ignora-desconhecido: a name in "; lint: ignora" or "; lint: ignora-arquivo" that is no
+// aviso's id, and so silences nothing; the ids nearest to it.
+void Linter::unknown_silenced_names() {
+  if (silences_.unknown.empty()) return;
+  NearNames ids;
+  std::string all;
+  for (const Warning& w : kWarnings) {
+    ids.add(w.id);
+    all += joined({all.empty() ? "" : ", ", w.id});
   }
-  std::size_t at = comment.find("lint:");
-  if (at == std::string::npos) return ids;
-  std::size_t position = at + 5;
-  std::unordered_set<std::string>* into = nullptr;
-  for (std::string_view w = next_token(comment, position); !w.empty(); w = next_token(comment, position)) {
-    if (into == nullptr) {
-      if (w == "ignora") {
-        into = &ids.line;
-      } else if (w == "ignora-arquivo") {
-        into = &ids.file;
-      } else {
-        break;
-      }
+  for (const Silences::UnknownName& u : silences_.unknown) {
+    Finding& f = add(u.line, static_cast<std::int32_t>(u.offset) + 1, Severity::Warning, "ignora-desconhecido",
+                     u.written + " nao e o nome de um aviso: o comentario nao o cala");
+    const std::vector<std::string> near = ids.nearest(u.folded);
+    if (near.empty()) {
+      f.notes.push_back("os avisos sao: " + all);
       continue;
     }
-    into->emplace(w);
+    std::string list;
+    for (const std::string& n : near) list += (list.empty() ? "" : ", ") + n;
+    f.notes.push_back("avisos parecidos: " + list);
+    add_fix(f, "talvez " + near.front(), u.offset, u.offset + u.written.size(), near.front());
   }
-  return ids;
 }
 
-std::vector<LintFinding> Linter::run(const std::vector<std::string>& ignored) {
-  image_findings();
-  warning_findings();
-  std::unordered_set<std::string> in_file(ignored.begin(), ignored.end());
-  std::unordered_map<std::int32_t, std::unordered_set<std::string>> on_line;
-  // Only a line that names "LINT:" after a ";" can hold a comment that silences.
-  for (std::size_t i = 0; i < upper_.size(); ++i) {
-    const std::size_t comment = upper_[i].find(kCommentStart);
-    if (comment == std::string::npos || upper_[i].find("LINT:", comment) == std::string::npos) continue;
-    const auto line = static_cast<std::int32_t>(i + 1);
-    Ignored ids = ignored_ids(raw_[i], tokens(line));
-    in_file.insert(ids.file.begin(), ids.file.end());
-    if (!ids.line.empty()) on_line.emplace(line, std::move(ids.line));
+std::vector<Finding> Linter::run(const std::vector<std::string>& ignored) {
+  // The erro of a word the image refuses comes first: the avisos leave out a line with an erro.
+  words_not_hex();
+  read_silences();
+  for (const Warning& w : kWarnings) {
+    if (w.whole != nullptr) (this->*w.whole)();
   }
-  std::vector<LintFinding> kept;
-  for (LintFinding& f : findings_) {
-    if (!f.error) {
-      if (in_file.count(f.id) != 0) continue;
-      if (auto it = on_line.find(f.line); it != on_line.end() && it->second.count(f.id) != 0) continue;
+  line_warnings();
+  silences_.file.insert(ignored.begin(), ignored.end());
+  std::vector<Finding> kept;
+  for (Finding& f : findings_) {
+    if (f.severity == Severity::Warning) {
+      if (silences_.file.count(f.code) != 0) continue;
+      if (auto it = silences_.on_line.find(f.line); it != silences_.on_line.end() && it->second.count(f.code) != 0) {
+        continue;
+      }
     }
-    // Columns count the characters of the line as read.
-    if (f.echo) f.column = static_cast<std::int32_t>(characters_before(f.source_line, f.column - 1)) + 1;
+    // Columns count the characters of the line as read; a finding ends with its token
+    // unless its check said where.
+    if (f.echo) {
+      if (f.end_column == 0) f.end_column = token_end(f.line, f.column);
+      auto characters = [&f](std::int32_t& column) {
+        column = static_cast<std::int32_t>(characters_before(f.source_line, column - 1)) + 1;
+      };
+      characters(f.column);
+      characters(f.end_column);
+      for (Help& h : f.help) {
+        for (Fix& fix : h.fixes) {
+          characters(fix.column);
+          characters(fix.end_column);
+        }
+      }
+    } else if (f.end_column == 0) {
+      f.end_column = f.column;
+    }
     kept.push_back(std::move(f));
   }
   // Sorted by their places, which are small to move, rather than the findings themselves.
   std::vector<std::size_t> order(kept.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&kept](std::size_t i, std::size_t j) {
-    const LintFinding& a = kept[i];
-    const LintFinding& b = kept[j];
+    const Finding& a = kept[i];
+    const Finding& b = kept[j];
     if (a.line != b.line) return a.line < b.line;
     if (a.column != b.column) return a.column < b.column;
-    return a.error && !b.error;
+    return a.severity == Severity::Error && b.severity != Severity::Error;
   });
-  std::vector<LintFinding> sorted;
+  std::vector<Finding> sorted;
   sorted.reserve(kept.size());
   for (std::size_t i : order) sorted.push_back(std::move(kept[i]));
   return sorted;
@@ -1110,21 +1304,43 @@ std::vector<LintFinding> Linter::run(const std::vector<std::string>& ignored) {
 
 }  // namespace
 
-std::vector<LintFinding> lint_program(const std::string& description_name, const std::string& description,
-                                      const std::string& source_name, const std::string& source,
-                                      const std::vector<std::string>& ignored) {
+const std::vector<LintWarning>& lint_warnings() {
+  static const std::vector<LintWarning> warnings = [] {
+    std::vector<LintWarning> list;
+    for (const Linter::Warning& w : Linter::kWarnings) list.push_back({w.id, w.summary});
+    return list;
+  }();
+  return warnings;
+}
+
+std::string lint_warning_list() {
+  std::size_t width = 0;
+  for (const Linter::Warning& w : Linter::kWarnings) width = std::max(width, w.id.size());
+  std::string out = "Avisos:\n";
+  for (const Linter::Warning& w : Linter::kWarnings) {
+    out += joined({"  ", w.id, std::string(width + 2 - w.id.size(), ' '), w.summary, "\n"});
+  }
+  return out;
+}
+
+std::vector<Finding> lint_program(const std::string& description_name, const std::string& description,
+                                  const std::string& source_name, const std::string& source,
+                                  const std::vector<std::string>& ignored) {
   return Linter(description_name, description, source_name, source).run(ignored);
 }
 
-LintFinding file_finding(const std::string& file, bool opened) {
-  LintFinding f;
+Finding file_finding(const std::string& file, bool opened) {
+  Finding f;
   f.file = file;
+  f.line = 1;
+  f.column = 1;
+  f.end_column = 1;
   f.code = opened ? "leitura" : "abertura";
   f.message = opened ? "nao foi possivel ler o arquivo" : "nao foi possivel abrir o arquivo";
   return f;
 }
 
-std::optional<std::string> lint_input(Run& run, const std::string& name, std::vector<LintFinding>& failures) {
+std::optional<std::string> lint_input(Run& run, const std::string& name, std::vector<Finding>& failures) {
   FileBytes file = run.read(name);
   if (file.read()) return std::move(file.bytes);
   failures.push_back(file_finding(name, file.status == ReadStatus::NotRead));
@@ -1138,9 +1354,9 @@ int run_lint(Run& run, const Args& args) {
     for (std::size_t from = 0; from <= list.size();) {
       std::size_t comma = std::min(list.find(',', from), list.size());
       std::string id = list.substr(from, comma - from);
-      if (std::find(kLintWarnings.begin(), kLintWarnings.end(), id) == kLintWarnings.end()) {
+      if (!is_warning_id(id)) {
         std::string known;
-        for (const std::string& w : kLintWarnings) known += (known.empty() ? "" : ", ") + w;
+        for (const Linter::Warning& w : Linter::kWarnings) known += joined({known.empty() ? "" : ", ", w.id});
         return run.usage("--ignora: aviso desconhecido: " + (id.empty() ? std::string("(vazio)") : id) + " (" + known +
                          ")");
       }
@@ -1156,17 +1372,14 @@ int run_lint(Run& run, const Args& args) {
   format.colour =
       !format.json &&
       (colour == "sempre" || (colour == "auto" && run.environment().out_is_terminal && !run.environment().no_color));
-  std::vector<LintFinding> findings;
+  std::vector<Finding> findings;
   std::optional<std::string> description = lint_input(run, args.inputs[0], findings);
   std::optional<std::string> source = description ? lint_input(run, args.inputs[1], findings) : std::nullopt;
   if (description && source) {
     findings = lint_program(args.inputs[0], *description, args.inputs[1], *source, ignored);
   }
   run.out << format_lint(findings, format);
-  for (const LintFinding& f : findings) {
-    if (f.error) return 1;
-  }
-  return 0;
+  return has_error(findings) ? 1 : 0;
 }
 
 }  // namespace z7::tool

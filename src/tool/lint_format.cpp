@@ -1,7 +1,7 @@
-// The two written forms of lint's findings: the text form (each finding, its notes and
-// ajuda, the source line with a ^ under the column, and the count of erros and avisos;
-// with a terminal's colours when asked) and the JSON form (one object a line). Reads the
-// findings; writes text with "\n" line ends.
+// The written forms of lint's findings: the text form (each finding, its notes and ajuda,
+// the source line with a ^ under the column, and the count of erros and avisos; with a
+// terminal's colours when asked; brief, or a finding a line) and the JSON form (one object
+// a line, its fixes as data). Reads the findings; writes text with "\n" line ends.
 #include "tool/lint.hpp"
 
 #include <string>
@@ -51,29 +51,43 @@ std::string caret_padding(std::string_view line, std::int32_t columns) {
 
 }  // namespace
 
-std::string json_finding(const LintFinding& f) {
-  std::string out = "{\"file\": " + json_string(f.file) + ", \"line\": " + std::to_string(f.line) +
-                    ", \"column\": " + std::to_string(f.column) + ", \"severity\": \"" + (f.error ? "erro" : "aviso") +
-                    "\", \"code\": ";
+std::string json_finding(const Finding& f) {
+  const bool error = f.severity == Severity::Error;
+  std::string out =
+      joined({"{\"file\": ", json_string(f.file), ", \"line\": ", std::to_string(f.line),
+              ", \"column\": ", std::to_string(f.column), ", \"end_column\": ", std::to_string(f.end_column),
+              ", \"severity\": \"", severity_name(f.severity), "\", \"code\": "});
   const bool numeric = !f.code.empty() && f.code.find_first_not_of("0123456789") == std::string::npos;
-  out += !f.error ? "null" : numeric ? f.code : json_string(f.code);
-  out += ", \"id\": " + (f.error ? std::string("null") : json_string(f.id));
-  out += ", \"message\": " + json_string(f.message) + ", \"notes\": " + json_list(f.notes);
-  return out + ", \"help\": " + json_list(f.help) + "}";
+  out += !error ? "null" : numeric ? f.code : json_string(f.code);
+  out += ", \"id\": " + (error ? std::string("null") : json_string(f.code));
+  out += ", \"message\": " + json_string(f.message) + ", \"notes\": " + json_list(f.notes) + ", \"help\": [";
+  std::string fixes;
+  for (std::size_t i = 0; i < f.help.size(); ++i) {
+    const Help& h = f.help[i];
+    out += (i == 0 ? "" : ", ") + json_string(h.text);
+    for (const Fix& fix : h.fixes) {
+      fixes +=
+          joined({fixes.empty() ? "{\"line\": " : ", {\"line\": ", std::to_string(fix.line),
+                  ", \"column\": ", std::to_string(fix.column), ", \"end_column\": ", std::to_string(fix.end_column),
+                  ", \"text\": ", json_string(fix.text), ", \"label\": ", json_string(h.text), "}"});
+    }
+  }
+  return joined({out, "], \"fixes\": [", fixes, "]}"});
 }
 
-std::string format_lint(const std::vector<LintFinding>& findings, LintFormat format) {
+std::string format_lint(const std::vector<Finding>& findings, LintFormat format) {
   const bool c = format.colour;
   std::string out;
   std::size_t errors = 0;
-  for (const LintFinding& f : findings) {
-    errors += f.error ? 1 : 0;
+  for (const Finding& f : findings) {
+    const bool error = f.severity == Severity::Error;
+    errors += error ? 1 : 0;
     if (format.json) {
       out += json_finding(f) + "\n";
       continue;
     }
     const std::string kind =
-        f.error ? painted(c, kErrorColour, "erro") + " [" + f.code : painted(c, kWarningColour, "aviso") + " [" + f.id;
+        painted(c, error ? kErrorColour : kWarningColour, severity_name(f.severity)) + " [" + f.code;
     // The file's name is printed as given, so that an editor finds the file.
     out += f.file + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": " + kind +
            "]: " + printed_text(f.message);
@@ -82,8 +96,8 @@ std::string format_lint(const std::vector<LintFinding>& findings, LintFormat for
     for (const std::string& note : f.notes) {
       out += before + painted(c, kNoteColour, "nota:") + " " + printed_text(note);
     }
-    for (const std::string& help : f.help) {
-      out += before + painted(c, kHelpColour, "ajuda:") + " " + printed_text(help);
+    for (const Help& help : f.help) {
+      out += before + painted(c, kHelpColour, "ajuda:") + " " + printed_text(help.text);
     }
     out += "\n";
     if (format.brief || format.one_line || !f.echo) continue;

@@ -97,8 +97,8 @@ std::optional<Slip> slip_of(const std::vector<SourceToken>& tokens, std::size_t 
       if (tokens[k].cls == TC_COMMENT) own = tokens[k].offset;
     }
     s.kind = SlipKind::CommentMarker;
-    s.to = raw.size();
-    s.replacement = joined({";", raw.substr(after)});
+    s.to = after;
+    s.replacement = ";";
     s.help = "um comentario comeca com ;: " + trimmed(joined({";", raw.substr(after, own - after)}));
     return s;
   }
@@ -119,6 +119,7 @@ std::optional<Slip> slip_of(const std::vector<SourceToken>& tokens, std::size_t 
   if (t.cls == TC_NAME && register_past_range(t.text)) {
     s.kind = SlipKind::RegisterRange;
     s.replacement = "R15";  // any register: the line is tried with one
+    s.sure = false;
     s.help = joined({"os registradores sao R0 a R15: ", written, " nao existe"});
     return s;
   }

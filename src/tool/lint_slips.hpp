@@ -29,11 +29,14 @@ enum class SlipKind { CommentMarker, GluedComment, HexNotation, MissingHash, Reg
 struct Slip {
   SlipKind kind = SlipKind::MissingHash;
   std::size_t token = 0;  // its index among the line's tokens
-  // The bytes [from, to) of the line as read, and what to write there instead (a comment
-  // marker takes the rest of the line).
+  // The bytes [from, to) of the line as read (a comment marker: the marker alone), and
+  // what to write there instead.
   std::size_t from = 0;
   std::size_t to = 0;
   std::string replacement;
+  // Whether the replacement is what to write: a register past R15 is tried as R15 to see
+  // whether the rest of the line passes, but no register is sure to be the one meant.
+  bool sure = true;
   std::string help;  // what to write instead, the mended text named
 };
 

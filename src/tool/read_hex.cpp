@@ -78,7 +78,7 @@ HexImage read_hex(const std::string& text) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     if (line.empty()) continue;
     auto fail = [&](std::string message) {
-      image.errors.push_back(Finding{line_number, Severity::Error, std::move(message)});
+      image.errors.push_back(line_finding(line_number, Severity::Error, std::move(message)));
     };
     if (ended) {
       fail("registro depois do registro de fim de arquivo");
@@ -127,7 +127,7 @@ HexImage read_hex(const std::string& text) {
   }
   if (!ended) {
     image.errors.push_back(
-        Finding{std::max(line_number, 1), Severity::Error, "falta o registro de fim de arquivo (:00000001FF)"});
+        line_finding(std::max(line_number, 1), Severity::Error, "falta o registro de fim de arquivo (:00000001FF)"));
   }
   return image;
 }

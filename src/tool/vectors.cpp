@@ -370,7 +370,7 @@ Candidates choose_instructions(const DescriptionScan& scan, std::vector<Finding>
     const std::int32_t line = i < scan.instructions.size() ? scan.instructions[i].line : 0;
     ++i;
     auto skip = [&](const std::string& why) {
-      skipped.push_back(Finding{line, Severity::Warning, (def.Nome.empty() ? "?" : def.Nome) + ": " + why});
+      skipped.push_back(line_finding(line, Severity::Warning, (def.Nome.empty() ? "?" : def.Nome) + ": " + why));
     };
     std::string why = unreachable_reason(instr_list, def, scan.instructions);
     if (!why.empty()) {
@@ -413,11 +413,11 @@ Lines build_lines(const Builder& builder, const std::vector<Testable>& testable,
     if (!builder.build(k, lines.vectors, lines.errors, problem, notes)) {
       lines.errors.resize(errors_before);
       skipped.push_back(
-          Finding{testable[k].line, Severity::Warning, testable[k].t.def->Nome + ": nao testada: " + problem});
+          line_finding(testable[k].line, Severity::Warning, testable[k].t.def->Nome + ": nao testada: " + problem));
       continue;
     }
     for (const std::string& note : notes) {
-      skipped.push_back(Finding{testable[k].line, Severity::Warning, testable[k].t.def->Nome + ": " + note});
+      skipped.push_back(line_finding(testable[k].line, Severity::Warning, testable[k].t.def->Nome + ": " + note));
     }
   }
   lines.group_start.push_back(lines.vectors.size());
@@ -559,7 +559,7 @@ VectorSet make_vectors(const std::string& description, const std::string& descri
 
   if (!out.skipped.empty()) {
     table += "\nnao testado:\n";
-    for (const Finding& s : out.skipped) table += "linha " + std::to_string(s.line) + "\t" + s.text + "\n";
+    for (const Finding& s : out.skipped) table += "linha " + std::to_string(s.line) + "\t" + s.message + "\n";
   }
   out.files.push_back(VectorFile{"vetores.txt", std::move(table)});
   out.files.push_back(VectorFile{"vetores-erros.txt", error_table(lines.errors)});

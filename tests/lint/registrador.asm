@@ -6,6 +6,7 @@ R1:     LDL  R2, CONTA         ; espera: aviso [rotulo-registrador]
         LDL  R4, TABELA        ; espera: aviso [valor-de-rotulo]
         LDL  R5, PONTEIRO      ; espera: aviso [valor-de-rotulo]
         LDL  R6, ZERO
+        WORD #TABELA           ; a word of 16 bits takes the address as it is: no aviso
         HLT
         .ENDCODE
 CONTA:  DB   #3

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands.hpp"
 #include "lsp/framing.hpp"
 #include "lsp/lsp.hpp"
 #include "lsp_test.hpp"
-#include "tool/commands.hpp"
 
 namespace {
 

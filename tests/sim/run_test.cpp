@@ -92,6 +92,49 @@ TEST_F(Run, TheTextReportOfAnExample) {
             tool_lines("porta 1: FFFB (65531, com sinal -5)\nporta 2: 0002 (2)\n"));
 }
 
+// Each output as the text report shows it: the word, its value, and for a word with bit 15
+// set its value with sign.
+TEST_F(Run, EachOutputWithItsValues) {
+  struct Case {
+    std::uint16_t word;
+    const char* shown;
+  };
+  const std::vector<Case> cases = {
+      {0x0000, "0000 (0)"},
+      {0x7FFF, "7FFF (32767)"},
+      {0x8000, "8000 (32768, com sinal -32768)"},
+      {0xFFFF, "FFFF (65535, com sinal -1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const z7::tool::ToolRun r = run_source(simtest::program({{1, c.word}}, "        OUT R1, #4\n"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(0, r.out.find("parou")), tool_lines(std::string("porta 4: ") + c.shown + "\n"));
+  }
+}
+
+// With --json the whole output is one JSON document, lint's avisos in it.
+TEST_F(Run, JsonIsOneDocumentWithLintsAvisos) {
+  const std::string source =
+      "        .CODE\n"
+      "        JMPD NEXT\n"
+      "        .ORG #10H\n"
+      "NEXT:   HLT\n"
+      "        .ENDCODE\n";
+  const z7::tool::ToolRun r = run_source(source, {"--json", "--traco"});
+  EXPECT_EQ(r.status, 0);
+  write_bytes("out.json", r.out);
+  const t7test::ProgramRun parsed =
+      t7test::run_program("python3", {"-c",
+                                      "import json, sys\n"
+                                      "d = json.loads(open(sys.argv[1], encoding='utf-8', errors='strict').read())\n"
+                                      "print(d['parou'], [a['id'] for a in d['avisos']], len(d['traco']))",
+                                      "out.json"});
+  if (parsed.status == -1 || parsed.err.find("No such file") != std::string::npos) GTEST_SKIP() << "no python3";
+  EXPECT_EQ(parsed.status, 0) << parsed.err << r.out;
+  EXPECT_EQ(parsed.out, "hlt ['fora-de-posicao'] 2\n");
+}
+
 TEST_F(Run, CodeThatStoresIntoItselfRunsTheNewWords) {
   // The loop runs ADDI R3, #1 once, then writes ADDI R3, #2 (4302) over it and runs it
   // again: a step decoded before is decoded again after its word changes. Then it writes
@@ -345,6 +388,7 @@ TEST_F(Run, UsageErrors) {
       {"z7.isa", "prog.asm", "--entrada", "1:10000H"},
       {"z7.isa", "prog.asm", "--entrada", "1:12,,3"},
       {"z7.isa", "prog.asm", "--entrada", "1:+5"},
+      {"z7.isa", "prog.asm", "--entrada", "1:H"},
       {"z7.isa", "prog.asm", "--entrada", "1:5", "--entrada", "1:6"},
       {"z7.isa", "prog.asm", "--fast"},
   };

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "cli/commands.hpp"
 #include "core/numbers.hpp"
 #include "temp_dir.hpp"
-#include "tool/commands.hpp"
 #include "tool_test.hpp"
 
 namespace simtest {

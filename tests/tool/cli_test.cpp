@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tool/commands.hpp"
+#include "cli/commands.hpp"
 #include "tool_test.hpp"
 
 namespace {
@@ -100,6 +100,62 @@ TEST_F(Cli, BadUsageNamesTheProblemAndTheUsage) {
   EXPECT_EQ(none.err, tool_lines(without_cr(none.err)));
 }
 
+// An unknown command is a usage error that names the commands nearest to it, then gives the
+// summary.
+TEST_F(Cli, UnknownCommandNamesTheNearestCommands) {
+  struct Case {
+    const char* command;
+    const char* first_line;
+  };
+  const std::vector<Case> cases = {
+      {"lnit", "t7tool: comando desconhecido: lnit (talvez lint)\n"},
+      {"chekc", "t7tool: comando desconhecido: chekc (talvez check)\n"},
+      {"RUN", "t7tool: comando desconhecido: RUN (talvez run)\n"},
+      {"gramar", "t7tool: comando desconhecido: gramar (talvez grammar)\n"},
+      {"frobnicate", "t7tool: comando desconhecido: frobnicate\n"},
+  };
+  const std::string summary = run_t7tool({"--help"}).out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ProgramRun run = run_t7tool({c.command, "z7.isa"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, tool_lines(c.first_line) + summary);
+  }
+}
+
+// The summary: each command's usage line as its help gives it, wrapped at 80 columns
+// between arguments (one in brackets kept whole), and what the command does in its column,
+// or under the usage when the usage reaches that column or takes more than one line.
+TEST_F(Cli, SummaryListsEachCommandsUsageAndWhatItDoes) {
+  ProgramRun run = run_t7tool({"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            tool_lines("uso: t7tool COMANDO ARGUMENTOS\n"
+                       "  check DESCRICAO                 verifica um arquivo de descricao do conjunto de instrucoes\n"
+                       "  disasm DESCRICAO ARQUIVO.hex    desmonta uma imagem HEX\n"
+                       "  image --format FORMATO ARQUIVO.hex [-o SAIDA]\n"
+                       "                                  grava a imagem de 128 palavras para FPGA e simuladores\n"
+                       "  explain DESCRICAO FONTE         monta o fonte e explica cada palavra de codigo\n"
+                       "  grammar DESCRICAO --format textmate|vim [--nome NOME] [-o SAIDA]\n"
+                       "                                  grava o realce de sintaxe para editores\n"
+                       "  vectors DESCRICAO [-o PASTA]    grava vetores de teste do decodificador de cada instrucao\n"
+                       "  lint DESCRICAO FONTE [--json] [--breve] [--uma-linha] [--cor QUANDO]\n"
+                       "       [--ignora AVISO[,AVISO...]]\n"
+                       "                                  aponta todos os erros do fonte e as armadilhas\n"
+                       "  run DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]]\n"
+                       "      [--memoria NOME=V[,V...]] [--registrador R=V] [--imagem] [--traco]\n"
+                       "      [--json]\n"
+                       "                                  executa o programa com o efeito de cada instrucao\n"
+                       "  corrige EXERCICIO PASTA [-o SAIDA] [--formato texto|csv|json|gradescope]\n"
+                       "          [--feedback PASTA] [--semelhantes] [--base FONTE] [--tarefas N]\n"
+                       "                                  corrige as entregas de uma turma com os testes do exercicio\n"
+                       "  lsp [--stdio]                   servidor de linguagem para editores (LSP)\n"
+                       "\"t7tool COMANDO --help\" mostra a ajuda de um comando, \"t7tool --version\" a versao.\n"
+                       "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado.\n"));
+  EXPECT_EQ(run.err, "");
+}
+
 // image and grammar read --format and -o in any order around their input; each mistake in
 // them is named on the first line of standard error, with status 2.
 TEST_F(Cli, FormatAndOutputOptionsOfImageAndGrammar) {
@@ -155,6 +211,10 @@ TEST_F(Cli, EveryCommandTakesOnlyItsOptionsAndFilesAfterTwoDashes) {
       {{"check", "--", "-z7.isa"},               0, "", ""},
       {{"check", "--", "--help"},                1, "", "--help: erro: nao foi possivel abrir o arquivo\n"},
       {{"image", "--format", "bin", "--", "-o"}, 1, "", "-o: erro: nao foi possivel abrir o arquivo\n"},
+      // A lone "-" is a file's name, not an option.
+      {{"check", "-"},                           1, "", "-: erro: nao foi possivel abrir o arquivo\n"},
+      // An option given twice takes its last value.
+      {{"image", "--format", "vhdl", "--format", "bin", "tabela.hex", "-o", "rom.bin"}, 0, "", ""},
   };
   // clang-format on
   for (const Case& c : cases) {

@@ -40,7 +40,7 @@ std::string explained(const std::string& source) {
   InstrList isa;
   load_instruction_set_text(isa, kIsa);
   Explanation e = explain_program(isa, source);
-  EXPECT_FALSE(e.error) << e.error->text;
+  EXPECT_FALSE(e.error) << e.error->message;
   return e.text;
 }
 

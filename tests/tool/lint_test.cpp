@@ -16,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/numbers.hpp"
@@ -24,6 +25,7 @@
 #include "isa/load_instruction_set.hpp"
 #include "output/writers.hpp"
 #include "passes/passes.hpp"
+#include "tool/charset.hpp"
 #include "tool/lint.hpp"
 #include "tool_test.hpp"
 
@@ -75,11 +77,11 @@ std::vector<fs::path> student_programs() {
   return programs;
 }
 
-std::string kind_of(const LintFinding& f) { return f.error ? "erro [" + f.code + "]" : "aviso [" + f.id + "]"; }
+std::string kind_of(const Finding& f) { return joined({severity_name(f.severity), " [", f.code, "]"}); }
 
-bool helps_with(const LintFinding& f, const std::string& text) {
+bool helps_with(const Finding& f, const std::string& text) {
   return text.empty() || std::any_of(f.help.begin(), f.help.end(),
-                                     [&](const std::string& h) { return h.find(text) != std::string::npos; });
+                                     [&](const Help& h) { return h.text.find(text) != std::string::npos; });
 }
 
 TEST(LintStudentFolder, EachProgramGetsExactlyTheFindingsMarkedOnItsLines) {
@@ -89,7 +91,7 @@ TEST(LintStudentFolder, EachProgramGetsExactlyTheFindingsMarkedOnItsLines) {
     SCOPED_TRACE(program.filename().string());
     const std::string source = read(program);
     const fs::path isa = description_of(program, source);
-    std::vector<LintFinding> found = lint_program(isa.filename().string(), read(isa), "p.asm", source);
+    std::vector<Finding> found = lint_program(isa.filename().string(), read(isa), "p.asm", source);
     std::vector<Mark> expected = marks_of(source);
     std::vector<bool> used(found.size(), false);
     for (const Mark& m : expected) {
@@ -101,9 +103,9 @@ TEST(LintStudentFolder, EachProgramGetsExactlyTheFindingsMarkedOnItsLines) {
         used[i] = matched = true;
       }
       std::string helps;
-      for (const LintFinding& f : found) {
+      for (const Finding& f : found) {
         if (f.line == m.line) {
-          for (const std::string& h : f.help) helps += "\n  ajuda: " + h;
+          for (const Help& h : f.help) helps += "\n  ajuda: " + h.text;
         }
       }
       EXPECT_TRUE(matched) << "missing: line " << m.line << " " << m.kind
@@ -122,7 +124,9 @@ TEST(LintStudentFolder, CoversEveryAvisoAndEveryErrorASourceCanCause) {
   for (const fs::path& program : student_programs()) {
     for (const Mark& m : marks_of(read(program))) marked.insert(m.kind);
   }
-  for (const std::string& id : kLintWarnings) EXPECT_EQ(marked.count("aviso [" + id + "]"), 1u) << id;
+  for (const LintWarning& w : lint_warnings()) {
+    EXPECT_EQ(marked.count(joined({"aviso [", w.id, "]"})), 1u) << w.id;
+  }
   // Every code of the error table, but 118, which no stage raises.
   std::vector<int> codes;
 #define Z7_LINT_CODE(name, number, console_first, console_second, status) codes.push_back(number);
@@ -132,6 +136,60 @@ TEST(LintStudentFolder, CoversEveryAvisoAndEveryErrorASourceCanCause) {
     if (code == ERR_BAD_CONSTANT) continue;
     EXPECT_EQ(marked.count("erro [" + std::to_string(code) + "]"), 1u) << code;
   }
+}
+
+// The byte where character `column` (from 1) of `line` begins, as lint counts them.
+std::size_t byte_of_column(std::string_view line, std::int32_t column) {
+  if (!is_utf8(line)) return static_cast<std::size_t>(column - 1);
+  std::size_t i = 0;
+  for (std::int32_t c = 1; c < column && i < line.size(); ++c) {
+    ++i;
+    while (i < line.size() && (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) ++i;
+  }
+  return i;
+}
+
+// `source` with the fixes made, from the last to the first of each line.
+std::string with_fixes(const std::string& source, std::vector<Fix> fixes) {
+  std::vector<std::string> lines;
+  std::istringstream in(source);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::sort(fixes.begin(), fixes.end(),
+            [](const Fix& a, const Fix& b) { return a.line != b.line ? a.line < b.line : a.column > b.column; });
+  for (const Fix& fix : fixes) {
+    std::string& line = lines.at(static_cast<std::size_t>(fix.line - 1));
+    const std::size_t from = byte_of_column(line, fix.column);
+    line.replace(from, byte_of_column(line, fix.end_column) - from, fix.text);
+  }
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+// A finding whose every ajuda line is a fix is gone once its fixes are made: no finding
+// of its kind stands on its line after them (an ajuda that is no fix, such as the form
+// of an instruction, says that the line needs more than the fixes).
+TEST(LintStudentFolder, AFindingWhoseAjudaIsAllFixesIsGoneOnceTheyAreMade) {
+  std::size_t tried = 0;
+  for (const fs::path& program : student_programs()) {
+    const std::string source = read(program);
+    const std::string isa = read(description_of(program, source));
+    for (const Finding& f : lint_program("d.isa", isa, "p.asm", source)) {
+      std::vector<Fix> fixes;
+      bool all_fixes = !f.help.empty();
+      for (const Help& h : f.help) {
+        all_fixes = all_fixes && !h.fixes.empty();
+        fixes.insert(fixes.end(), h.fixes.begin(), h.fixes.end());
+      }
+      if (!all_fixes) continue;
+      ++tried;
+      SCOPED_TRACE(program.filename().string() + ":" + std::to_string(f.line) + " " + kind_of(f));
+      for (const Finding& after : lint_program("d.isa", isa, "p.asm", with_fixes(source, fixes))) {
+        EXPECT_FALSE(after.line == f.line && kind_of(after) == kind_of(f)) << after.message;
+      }
+    }
+  }
+  EXPECT_GT(tried, 20u);
 }
 
 // ---- agreement with the assembler ----
@@ -170,17 +228,18 @@ std::optional<FirstError> assembler_error(const std::string& description, const 
 // CODE at line L, lint reports erro [CODE] at line L.
 void expect_agreement(const std::string& description, const std::string& source, const std::string& what) {
   std::optional<FirstError> first = assembler_error(description, source);
-  std::vector<LintFinding> found = lint_program("d.isa", description, "s.asm", source);
+  std::vector<Finding> found = lint_program("d.isa", description, "s.asm", source);
   if (!first) {
-    for (const LintFinding& f : found) {
-      EXPECT_FALSE(f.error) << what << ": z7ari succeeds, lint says line " << f.line << " " << kind_of(f) << " "
-                            << f.message;
+    for (const Finding& f : found) {
+      EXPECT_NE(f.severity, Severity::Error)
+          << what << ": z7ari succeeds, lint says line " << f.line << " " << kind_of(f) << " " << f.message;
     }
     return;
   }
   bool agreed = false;
-  for (const LintFinding& f : found) {
-    agreed = agreed || (f.error && f.code == std::to_string(first->code) && f.line == first->line);
+  for (const Finding& f : found) {
+    agreed =
+        agreed || (f.severity == Severity::Error && f.code == std::to_string(first->code) && f.line == first->line);
   }
   EXPECT_TRUE(agreed) << what << ": z7ari stops with " << first->code << " at line " << first->line;
 }
@@ -313,6 +372,13 @@ class LintCommand : public z7test::TempDirTest {
     z7test::write_bytes(path, bytes);
     return path;
   }
+  // `script` run by Python on the file `json` (its sys.argv[1]).
+  static t7test::ProgramRun python(const std::string& script, const std::string& json) {
+    return t7test::run_program("python3", {"-c", "import json, sys\n" + script, json});
+  }
+  static bool no_python(const t7test::ProgramRun& run) {
+    return run.status == -1 || run.err.find("No such file") != std::string::npos;
+  }
 };
 
 TEST_F(LintCommand, TextFormWithNotesEchoAndCaretUnderATab) {
@@ -364,8 +430,8 @@ TEST_F(LintCommand, AjudaAfterTheNotesAndColoursOnlyWhenAsked) {
 }
 
 // On a terminal (script(1) gives the program one), auto paints, unless NO_COLOR is set to
-// a text that is not empty.
-TEST_F(LintCommand, AutoPaintsOnATerminalUnlessNoColorIsSet) {
+// a text that is not empty or TERM names a terminal that takes no escape sequences (dumb).
+TEST_F(LintCommand, AutoPaintsOnATerminalUnlessNoColorIsSetOrTheTerminalIsDumb) {
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
   const std::string isa = t7test::project_file("examples/z7.isa");
   const std::string src = write("p.asm", "  LDL R1, NADA\n");
@@ -375,9 +441,26 @@ TEST_F(LintCommand, AutoPaintsOnATerminalUnlessNoColorIsSet) {
     return t7test::run_program("/bin/sh", {"-c", env + " script -qec " + t7test::shell_quote(command) + " /dev/null"})
         .out;
   };
-  EXPECT_NE(on_terminal("unset NO_COLOR;").find("\x1b[1;31merro\x1b[0m"), std::string::npos);
-  EXPECT_NE(on_terminal("NO_COLOR= ;export NO_COLOR;").find("\x1b[1;31merro"), std::string::npos);
-  EXPECT_EQ(on_terminal("NO_COLOR=1 ;export NO_COLOR;").find('\x1b'), std::string::npos);
+  struct Case {
+    const char* env;
+    bool paints;
+  };
+  const std::vector<Case> cases = {
+      {"unset NO_COLOR; TERM=xterm; export TERM;", true},
+      {"NO_COLOR= ;export NO_COLOR; TERM=xterm; export TERM;", true},
+      {"unset NO_COLOR; unset TERM;", true},
+      {"NO_COLOR=1 ;export NO_COLOR; TERM=xterm; export TERM;", false},
+      {"unset NO_COLOR; TERM=dumb; export TERM;", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    const std::string out = on_terminal(c.env);
+    if (c.paints) {
+      EXPECT_NE(out.find("\x1b[1;31merro\x1b[0m"), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    }
+  }
 }
 
 // --ignora silences avisos in the whole file, as "; lint: ignora-arquivo" does; an unknown
@@ -469,13 +552,11 @@ TEST_F(LintCommand, JsonReadByAParser) {
   const std::string isa = t7test::project_file("examples/z7.isa");
   const std::string src = write("pasta\\p.asm", "  LDL R1, V\x01\x80\x81\x8D\x9F\n");
   const std::string json = write("out.json", t7test::run_t7tool({"lint", isa, src, "--json"}).out);
-  const t7test::ProgramRun parsed =
-      t7test::run_program("python3", {"-c",
-                                      "import json, sys\n"
-                                      "d = json.loads(open(sys.argv[1], encoding='utf-8', errors='strict').read())\n"
-                                      "print(ascii([d['file'], d['message']]))",
-                                      json});
-  if (parsed.status == -1 || parsed.err.find("No such file") != std::string::npos) GTEST_SKIP() << "no python3";
+  const t7test::ProgramRun parsed = python(
+      "d = json.loads(open(sys.argv[1], encoding='utf-8', errors='strict').read())\n"
+      "print(ascii([d['file'], d['message']]))",
+      json);
+  if (no_python(parsed)) GTEST_SKIP() << "no python3";
   EXPECT_EQ(parsed.status, 0) << parsed.err;
   std::string file;
   for (char c : src) file += c == '\\' ? std::string("\\\\") : std::string(1, c);
@@ -489,14 +570,95 @@ TEST_F(LintCommand, JsonOneObjectALineWithBytesReadAsUtf8OrWindows1252) {
   t7test::ProgramRun run = t7test::run_t7tool({"lint", isa, src, "--json"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, as_tool_writes("{\"file\": \"" + src +
-                                    "\", \"line\": 1, \"column\": 11, \"severity\": \"erro\", \"code\": 112, "
-                                    "\"id\": null, \"message\": \"Label nao declarado. (VALOR\xC3\xA7\xC3\xA3)\", "
-                                    "\"notes\": [], \"help\": []}\n"));
+                                    "\", \"line\": 1, \"column\": 11, \"end_column\": 19, \"severity\": \"erro\", "
+                                    "\"code\": 112, \"id\": null, \"message\": \"Label nao declarado. "
+                                    "(VALOR\xC3\xA7\xC3\xA3)\", \"notes\": [], \"help\": [], \"fixes\": []}\n"));
   // The ajuda lines are the "help" list.
   const std::string slip = write("q.asm", "  LDL R1, 10\n");
   EXPECT_NE(t7test::run_t7tool({"lint", isa, slip, "--json"})
-                .out.find("\"notes\": [], \"help\": [\"uma constante leva #: #10\"]}"),
+                .out.find("\"notes\": [], \"help\": [\"uma constante leva #: #10\"], \"fixes\": "),
             std::string::npos);
+}
+
+// Where each finding ends and the fixes its ajuda names: a fix replaces the characters
+// [column, end_column) of its line; an ajuda that names no sure replacement has none.
+TEST(LintFixes, EachAjudaThatStatesOneReplacementCarriesItsFix) {
+  struct Case {
+    const char* program;
+    std::int32_t line;
+    const char* kind;
+    std::int32_t column;
+    std::int32_t end_column;
+    std::vector<std::tuple<std::int32_t, std::int32_t, std::string>> fixes;  // column, end_column, text
+  };
+  const std::vector<Case> cases = {
+      {"  ADD R1, R2 // zera\n", 1, "erro [112]", 14, 16, {{14, 16, ";"}}},
+      {"  ADD R1, R2 -- zera\n", 1, "erro [112]", 14, 16, {{14, 16, ";"}}},
+      {"  ADD R1, R2 # zera\n", 1, "erro [101]", 14, 15, {{14, 15, ";"}}},
+      {"  ADD R1, R2;zera\n", 1, "erro [101]", 11, 18, {{11, 18, "R2 ;zera"}}},
+      {"  LDL R1, 10\n", 1, "erro [112]", 11, 13, {{11, 13, "#10"}}},
+      {"  LDL R1, 0x1f\n", 1, "erro [112]", 11, 15, {{11, 15, "#1FH"}}},
+      {"  LDL R1, #$1F\n", 1, "erro [112]", 11, 15, {{11, 15, "#1FH"}}},
+      {"  .ORG 10H\n  HLT\n", 1, "erro [101]", 8, 11, {{8, 11, "#10H"}}},
+      // The same slip twice: one ajuda line, a fix at each place.
+      {"  ADD 1, 1\n", 1, "erro [101]", 7, 8, {{7, 8, "#1"}, {10, 11, "#1"}}},
+      // A register past R15: no register is sure to be the one meant.
+      {"  ADD R16, R2\n", 1, "erro [101]", 7, 10, {}},
+      {"  RETURN\n", 1, "erro [101]", 3, 9, {{3, 9, "RET"}}},
+      {"A: JMP A\n", 1, "erro [101]", 4, 7, {{4, 7, "JMPD"}}},
+      {"VOLTA  SUBI R1, #1\n  JMPD VOLTA\n", 1, "erro [101]", 1, 6, {{6, 6, ":"}}},
+      // Two lines to change, the label's and the DB's: no single fix.
+      {"T:\n  DB #5\n", 2, "erro [107]", 3, 5, {}},
+      // A name no line declares: no ajuda, and the finding ends with the name.
+      {"  LDL R1, NADA\n", 1, "erro [112]", 11, 15, {}},
+      {"  LDL R1, #D\n  LDH R1, D\n  HLT\nD: DB #1\n", 2, "aviso [ldl-ldh-misturados]", 11, 12, {{11, 12, "#D"}}},
+      {"L: JZD #0\nF: HLT\n", 1, "aviso [constante-em-salto]", 8, 10, {{8, 10, "F"}}},
+      {"  HLT ; lint: ignora Valor-de-Rotulos\n",
+       1,
+       "aviso [ignora-desconhecido]",
+       22,
+       38,
+       {{22, 38, "valor-de-rotulo"}}},
+      // Columns count characters: the two letters of UTF-8 before it count one each.
+      {"A\xC3\x87\xC3\x83O:   LDL  R1, 10\n", 1, "erro [112]", 18, 20, {{18, 20, "#10"}}},
+  };
+  const std::string bundled = t7test::bundled_isa();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const std::vector<Finding> found = lint_program("z7.isa", bundled, "p.asm", c.program);
+    const auto f = std::find_if(found.begin(), found.end(),
+                                [&](const Finding& f) { return f.line == c.line && kind_of(f) == c.kind; });
+    ASSERT_NE(f, found.end());
+    EXPECT_EQ(f->column, c.column);
+    EXPECT_EQ(f->end_column, c.end_column);
+    std::vector<std::tuple<std::int32_t, std::int32_t, std::string>> fixes;
+    for (const Help& h : f->help) {
+      for (const Fix& fix : h.fixes) {
+        EXPECT_EQ(fix.line, c.line);
+        fixes.emplace_back(fix.column, fix.end_column, fix.text);
+      }
+    }
+    EXPECT_EQ(fixes, c.fixes);
+  }
+}
+
+// The fix that writes ";" for "//", with its span and its label, read back by a JSON parser;
+// a finding with no fix gives an empty list.
+TEST_F(LintCommand, JsonFixesReadByAParser) {
+  const std::string isa = t7test::project_file("examples/z7.isa");
+  const std::string src = write("p.asm", "  ADD R1, R2 // zera\n  LDL R1, NADA\n");
+  const std::string json = write("out.json", t7test::run_t7tool({"lint", isa, src, "--json"}).out);
+  const t7test::ProgramRun parsed = python(
+      "for line in open(sys.argv[1], encoding='utf-8'):\n"
+      "    d = json.loads(line)\n"
+      "    print(d['line'], d['column'], d['end_column'], d['fixes'])",
+      json);
+  if (no_python(parsed)) GTEST_SKIP() << "no python3";
+  EXPECT_EQ(parsed.status, 0) << parsed.err;
+  EXPECT_EQ(parsed.out,
+            "1 14 16 [{'line': 1, 'column': 14, 'end_column': 16, 'text': ';', "
+            "'label': 'um comentario comeca com ;: ; zera'}]\n"
+            "2 11 15 []\n");
 }
 
 TEST_F(LintCommand, FilesThatDoNotOpenOrReadAndBadUsage) {
@@ -508,9 +670,9 @@ TEST_F(LintCommand, FilesThatDoNotOpenOrReadAndBadUsage) {
                          missing + ":1:1: erro [abertura]: nao foi possivel abrir o arquivo\n1 erro(s), 0 aviso(s)\n"));
   t7test::ProgramRun json = t7test::run_t7tool({"lint", missing, missing, "--json"});
   EXPECT_EQ(json.out, as_tool_writes("{\"file\": \"" + missing +
-                                     "\", \"line\": 1, \"column\": 1, \"severity\": \"erro\", \"code\": \"abertura\", "
-                                     "\"id\": null, \"message\": \"nao foi possivel abrir o arquivo\", \"notes\": [], "
-                                     "\"help\": []}\n"));
+                                     "\", \"line\": 1, \"column\": 1, \"end_column\": 1, \"severity\": \"erro\", "
+                                     "\"code\": \"abertura\", \"id\": null, \"message\": \"nao foi possivel abrir o "
+                                     "arquivo\", \"notes\": [], \"help\": [], \"fixes\": []}\n"));
   // A file that opens and does not read (/proc/self/mem gives EIO) is told apart.
   t7test::ProgramRun unread = t7test::run_t7tool({"lint", isa, "/proc/self/mem"});
   EXPECT_EQ(unread.status, 1);
@@ -566,6 +728,34 @@ TEST_F(LintCommand, TheGuidesExamplesGiveTheOutputsShown) {
     at = output_end;
   }
   EXPECT_GE(examples, 6u);
+}
+
+// The table of avisos in the guide, its sections, and the list of lint's help are the
+// table of lint itself: each id with its summary, in its order.
+TEST(LintWarningTable, TheGuideAndTheHelpListEveryAvisoWithItsSummary) {
+  const std::string guide = read(t7test::project_file("docs/linguagem-lint.md"));
+  const std::size_t begin = guide.find("\n## Os avisos\n");
+  ASSERT_NE(begin, std::string::npos);
+  const std::size_t end = guide.find("\n## ", begin + 1);
+  std::vector<std::string> rows;
+  std::vector<std::string> sections;
+  std::istringstream in(guide.substr(begin, end - begin));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("| `", 0) == 0) rows.push_back(line);
+    if (line.rfind("### ", 0) == 0) sections.push_back(line.substr(4));
+  }
+  std::vector<std::string> want_rows;
+  std::vector<std::string> want_sections;
+  const std::string help = t7test::run_t7tool({"lint", "--help"}).out;
+  for (const LintWarning& w : lint_warnings()) {
+    want_rows.push_back(joined({"| `", w.id, "` | ", w.summary, " |"}));
+    want_sections.emplace_back(w.id);
+    std::string line = joined({"  ", w.id});
+    line.resize(25, ' ');
+    EXPECT_NE(help.find(as_tool_writes(joined({line, w.summary, "\n"}))), std::string::npos) << w.id << "\n" << help;
+  }
+  EXPECT_EQ(rows, want_rows);
+  EXPECT_EQ(sections, want_sections);
 }
 
 }  // namespace

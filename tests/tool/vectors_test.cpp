@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/commands.hpp"
 #include "core/numbers.hpp"
 #include "core/text.hpp"
 #include "entry/driver.hpp"
@@ -23,7 +24,6 @@
 #include "passes/code_template.hpp"
 #include "passes/encoding.hpp"
 #include "passes/passes.hpp"
-#include "tool/commands.hpp"
 #include "tool/disasm.hpp"
 #include "tool/read_hex.hpp"
 #include "tool/vectors.hpp"

@@ -6,7 +6,7 @@
 import { Core, decode, decodeTool, encode, baseName } from './core.js';
 import { sourceEditor, descriptionEditor, findingNode } from './editor.js';
 import { memoryModel, drawMemory, imageWords, IMAGE_WORDS } from './memory.js';
-import { Runner } from './run.js';
+import { Runner, changedMemory } from './run.js';
 import { encodeShare, decodeShare } from './share.js';
 
 const $ = (id) => document.getElementById(id);
@@ -477,7 +477,7 @@ async function start() {
     onChange: () => { saveState(); schedule(); },
   });
 
-  runner = new Runner(core, $, runProgram, source, (state) => drawMap(window.z7.lastRun, state.changed));
+  runner = new Runner(core, $, runProgram, source, (state) => drawMap(window.z7.lastRun, changedMemory(state)));
   for (const [id, what] of [['run-go', 'run'], ['run-step', 'step'], ['run-back', 'back'], ['run-reset', 'reset']]) {
     $(id).addEventListener('click', () => runner.act(what));
   }

@@ -11,6 +11,8 @@ const STOPS = {
 };
 
 const hex4 = (n) => (n & 0xffff).toString(16).toUpperCase().padStart(4, '0');
+// 9007199254740991 as "9.007.199.254.740.991".
+const grouped = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, '.');
 const signed = (w) => (w >= 0x8000 ? w - 0x10000 : w);
 
 // "3: 5, -2, 0FFH; 4: 1": the words of each port, as t7tool run's --entrada reads them;
@@ -42,6 +44,12 @@ export function parseInputs(text) {
   return { ports, problems };
 }
 
+// The words a run changed, by address ({address, before, after}, four hex digits each), from
+// the state's "memoria" (each word as it is now) and "memoria_antes" (as loaded).
+export function changedMemory(s) {
+  return Object.keys(s.memoria).sort().map((address) => ({ address, before: s.memoria_antes[address], after: s.memoria[address] }));
+}
+
 export class Runner {
   // `core` the module, `el(id)` the page's elements, `program()` what the last assembly
   // gives ({ description, source, layout, imageWords, ok }), `editor` the source editor.
@@ -55,6 +63,7 @@ export class Runner {
     this.outputs = [];
     this.previous = null;
     this.breaks = new Set();
+    el('run-limit').max = String(core.module._z7_sim_max_steps());
   }
 
   // The machine is made again from the program; false (with the reason shown) when it cannot run.
@@ -133,11 +142,14 @@ export class Runner {
 
   say(text) { this.el('run-status').textContent = text; }
 
+  // The machine's state, with t7tool run --json's names, and the page's members: the
+  // outputs are those from the ones already shown on ("saidas_de"), "ultimo_passo" what
+  // the last step changed, as run --traco --json gives a step.
   state() {
     this.core.module._z7_sim_state(this.outputs.length);
     const s = JSON.parse(this.core.simAnswer());
-    if (s.outputs_from > this.outputs.length) this.outputs.length = 0;
-    this.outputs.push(...s.outputs);
+    if (s.saidas_de > this.outputs.length) this.outputs.length = 0;
+    this.outputs.push(...s.saidas);
     return s;
   }
 
@@ -152,8 +164,13 @@ export class Runner {
     this.syncBreakpoints();
     this.previous = this.state();
     if (what === 'run') {
-      const limit = Math.max(1, Math.floor(Number(this.el('run-limit').value) || 1000000));
-      m._z7_sim_run(limit);
+      // The core refuses a limit that is not a whole number from 1 to its largest (0, a
+      // fraction, 1e20, an empty field): nothing runs, and the page says so.
+      const text = this.el('run-limit').value.trim();
+      if (m._z7_sim_run(text === '' ? NaN : Number(text)) === -2) {
+        this.say(`O limite de passos é um número inteiro de 1 a ${grouped(m._z7_sim_max_steps())}: nada foi executado.`);
+        return null;
+      }
     } else if (what === 'step') {
       m._z7_sim_step();
     } else if (what === 'back') {
@@ -166,9 +183,9 @@ export class Runner {
   show(s) {
     const regs = this.el('run-registers');
     regs.textContent = '';
-    this.editor.setCurrentLine(s && s.line ? s.line : null);
+    this.editor.setCurrentLine(s && s.linha ? s.linha : null);
     if (!s) return null;
-    const before = s.last;
+    const last = s.ultimo_passo;
     const row = (name, value, changed, extra) => {
       const tr = document.createElement('tr');
       if (changed) tr.className = 'changed';
@@ -179,33 +196,33 @@ export class Runner {
       }
       regs.appendChild(tr);
     };
-    s.registers.forEach((r, i) => {
+    s.registradores.forEach((r, i) => {
       const w = parseInt(r, 16);
-      row(`R${i}`, r, before && before.registers_before[i] !== r, String(signed(w)) + (w >= 0x8000 ? ` (${w})` : ''));
+      row(`R${i}`, r, Boolean(last && last.registradores && `R${i}` in last.registradores),
+        String(signed(w)) + (w >= 0x8000 ? ` (${w})` : ''));
     });
-    row('PC', s.pc, false, `linha ${s.line || '-'}`);
-    row('SP', s.sp, before && before.sp_before !== s.sp, '');
+    row('PC', s.pc, false, `linha ${s.linha || '-'}`);
+    row('SP', s.sp, Boolean(last && last.sp !== undefined), '');
     const flags = ['Z', 'N', 'C', 'V'].map((f) => `${f}=${s.flags[f]}`).join(' ');
-    const flagsBefore = before ? ['Z', 'N', 'C', 'V'].map((f) => `${f}=${before.flags_before[f]}`).join(' ') : flags;
-    row('flags', flags, flags !== flagsBefore, '');
+    row('flags', flags, Boolean(last && last.flags), '');
 
     const log = this.el('run-outputs');
     log.textContent = '';
     for (const o of this.outputs) {
       const li = document.createElement('li');
-      const v = parseInt(o.value, 16);
-      li.textContent = `passo ${o.step}: porta ${o.port} ← ${o.value} (${v}${v >= 0x8000 ? ', ' + signed(v) : ''})`;
+      const v = parseInt(o.valor, 16);
+      li.textContent = `passo ${o.passo}: porta ${o.porta} ← ${o.valor} (${v}${v >= 0x8000 ? ', ' + signed(v) : ''})`;
       log.appendChild(li);
     }
-    if (s.output_count > this.outputs.length) {
+    if (s.saidas_total > this.outputs.length) {
       const li = document.createElement('li');
-      li.textContent = `(${s.output_count - this.outputs.length} saídas antes destas)`;
+      li.textContent = `(${s.saidas_total - this.outputs.length} saídas antes destas)`;
       log.prepend(li);
     }
     const mem = this.el('run-memory');
     mem.textContent = '';
-    const written = new Set(before ? before.memory.map((w) => w.address) : []);
-    for (const c of s.changed) {
+    const written = new Set(last && last.memoria ? Object.keys(last.memoria) : []);
+    for (const c of changedMemory(s)) {
       const tr = document.createElement('tr');
       if (written.has(c.address)) tr.className = 'changed';
       for (const text of [c.address, c.before, '→', c.after]) {
@@ -215,12 +232,13 @@ export class Runner {
       }
       mem.appendChild(tr);
     }
-    let status = `${s.steps} ${s.steps === 1 ? 'passo' : 'passos'}`;
-    if (s.stop) {
-      status += '; ' + (STOPS[s.stop] || s.stop);
-      if (s.stop === 'entrada') status += ` ${s.detail.port}`;
-      if (s.stop === 'invalida') status += ` (${s.detail.word} em ${s.detail.address})`;
-      if (s.stop === 'sem-efeito') status += ` (${s.detail.instruction}, linha ${s.detail.description_line} da descrição)`;
+    let status = `${s.passos} ${s.passos === 1 ? 'passo' : 'passos'}`;
+    if (s.parou) {
+      const d = s.detalhe;
+      status += '; ' + (STOPS[s.parou] || s.parou);
+      if (s.parou === 'entrada') status += ` ${d.porta}`;
+      if (s.parou === 'invalida') status += ` (${d.palavra} em ${d.endereco})`;
+      if (s.parou === 'sem-efeito') status += ` (${d.instrucao}, linha ${d.linha_da_descricao} da descrição)`;
     }
     this.say(status + '.');
     this.onState(s);
