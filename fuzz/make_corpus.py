@@ -7,7 +7,9 @@ corpus/arguments: each case's argument strings joined by NUL bytes, plus a few l
 empty and non-ASCII ones; corpus/run: the bundled description (and small ones whose
 effect lines use each statement of the notation), the marker line "%%WORDS%%" and the
 words of each example's image; corpus/exercise: the exercise files of examples/exercicios/
-and the worked example's of docs/corrigir.md. Run from anywhere; rewrites the six folders.
+and the worked example's of docs/corrigir.md; corpus/lsp: the messages of each transcript of
+the language server's tests, framed, and a few frames cut or broken. Run from anywhere;
+rewrites the seven folders.
 """
 import hashlib
 import pathlib
@@ -37,7 +39,7 @@ def put(surface, name, data):
 
 
 def main():
-    for surface in ("source", "description", "both", "arguments", "run", "exercise"):
+    for surface in ("source", "description", "both", "arguments", "run", "exercise", "lsp"):
         shutil.rmtree(OUT / surface, ignore_errors=True)
     for case in sorted((ROOT / "tests" / "golden" / "cases").iterdir()):
         args_bytes = (case / "args").read_bytes()
@@ -89,6 +91,18 @@ def main():
     guide = (ROOT / "docs" / "corrigir.md").read_text()
     block = guide.split("```exercicio\n", 1)[1].split("```", 1)[0]
     put("exercise", "guia", block.encode())
+    # The handler's input is records whose kinds and numbers come from the input's end: the
+    # frames of a transcript are a start the fuzzer turns into changes and requests.
+    for transcript in sorted((ROOT / "tests" / "lsp" / "transcripts").glob("*.txt")):
+        frames = b""
+        for line in transcript.read_text(encoding="utf-8").splitlines():
+            if line.startswith(">"):
+                body = line[1:].strip().replace("${ROOT}", "file:///curso").encode("utf-8")
+                frames += b"Content-Length: %d\r\n\r\n" % len(body) + body
+        put("lsp", transcript.stem, frames)
+        put("lsp", transcript.stem + "-cut", frames[: len(frames) // 3])
+    broken = b'Content-Length: 5\r\n\r\n{"a":Content-Length: x\r\n\r\nContent-Length: 2\r\n\r\n[]'
+    put("lsp", "broken", broken + bytes(range(0, 40)))
 
 
 def image_words(hex_file):

@@ -4,7 +4,7 @@
 # each DLL and each z7ari.exe under Wine (the 64-bit and the 32-bit Wine), in a prefix of
 # its own that it removes again, with the harness's own checks (a __cdecl entry point
 # rejected, a failed start retried); then makes the .zip of each architecture and runs
-# the z7ari.exe it holds on the bundled example.
+# the z7ari.exe it holds on the bundled example, and its t7tool.exe as the language server.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -104,7 +104,9 @@ fi
 ctest --test-dir build-win64 --output-on-failure
 
 # Each .zip as a teacher gets it: unpacked, its z7ari.exe assembles the bundled example
-# in a folder of its own, to the bytes of the Linux program.
+# in a folder of its own, to the bytes of the Linux program, and its t7tool.exe answers
+# the language server's initialize.
+lsp_frame() { printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
 version=$(sed -n 's/^project(z7ari VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 unpacked=$(mktemp -d "${TMPDIR:-/tmp}/z7zip.XXXXXX")
 for target in win64:build-win64 win32:build-win32; do
@@ -126,6 +128,16 @@ for target in win64:build-win64 win32:build-win32; do
   for f in stdout tabela.hex tabela.txt; do
     cmp "$run/$f" "examples/expected/tabela/$f" || { echo "windows leg: $name: $f differs" >&2; exit 1; }
   done
+  # Its t7tool.exe serves the language server over its standard streams (in binary mode:
+  # the frames' CR LF arrive and leave as they are) and ends at exit with status 0.
+  answer=$({ lsp_frame '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{}}'
+             lsp_frame '{"jsonrpc":"2.0","id":2,"method":"shutdown"}'
+             lsp_frame '{"jsonrpc":"2.0","method":"exit"}'; } | wine "$unpacked/$name/t7tool.exe" lsp) ||
+    { echo "windows leg: $name: t7tool.exe lsp did not end with status 0" >&2; exit 1; }
+  case $answer in
+    *'Content-Length: '*'"serverInfo":{"name":"t7tool lsp"'*'"id":2,"result":null'*) ;;
+    *) echo "windows leg: $name: t7tool.exe lsp answered: $answer" >&2; exit 1 ;;
+  esac
 done
 rm -rf "$unpacked"
 echo "== disk: Wine prefix $(du -sm "$WINEPREFIX" | cut -f1) MB, build-win64 $(du -sm build-win64 | cut -f1) MB," \

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# CI leg: checks that no function of the library can recurse, builds the six fuzz
+# CI leg: checks that no function of the library can recurse, builds the seven fuzz
 # targets with Clang (libFuzzer, address and undefined-behaviour sanitizers, no
 # recovery), replays every seed and regression input once, then
 # fuzzes each surface for 60 seconds over every core. Any sanitizer report, crash, hang
@@ -9,14 +9,14 @@
 # leg fails: one that then ends well under the limit (under a fifth of it) was slowed by
 # the machine's load, and is logged and set aside (in the build's artifacts/SURFACE/load/);
 # one that goes over again is a hang, and fails the leg. The replay then goes on with the
-# inputs it had not reached. Z7_FUZZ_SECONDS and Z7_FUZZ_SURFACES (a list of the six
+# inputs it had not reached. Z7_FUZZ_SECONDS and Z7_FUZZ_SURFACES (a list of the seven
 # names) shorten a run by hand.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
 build=${Z7_FUZZ_BUILD:-build-fuzz}
 seconds=${Z7_FUZZ_SECONDS:-60}
-surfaces=${Z7_FUZZ_SURFACES:-source description both arguments run exercise}
+surfaces=${Z7_FUZZ_SURFACES:-source description both arguments run exercise lsp}
 limit=5  # libFuzzer's -timeout, in seconds
 timeout_status=70  # libFuzzer's exit status after a timeout (-timeout_exitcode)
 jobs=$(nproc)
@@ -31,7 +31,7 @@ bash fuzz/check_recursion.sh
 
 CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZ7_FUZZ=ON -DZ7_TESTS=OFF -DZ7_JNI=OFF \
   -DZ7_SANITIZE=OFF -DZ7_WERROR=ON >/dev/null
-cmake --build "$build" -j"$jobs" --target fuzz_source fuzz_description fuzz_both fuzz_arguments fuzz_run fuzz_exercise
+cmake --build "$build" -j"$jobs" --target fuzz_source fuzz_description fuzz_both fuzz_arguments fuzz_run fuzz_exercise fuzz_lsp
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

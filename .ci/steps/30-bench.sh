@@ -2,9 +2,10 @@
 # CI leg: proves that the benchmarks run, and asserts no timing. The benchmark command
 # assembles the 10,000-line program with z7ari and with GNU as once each (one pair after
 # the warm-ups, sizes 100,000 and 1,000,000 are left out), the micro-benchmarks run each
-# case briefly, the Java benchmark makes a few calls in one JVM, and the simulator's
-# benchmark counts its two runs under callgrind, and the grader grades a generated class of
-# 1,000 submissions once, and once more with the similar pairs.
+# case briefly, the Java benchmark makes a few calls in one JVM, the simulator's
+# benchmark counts its two runs under callgrind, the language server's benchmark makes 50
+# changes of its program, and the grader grades a generated class of 1,000 submissions
+# once, and once more with the similar pairs.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${Z7_BENCH_BUILD:-build-bench}
@@ -32,6 +33,9 @@ bench/java/run.sh -b "$build" 20
 
 echo "-- the simulator's benchmark"
 bash bench/sim_bench.sh -j"$jobs"
+
+echo "-- the language server's benchmark, 50 changes"
+python3 bench/lsp_bench.py --build "$build" --edits 50 --memory-edits 50
 
 echo "-- the grader on a class of 1,000 submissions"
 class=$(mktemp -d)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# CI leg: the editor grammars in the engines editors use. Installs Debian's vim (vim-tiny
-# has no syntax support) and Node.js with npm when missing, the npm packages of
-# tests/js into the build's js/ folder, then runs t7tool's grammar tests and the engine
-# test (TextMate engine and vim), which must not skip here.
+# CI leg: the editor grammars in the engines editors use, and Neovim's client against the
+# language server. Installs Debian's vim (vim-tiny has no syntax support), Neovim and
+# Node.js with npm when missing, the npm packages of tests/js into the build's js/ folder,
+# then runs t7tool's grammar tests, the engine test (TextMate engine and vim) and the
+# Neovim test, which must not skip here.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${Z7_EDITORS_BUILD:-build-test}
@@ -10,6 +11,7 @@ build=${Z7_EDITORS_BUILD:-build-test}
 source .ci/lib.sh
 # A vim without syntax support (vim-tiny) counts as missing.
 need "$(vim --version 2>/dev/null | grep -q '+syntax' && command -v vim)" vim
+need nvim neovim
 need node nodejs
 need npm npm
 install_needed --no-install-recommends

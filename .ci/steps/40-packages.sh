@@ -3,7 +3,8 @@
 # Debian package and the .tar.gz with CPack, unpacks the Debian package with dpkg-deb,
 # checks its control data and its files, runs lintian on it (any error fails; the
 # warnings are printed), and assembles the bundled example with the programs of both
-# archives from a folder of their own.
+# archives from a folder of their own, and has the t7tool of each answer the language
+# server's initialize.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$(pwd)
@@ -86,5 +87,9 @@ for tree in "$work/deb/usr" "$tgz_root"; do
     cmp "$run/$f" "$root/examples/expected/tabela/$f" || fail "$tree: $f differs from the expected bytes"
   done
   "$tree/bin/t7tool" --version
+  # The language server answers over the protocol, and ends at exit.
+  answer=$(printf 'Content-Length: 58\r\n\r\n{"jsonrpc":"2.0","id":1,"method":"initialize","params":{}}Content-Length: 33\r\n\r\n{"jsonrpc":"2.0","method":"exit"}' |
+    "$tree/bin/t7tool" lsp) || true
+  echo "$answer" | grep -q '"serverInfo":{"name":"t7tool lsp"' || fail "$tree/bin/t7tool lsp did not answer initialize"
 done
 echo "-- packages: ok"

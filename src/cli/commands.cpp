@@ -14,6 +14,9 @@
 
 #include "grade/corrige.hpp"
 #include "grade/report.hpp"
+#ifndef __EMSCRIPTEN__
+#include "lsp/lsp.hpp"
+#endif
 #include "tool/check.hpp"
 #include "tool/command_line.hpp"
 #include "tool/disasm.hpp"
@@ -150,6 +153,19 @@ constexpr char kCorrigeHelp[] =
     "certo, 1 quando a correcao nao pode ser feita (exercicio com problemas, pasta que nao se le) ou a\n"
     "solucao nao passa, 2 uso errado.\n";
 
+[[maybe_unused]] constexpr char kLspHelp[] =
+    "Servidor da Language Server Protocol 3.17 para editores, pela entrada e pela saida\n"
+    "padrao: o editor o inicia e conversa com ele. Enquanto se escreve, mostra os erros e os\n"
+    "avisos do lint em cada linha, as correcoes como acoes rapidas, a ajuda de cada palavra,\n"
+    "o que completar, onde cada rotulo e definido e usado (e o renomeia), e o endereco e a\n"
+    "palavra de cada linha de codigo. A descricao de um fonte e a que a configuracao\n"
+    "z7.descricao do editor da, ou o arquivo .isa da pasta do fonte ou da mais proxima acima\n"
+    "dela que tenha um (z7.isa, se houver; senao o primeiro pelo nome).\n"
+    "  --stdio   aceito e sem efeito (os editores o passam): a conversa e sempre pela\n"
+    "            entrada e pela saida padrao\n"
+    "Saida: 0 depois de shutdown e exit, 1 quando o cliente fecha a conversa antes, 2 uso\n"
+    "errado.\n";
+
 // The options of each command.
 constexpr Option kOutputOption = {.name = "-o", .takes_value = true, .names_file = true};
 
@@ -194,6 +210,8 @@ constexpr Option kCorrigeOptions[] = {
     {.name = "--verifica"},
     {.name = "--enunciado"},
 };
+
+[[maybe_unused]] constexpr Option kLspOptions[] = {{.name = "--stdio"}};
 
 // A help that is a fixed text.
 template <const char* Text>
@@ -260,6 +278,16 @@ constexpr Command kCommands[] = {
      .summary = "corrige as entregas de uma turma com os testes do exercicio",
      .help = fixed_help<kCorrigeHelp>,
      .options = kCorrigeOptions},
+#ifndef __EMSCRIPTEN__
+    // Its library stands above tool/ (src/lsp/). The page has no standard streams to serve
+    // over: its module leaves the server out.
+    {.name = "lsp",
+     .run = lsp::run_lsp,
+     .arguments = "[--stdio]",
+     .summary = "servidor de linguagem para editores (LSP)",
+     .help = fixed_help<kLspHelp>,
+     .options = kLspOptions},
+#endif
 };
 // clang-format on
 

@@ -5,7 +5,8 @@
 // whether NO_COLOR is set, and the command writes both streams as it goes, in blocks, so
 // that a long output (a trace) reaches a reader while it runs and is never held whole.
 // The bytes are final (the tool's line ends already, or a raw image); both streams are in
-// binary mode, so that the C runtime adds nothing to them.
+// binary mode, so that the C runtime adds nothing to them. The language server (lsp) is
+// handed standard input and output themselves, and talks over them until its client is done.
 //
 // Whatever the command, each write of standard output is checked, and the stream is
 // flushed and closed here: bytes that do not all get out (a full device, a closed
@@ -50,6 +51,8 @@ int program_main(const std::vector<std::string>& args) {
         z7::is_colour_terminal(stdout) && !(term != nullptr && std::string_view(term) == "dumb");
     const char* no_color = std::getenv("NO_COLOR");
     environment.no_color = no_color != nullptr && no_color[0] != '\0';
+    environment.standard_input = stdin;
+    environment.standard_output = stdout;
     const z7::tool::ToolRun run = z7::tool::run_tool(args, environment, {.out = stdout, .err = stderr});
     status = run.status;
     // A closed descriptor took the null device at the start: only bytes meant for it are lost.

@@ -1,7 +1,8 @@
 // What the playground's editors and memory map ask of the core (built with Emscripten
 // beside wasm_main.cpp): the class of every token of a source as pass 1 reads it, what the
-// description says of each instruction, t7tool check's findings, and where the passes put
-// each code line and data word. Reads the bytes the page hands over; each call leaves its
+// description says of each instruction and the help of every other word (the texts the
+// language server shows too), t7tool check's findings, and where the passes put each code
+// line and data word. Reads the bytes the page hands over; each call leaves its
 // answer in one buffer, JSON in UTF-8 (t7tool's JSON strings) or numbers.
 #include <emscripten/emscripten.h>
 
@@ -19,6 +20,7 @@
 #include "passes/encoding.hpp"
 #include "passes/passes.hpp"
 #include "tool/check.hpp"
+#include "tool/guide.hpp"
 #include "tool/json.hpp"
 
 namespace {
@@ -87,7 +89,21 @@ void append_instruction(std::string& out, const z7::InstrDef& def, const z7::Sca
     out += "{\"bits\": " + std::to_string(4 * digits) + ", \"lowest\": " + std::to_string(z7::field_min(d)) +
            ", \"highest\": " + std::to_string(z7::field_max(d)) + "}";
   }
-  out += "], \"code\": ";
+  out += "], \"help\": {\"form\": ";
+  const z7::tool::InstructionHelp help = z7::tool::instruction_help(def, scanned);
+  append_json(out, help.form);
+  out += ", \"counts\": ";
+  append_json(out, help.counts);
+  out += ", \"code\": ";
+  append_json(out, help.code);
+  out += ", \"notes\": [";
+  for (std::size_t i = 0; i < help.notes.size(); ++i) {
+    if (i != 0) out += ", ";
+    append_json(out, help.notes[i]);
+  }
+  out += "], \"where\": ";
+  append_json(out, help.where);
+  out += "}, \"code\": ";
   append_json(out, z7::code_text(t));
   out += ", \"reachable\": ";
   out += z7::is_reachable(g_description.scan.instr_list, def) ? "true" : "false";
@@ -142,6 +158,13 @@ EMSCRIPTEN_KEEPALIVE int z7_tokens(const char* data, int size) {
   }
   g_answer.assign(reinterpret_cast<const char*>(out.data()), out.size() * sizeof(std::int32_t));
   return static_cast<int>(out.size() / 5);
+}
+
+// The guide's line for a word of class `cls` that is no mnemonic (the word in UTF-8, the
+// value of a constant), as UTF-8 text; "" when the guide has none. Returns its size.
+EMSCRIPTEN_KEEPALIVE int z7_guide_line(int cls, int value, const char* data, int size) {
+  g_answer = z7::tool::guide_line(static_cast<z7::TokenClass>(cls), bytes_of(data, size), value);
+  return static_cast<int>(g_answer.size());
 }
 
 // Every instruction of the description, in its order, as one JSON array.

@@ -106,6 +106,12 @@ bool write_whole_file(const char* name, std::string_view bytes);
 // when it cannot be).
 bool is_colour_terminal(std::FILE* f);
 
+// Reads into `buffer` what the stream's descriptor has at hand, up to `size` bytes, waiting
+// for at least one: for a peer that writes its next message only after the answer to the
+// last. The stream's own buffer is passed by, so a stream read this way is read no other
+// way. 0 at the end of the input or after a read error.
+std::size_t read_available(std::FILE* f, char* buffer, std::size_t size);
+
 // Puts `f` in binary mode, so that the CR LF written by TextOut reaches it unchanged (on
 // Windows the C runtime's text mode would write "\r\r\n"; elsewhere there is nothing to do).
 void set_binary_mode(std::FILE* f);

@@ -152,6 +152,16 @@ bool replace_file(const std::string& temp_name, const std::string& final_name) {
 
 void set_binary_mode(std::FILE*) {}
 
+std::size_t read_available(std::FILE* f, char* buffer, std::size_t size) {
+  const int fd = f == nullptr ? -1 : fileno(f);
+  if (fd < 0 || size == 0) return 0;
+  for (;;) {
+    const ssize_t n = read(fd, buffer, std::min<std::size_t>(size, SSIZE_MAX));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) return 0;
+  }
+}
+
 bool is_colour_terminal(std::FILE* f) {
   const int fd = f == nullptr ? -1 : fileno(f);
   return fd >= 0 && isatty(fd) == 1;

@@ -95,6 +95,13 @@ void set_binary_mode(std::FILE* f) {
   if (fd >= 0) _setmode(fd, _O_BINARY);
 }
 
+std::size_t read_available(std::FILE* f, char* buffer, std::size_t size) {
+  const int fd = f == nullptr ? -1 : _fileno(f);
+  if (fd < 0 || size == 0) return 0;
+  const int n = _read(fd, buffer, static_cast<unsigned>(size < 0x40000000 ? size : 0x40000000));
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 bool is_colour_terminal(std::FILE* f) {
   const int fd = f == nullptr ? -1 : _fileno(f);
   if (fd < 0 || _isatty(fd) == 0) return false;

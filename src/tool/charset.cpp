@@ -6,20 +6,25 @@
 
 namespace z7::tool {
 
-namespace {
-
 void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
   } else if (cp < 0x800) {
     out += static_cast<char>(0xC0 | (cp >> 6));
     out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
+  } else if (cp < 0x10000) {
     out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
+
+namespace {
 
 // The characters of Windows-1252 from 0x80 to 0x9F; the five it leaves undefined keep
 // their code.
@@ -59,6 +64,21 @@ void append_windows1252(std::string& out, unsigned char c) {
   append_utf8(out, c < 0x80 ? c : c < 0xA0 ? kWindows1252High[c - 0x80] : c);
 }
 
+int windows1252_byte(std::uint32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+  for (int i = 0; i < 32; ++i) {
+    if (kWindows1252High[i] == cp) return 0x80 + i;
+  }
+  return -1;
+}
+
+std::string windows1252_to_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) append_windows1252(out, static_cast<unsigned char>(c));
+  return out;
+}
+
 std::string mixed_to_utf8(std::string_view text) {
   // Most texts are plain ASCII.
   bool ascii = true;
@@ -82,10 +102,7 @@ std::string mixed_to_utf8(std::string_view text) {
 
 std::string line_to_utf8(std::string_view line) {
   if (is_utf8(line)) return std::string(line);
-  std::string out;
-  out.reserve(line.size() + line.size() / 2);
-  for (char c : line) append_windows1252(out, static_cast<unsigned char>(c));
-  return out;
+  return windows1252_to_utf8(line);
 }
 
 std::size_t characters_before(std::string_view line, std::size_t bytes) {
@@ -97,6 +114,17 @@ std::size_t characters_before(std::string_view line, std::size_t bytes) {
     if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++count;
   }
   return count;
+}
+
+std::size_t bytes_before(std::string_view line, std::size_t characters) {
+  if (!is_utf8(line)) return characters < line.size() ? characters : line.size();
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
+    if (count == characters) return i;
+    ++count;
+  }
+  return line.size();
 }
 
 std::string printed_text(std::string_view text) { return kToolTextIsUtf8 ? mixed_to_utf8(text) : std::string(text); }

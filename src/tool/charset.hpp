@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,19 @@ std::size_t utf8_sequence(std::string_view text, std::size_t i);
 // Whether every byte above 0x7F belongs to a valid UTF-8 sequence.
 bool is_utf8(std::string_view text);
 
+// The code point `cp` (at most U+10FFFF) appended in UTF-8.
+void append_utf8(std::string& out, std::uint32_t cp);
+
 // The character that the Windows-1252 byte `c` stands for, appended in UTF-8; the five
 // bytes that code page leaves undefined keep their code.
 void append_windows1252(std::string& out, unsigned char c);
+
+// The Windows-1252 byte of the code point `cp` (the one append_windows1252 reads as it), or
+// -1 when that code page has none for it.
+int windows1252_byte(std::uint32_t cp);
+
+// Bytes of Windows-1252 alone in UTF-8, each byte one character.
+std::string windows1252_to_utf8(std::string_view text);
 
 // Bytes of either encoding in UTF-8: each valid UTF-8 sequence is kept, every other byte
 // above 0x7F read as Windows-1252. For texts that join pieces of both (a message and the
@@ -39,6 +50,10 @@ std::string line_to_utf8(std::string_view line);
 // How many characters the first `bytes` bytes of `line` hold: code points when the line is
 // valid UTF-8, else bytes (a tab is one character). What a column counts.
 std::size_t characters_before(std::string_view line, std::size_t bytes);
+
+// The inverse of characters_before: how many bytes of `line` the first `characters`
+// characters take (the whole line when it holds fewer).
+std::size_t bytes_before(std::string_view line, std::size_t characters);
 
 // The text as t7tool prints it: mixed_to_utf8 or line_to_utf8 where the tool prints
 // UTF-8, the bytes as they are elsewhere.

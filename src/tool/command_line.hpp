@@ -45,9 +45,14 @@ struct ToolSinks {
 // What a run may ask of where it runs: whether standard output is a terminal that shows
 // colours, and whether NO_COLOR is set to a text that is not empty (https://no-color.org).
 // The playground and the tests run without a terminal.
+// The process's standard input and output themselves, for a command that talks over them
+// for as long as its peer does (lsp) rather than leaving its output in ToolRun; the
+// playground and the tests have none to give.
 struct ToolEnvironment {
   bool out_is_terminal = false;
   bool no_color = false;
+  std::FILE* standard_input = nullptr;
+  std::FILE* standard_output = nullptr;
 };
 
 // An option of a command: a flag ("--json"), or one whose value is the next argument

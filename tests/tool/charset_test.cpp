@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,9 +37,39 @@ TEST(Charset, LinesAreUtf8WhenTheyAreValidUtf8ElseWindows1252) {
     EXPECT_EQ(line_to_utf8(c.line), c.utf8);
     EXPECT_EQ(characters_before(c.line, c.bytes), c.columns);
     EXPECT_EQ(is_utf8(c.line), c.line == c.utf8);
+    // And back from the column to the bytes before it.
+    EXPECT_EQ(bytes_before(c.line, c.columns), std::min(c.bytes, c.line.size()));
   }
   // A text that joins the assembler's Windows-1252 message and a UTF-8 token keeps both.
   EXPECT_EQ(mixed_to_utf8("inv\xE1lido (A\xC3\x87\xC3\x83O)"), "inv\xC3\xA1lido (A\xC3\x87\xC3\x83O)");
+}
+
+// Each code point that Windows-1252 has, and only those, gives back the byte it is read from.
+TEST(Charset, Windows1252BytesOfCodePoints) {
+  for (int b = 0; b < 256; ++b) {
+    std::string utf8;
+    append_windows1252(utf8, static_cast<unsigned char>(b));
+    SCOPED_TRACE(b);
+    EXPECT_EQ(windows1252_to_utf8(std::string(1, static_cast<char>(b))), utf8);
+  }
+  struct Case {
+    std::uint32_t cp;
+    int byte;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {'A', 'A'}, {0, 0}, {0x1A, 0x1A}, {0xE7, 0xE7}, {0xFF, 0xFF}, {0x20AC, 0x80}, {0x0178, 0x9F},
+      {0x0081, 0x81}, {0x0080, -1}, {0x0100, -1}, {0x1F600, -1}, {0xFFFD, -1}, {0x2028, -1},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cp);
+    EXPECT_EQ(windows1252_byte(c.cp), c.byte);
+  }
+  std::string out;
+  append_utf8(out, 0x1F600);
+  append_utf8(out, 0xE7);
+  EXPECT_EQ(out, "\xF0\x9F\x98\x80\xC3\xA7");
 }
 
 // explain prints the assembler's Windows-1252 messages in UTF-8 on this platform.

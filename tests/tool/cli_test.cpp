@@ -60,6 +60,8 @@ TEST_F(Cli, ExitStatusOfEachKindOfRun) {
       {{"--help"}, 0},
       {{"--version"}, 0},
       {{"--version", "check"}, 2},
+      {{"lsp", "tabela.asm"}, 2},
+      {{"lsp", "--stdio"}, 1},  // standard input ends at once: no exit came
   };
   for (const Case& c : cases) {
     std::string line;
@@ -148,6 +150,7 @@ TEST_F(Cli, SummaryListsEachCommandsUsageAndWhatItDoes) {
                        "  corrige EXERCICIO PASTA [-o SAIDA] [--formato texto|csv|json|gradescope]\n"
                        "          [--feedback PASTA] [--semelhantes] [--base FONTE] [--tarefas N]\n"
                        "                                  corrige as entregas de uma turma com os testes do exercicio\n"
+                       "  lsp [--stdio]                   servidor de linguagem para editores (LSP)\n"
                        "\"t7tool COMANDO --help\" mostra a ajuda de um comando, \"t7tool --version\" a versao.\n"
                        "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado; run tem um codigo para cada parada\n"
                        "(t7tool run --help).\n"));

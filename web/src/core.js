@@ -124,6 +124,14 @@ export class Core {
     return JSON.parse(utf8.decode(this.answer()));
   }
 
+  // The guide's line for a word that is no mnemonic (its class, text and, for a constant,
+  // value), the text the language server shows as well; "" for none.
+  guideLine(cls, text, value) {
+    const bytes = new TextEncoder().encode(text);
+    this.withBytes(bytes, (p, n) => this.module._z7_guide_line(cls, value | 0, p, n));
+    return utf8.decode(this.answer());
+  }
+
   // t7tool check of that description: [{line, severity, text}].
   check() {
     this.module._z7_check();

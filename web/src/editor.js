@@ -172,8 +172,9 @@ function baseExtensions(label, onChange) {
 }
 
 // The source's editor. `tokensOf(text)` gives the core's tokens, `help` the
-// description's instructions by mnemonic, `run` assembles at once (Ctrl+Enter).
-export function sourceEditor(parent, { tokensOf, help, run, onChange }) {
+// description's instructions by mnemonic, `guide` the guide's line of another word, `run`
+// assembles at once (Ctrl+Enter).
+export function sourceEditor(parent, { tokensOf, help, guide, run, onChange }) {
   const refresh = (view) => view.dispatch({ effects: setTokens.of(tokensOf(view.state.doc)) });
   // A long source is read again after a short pause rather than on every keystroke; its
   // colours move with the edits meanwhile.
@@ -187,7 +188,7 @@ export function sourceEditor(parent, { tokensOf, help, run, onChange }) {
     const t = tokenAt(view.state, pos);
     if (!t) return null;
     const text = view.state.sliceDoc(t.from, t.to).toUpperCase();
-    const node = t.cls === TC.INSTRUCTION ? describeInstruction(help().get(text)) : guideLine(t, text);
+    const node = t.cls === TC.INSTRUCTION ? describeInstruction(help().get(text)) : guideLine(t, text, guide);
     if (!node) return null;
     return { pos: t.from, end: t.to, above: true, create: () => ({ dom: node }) };
   });

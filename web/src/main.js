@@ -472,6 +472,7 @@ async function start() {
   source = sourceEditor($('source-editor'), {
     tokensOf,
     help: () => help,
+    guide: (cls, text, value) => core.guideLine(cls, text, value),
     run: () => assemble(),
     onChange: () => { saveState(); schedule(); },
   });
