@@ -240,7 +240,8 @@ std::string result_json(const sim::Machine& m, sim::Stop stop, const RunOptions&
 
 // The state at the end, as text.
 std::string result_text(const sim::Machine& m, sim::Stop stop, const RunOptions& o) {
-  std::string out = std::string("parou: ") + sim::stop_name(stop) + ", " + stop_reason(m, stop, o) + "\n";
+  // The reason names the description's mnemonics, printed as the tool prints a file's text.
+  std::string out = std::string("parou: ") + sim::stop_name(stop) + ", " + printed_text(stop_reason(m, stop, o)) + "\n";
   out += "passos: " + std::to_string(m.steps()) + "\n";
   out += "PC: " + word_text(m.pc()) + "  SP: " + word_text(m.sp()) + "\n";
   for (int i = 0; i < 16; ++i) {
@@ -316,7 +317,7 @@ int run_run(Run& run, const Args& args) {
     image_of(assembly, words, lines);
     m.load_image(words, lines);
   } else if (std::optional<std::string> problem = m.load(assembly)) {
-    err << source_name << ": erro: " << *problem << "\n";
+    err << source_name << ": erro: " << printed_text(*problem) << "\n";
     return 1;
   }
   for (std::size_t p = 0; p < o.inputs.size(); ++p) {
