@@ -1,6 +1,7 @@
 // t7tool lint: the student programs of tests/lint/ against the findings marked on their
-// lines ("; espera: erro [112]", "; espera: aviso [valor-de-rotulo] col 9", and with the
-// text an ajuda of the finding names: '; espera: erro [112] ajuda "#10"'), none missing
+// lines ("; espera: erro [112]", "; espera: aviso [valor-de-rotulo] col 9", with the text
+// an ajuda of the finding names: '; espera: erro [112] ajuda "#10"', and with a text its
+// message or one of its notes holds: '; espera: erro [114] diz "#20H (32)"'), none missing
 // and none more; the agreement with the assembler over the fuzz corpora, the golden
 // cases, the examples and generated programs; and the output format on the command line.
 #include <gtest/gtest.h>
@@ -43,18 +44,20 @@ struct Mark {
   std::string kind;         // "erro [112]" or "aviso [valor-de-rotulo]"
   std::int32_t column = 0;  // 0: any
   std::string help;         // a text that one of its ajuda lines holds; empty: any
+  std::string says;         // a text that its message or one of its notes holds; empty: any
 };
 
 std::vector<Mark> marks_of(const std::string& source) {
-  static const std::regex kMark(R"re(espera: (erro|aviso) \[([^\]]+)\]( col ([0-9]+))?( ajuda "([^"]*)")?)re");
+  static const std::regex kMark(
+      R"re(espera: (erro|aviso) \[([^\]]+)\]( col ([0-9]+))?( ajuda "([^"]*)")?( diz "([^"]*)")?)re");
   std::vector<Mark> marks;
   std::istringstream in(source);
   std::string line;
   for (std::int32_t n = 1; std::getline(in, line); ++n) {
     for (auto it = std::sregex_iterator(line.begin(), line.end(), kMark); it != std::sregex_iterator(); ++it) {
       const std::smatch& m = *it;
-      marks.push_back(
-          Mark{n, m[1].str() + " [" + m[2].str() + "]", m[4].matched ? std::stoi(m[4].str()) : 0, m[6].str()});
+      marks.push_back(Mark{n, m[1].str() + " [" + m[2].str() + "]", m[4].matched ? std::stoi(m[4].str()) : 0,
+                           m[6].str(), m[8].str()});
     }
   }
   return marks;
@@ -84,6 +87,12 @@ bool helps_with(const Finding& f, const std::string& text) {
                                      [&](const Help& h) { return h.text.find(text) != std::string::npos; });
 }
 
+bool says(const Finding& f, const std::string& text) {
+  return text.empty() || f.message.find(text) != std::string::npos ||
+         std::any_of(f.notes.begin(), f.notes.end(),
+                     [&](const std::string& n) { return n.find(text) != std::string::npos; });
+}
+
 TEST(LintStudentFolder, EachProgramGetsExactlyTheFindingsMarkedOnItsLines) {
   std::vector<fs::path> programs = student_programs();
   ASSERT_FALSE(programs.empty());
@@ -99,18 +108,20 @@ TEST(LintStudentFolder, EachProgramGetsExactlyTheFindingsMarkedOnItsLines) {
       for (std::size_t i = 0; i < found.size() && !matched; ++i) {
         if (used[i] || found[i].line != m.line || kind_of(found[i]) != m.kind) continue;
         if (m.column != 0 && found[i].column != m.column) continue;
-        if (!helps_with(found[i], m.help)) continue;
+        if (!helps_with(found[i], m.help) || !says(found[i], m.says)) continue;
         used[i] = matched = true;
       }
       std::string helps;
       for (const Finding& f : found) {
-        if (f.line == m.line) {
-          for (const Help& h : f.help) helps += "\n  ajuda: " + h.text;
-        }
+        if (f.line != m.line) continue;
+        helps += "\n  " + kind_of(f) + ": " + f.message;
+        for (const std::string& n : f.notes) helps += "\n  nota: " + n;
+        for (const Help& h : f.help) helps += "\n  ajuda: " + h.text;
       }
       EXPECT_TRUE(matched) << "missing: line " << m.line << " " << m.kind
                            << (m.column != 0 ? " col " + std::to_string(m.column) : std::string())
-                           << (m.help.empty() ? std::string() : " ajuda \"" + m.help + "\"") << helps;
+                           << (m.help.empty() ? std::string() : " ajuda \"" + m.help + "\"")
+                           << (m.says.empty() ? std::string() : " diz \"" + m.says + "\"") << helps;
     }
     for (std::size_t i = 0; i < found.size(); ++i) {
       EXPECT_TRUE(used[i]) << "not marked: line " << found[i].line << " col " << found[i].column << " "
@@ -581,6 +592,8 @@ TEST(LintFixes, EachAjudaThatStatesOneReplacementCarriesItsFix) {
       {"  ADD R1, R2;zera\n", 1, "erro [101]", 11, 18, {{11, 18, "R2 ;zera"}}},
       {"  LDL R1, 10\n", 1, "erro [112]", 11, 13, {{11, 13, "#10"}}},
       {"  LDL R1, 0x1f\n", 1, "erro [112]", 11, 15, {{11, 15, "#1FH"}}},
+      // FFH begins with a letter: a name, not a constant without its #.
+      {"  LDL R1, FFH\n", 1, "erro [112]", 11, 14, {}},
       {"  LDL R1, #$1F\n", 1, "erro [112]", 11, 15, {{11, 15, "#1FH"}}},
       {"  .ORG 10H\n  HLT\n", 1, "erro [101]", 8, 11, {{8, 11, "#10H"}}},
       // The same slip twice: one ajuda line, a fix at each place.
