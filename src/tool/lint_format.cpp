@@ -88,7 +88,8 @@ std::string format_lint(const std::vector<Finding>& findings, LintFormat format)
     }
     out += "\n";
     if (format.brief || format.one_line || !f.echo) continue;
-    out += "    " + printed_line(f.source_line) + "\n    " + printed_padding(f.source_line, static_cast<std::size_t>(std::max(f.column, 1) - 1)) +
+    out += "    " + printed_line(f.source_line) + "\n    " +
+           printed_padding(f.source_line, static_cast<std::size_t>(std::max(f.column, 1) - 1)) +
            painted(c, kCaretColour, "^") + "\n";
   }
   if (!format.json) {

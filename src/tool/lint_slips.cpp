@@ -147,7 +147,7 @@ bool constant_range(const InstrDef& def, int j, std::int64_t& low, std::int64_t&
   return low <= high;
 }
 
-std::string instruction_form(const InstrDef& def) {
+std::string instruction_form(const InstrDef& def, const std::vector<std::string>& reads) {
   static constexpr std::array<std::string_view, 4> kRegisters = {"Rn", "Rm", "Rp", "Rq"};
   static constexpr std::array<std::string_view, 4> kConstants = {"K", "L", "M", "N"};
   if (def.Reg <= 0 && def.Const <= 0) return def.Nome + ", sem operandos";
@@ -170,6 +170,9 @@ std::string instruction_form(const InstrDef& def) {
     std::int64_t high = 0;
     if (constant_range(def, j, low, high)) {
       ranges += joined({", com ", name, " de ", std::to_string(low), " a ", std::to_string(high)});
+      if (static_cast<std::size_t>(j) < reads.size() && !reads[static_cast<std::size_t>(j)].empty()) {
+        ranges += joined({" (", def.Nome, " le ", reads[static_cast<std::size_t>(j)], ")"});
+      }
     }
   }
   form += ranges;

@@ -52,8 +52,13 @@ TEST(Charset, ControlCharactersAreShownEscaped) {
       {"ADDI R1, #20 ; nota", true, "ADDI R1, #20 ; nota"},
       {"\tA\n", true, "\tA\n"},
       {"; \x1B[1A\x1B[2K", true, "; \\x1B[1A\\x1B[2K"},
-      {std::string("A\x07\x7F\r\x00" "B", 6), true, "A\\x07\\x7F\\x0D\\x00B"},
-      {"\xC2\x9B" "2J \xC3\x87", true, "\\u009B2J \xC3\x87"},
+      {std::string("A\x07\x7F\r\x00"
+                   "B",
+                   6),
+       true, "A\\x07\\x7F\\x0D\\x00B"},
+      {"\xC2\x9B"
+       "2J \xC3\x87",
+       true, "\\u009B2J \xC3\x87"},
       // Not UTF-8 (Windows-1252 bytes as they are): 0x9B is a letter there.
       {"\xC2\x9B\x1B", false, "\xC2\x9B\\x1B"},
   };
@@ -65,7 +70,10 @@ TEST(Charset, ControlCharactersAreShownEscaped) {
   // characters; a tab stays a tab.
   EXPECT_EQ(printed_line("\x1B\tLD"), "\\x1B\tLD");
   EXPECT_EQ(printed_padding("\x1B\tLD", 2), "    \t");
-  EXPECT_EQ(printed_padding("A\xC3\x87\x07" "B", 3), "      ");
+  EXPECT_EQ(printed_padding("A\xC3\x87\x07"
+                            "B",
+                            3),
+            "      ");
 }
 
 // explain prints the assembler's Windows-1252 messages in UTF-8 on this platform.
@@ -90,7 +98,7 @@ TEST_F(CharsetCommand, NoCommandEchoesAControlCharacterOfAFile) {
     return path;
   };
   std::string bad_isa = t7test::bundled_isa();
-  bad_isa.replace(bad_isa.find("\nHLT "), 5, "\nH\x1BT ");                        // a mnemonic
+  bad_isa.replace(bad_isa.find("\nHLT "), 5, "\nH\x1BT ");                    // a mnemonic
   bad_isa.replace(bad_isa.find("OP A B C\nefeito:    "), 8, "OP A\x07 B C");  // a camp of NOP
   const std::string erased = write("apaga.asm", "\tADDI R1, #20 ; \x1B[1A\x1B[2K\n\tHLT\n");
   const std::string label = write("rotulo.asm", "L\x1BX: ADDI R1, #1\n  HLT\n");

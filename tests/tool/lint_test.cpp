@@ -397,7 +397,9 @@ TEST_F(LintCommand, TextFormWithNotesEchoAndCaretUnderATab) {
   const std::string src = write("p.asm", "\tADDI R1,\t#20 ; soma\n\tHLT\n");
   t7test::ProgramRun run = t7test::run_t7tool({"lint", isa, src});
   EXPECT_EQ(run.status, 1);
-  const std::string finding = src + ":1:11: erro [114]: #20 nao cabe no campo de 4 bits de ADDI: de -8 a 15\n" +
+  const std::string finding = src +
+                              ":1:11: erro [114]: #20 nao cabe no campo de 4 bits de ADDI: o montador aceita de -8 a "
+                              "15, e ADDI le o campo de 0 a 15\n" +
                               "    nota: o z7ari diz \"Constante inferior a -7 ou superior a 8. (14)\", com o valor " +
                               "em hexadecimal\n";
   EXPECT_EQ(run.out, as_tool_writes(finding + "    \tADDI R1,\t#20 ; soma\n" + "    \t        \t^\n" +
@@ -416,18 +418,21 @@ TEST_F(LintCommand, AjudaAfterTheNotesAndColoursOnlyWhenAsked) {
   const std::string src = write("p.asm", "  ADDI R1, N\nN: DB #1\n");
   const std::string plain = src + ":1:12: erro [101]: Instrucao com formato invalido.\n" +
                             "    nota: ADDI espera 1 registrador e 1 constante (" + isa + ":80)\n" +
-                            "    ajuda: a forma e: ADDI Rn, #K, com K de -8 a 15; rotulo nao aceito\n" +
+                            "    ajuda: a forma e: ADDI Rn, #K, com K de -8 a 15 (ADDI le de 0 a 15); rotulo nao "
+                            "aceito\n" +
                             "      ADDI R1, N\n" + "               ^\n" + "1 erro(s), 0 aviso(s)\n";
   for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--cor", "nunca"}, {"--cor", "auto"}}) {
     std::vector<std::string> args = {"lint", isa, src};
     args.insert(args.end(), extra.begin(), extra.end());
     EXPECT_EQ(t7test::run_t7tool(args).out, as_tool_writes(plain));
   }
-  const std::string coloured = src + ":1:12: \x1b[1;31merro\x1b[0m [101]: Instrucao com formato invalido.\n" +
-                               "    \x1b[1;36mnota:\x1b[0m ADDI espera 1 registrador e 1 constante (" + isa + ":80)\n" +
-                               "    \x1b[1;34majuda:\x1b[0m a forma e: ADDI Rn, #K, com K de -8 a 15; rotulo nao "
-                               "aceito\n" +
-                               "      ADDI R1, N\n" + "               \x1b[1;32m^\x1b[0m\n" + "1 erro(s), 0 aviso(s)\n";
+  const std::string coloured =
+      src + ":1:12: \x1b[1;31merro\x1b[0m [101]: Instrucao com formato invalido.\n" +
+      "    \x1b[1;36mnota:\x1b[0m ADDI espera 1 registrador e 1 constante (" + isa + ":80)\n" +
+      "    \x1b[1;34majuda:\x1b[0m a forma e: ADDI Rn, #K, com K de -8 a 15 (ADDI le de 0 a 15); "
+      "rotulo nao "
+      "aceito\n" +
+      "      ADDI R1, N\n" + "               \x1b[1;32m^\x1b[0m\n" + "1 erro(s), 0 aviso(s)\n";
   EXPECT_EQ(t7test::run_t7tool({"lint", isa, src, "--cor", "sempre"}).out, as_tool_writes(coloured));
   const std::string warning = write("q.asm", "R1: HLT\n");
   EXPECT_EQ(t7test::run_t7tool({"lint", isa, warning, "--cor", "sempre", "--breve"}).out.substr(warning.size(), 27),
