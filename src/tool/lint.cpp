@@ -205,6 +205,7 @@ class Linter {
   std::string form_of(const InstrDef& def);
   struct Flow;
   Flow& flow();
+  bool may_return(std::uint16_t a);
   // What an address holds for the run: a word it does, data (a DB word, a data
   // instruction's word, a word of no instruction), a word whose effect is not known, or
   // nothing (empty memory).
@@ -260,7 +261,8 @@ class Linter {
     std::size_t second_operand = 0;
   };
   std::array<ValueLoad, 16> value_loads_{};
-  bool clean_ = false;  // no erro: the program assembles, and the effect lines may be read
+  std::uint16_t value_loaded_ = 0;  // the registers of value_loads_ that hold a load
+  bool clean_ = false;              // no erro: the program assembles, and the effect lines may be read
   std::unordered_map<const InstrDef*, std::size_t> instruction_indexes_;
   std::optional<EffectReader> effects_;
   std::unique_ptr<Flow> flow_;
@@ -1385,6 +1387,10 @@ std::string Linter::form_of(const InstrDef& def) {
 // reads without sign, where it is the number 2^width above it (#-1 in four bits is 15).
 void Linter::unsigned_constant(const LineView& v) {
   if (!clean_ || v.has_error || v.def == nullptr || v.here == nullptr) return;
+  if (std::none_of(v.tokens.begin(), v.tokens.end(),
+                   [](const Token& t) { return t.cls == TC_CONSTANT && t.text.size() > 2 && t.text[1] == '-'; })) {
+    return;
+  }
   EffectReader* e = effects();
   if (e == nullptr) return;
   const std::size_t index = instruction_index(*v.def);
@@ -1454,10 +1460,10 @@ struct Linter::Flow {
   std::unique_ptr<sim::Machine> machine;
   std::vector<std::optional<WordEffect>> effect;  // by address
   std::vector<std::uint8_t> at;                   // by address: what at() found there + 1, 0 before
-  std::vector<std::int32_t> next_used;            // by address: the first from it on that holds a word, -1 for none
-  bool zero_is_nothing = false;                   // the word 0000 of empty memory does nothing but move on
-  std::vector<bool> reached;                      // from address 0
-  std::vector<bool> returns_from;                 // reaches a return
+  std::vector<std::int32_t> next_used;  // by address: the first from it on that holds a word, -1 for none (landing)
+  bool zero_is_nothing = false;         // the word 0000 of empty memory does nothing but move on
+  std::vector<bool> reached;            // from address 0
+  std::vector<bool> returns_from;       // reaches a return
   std::vector<std::pair<std::uint16_t, std::uint16_t>> calls;  // target, the call's address
 
   std::int32_t line(std::uint16_t a) const { return machine->source_line(a); }
@@ -1497,11 +1503,60 @@ Linter::FlowAt Linter::landing(std::uint16_t a, std::uint16_t& where) {
   where = a;
   const FlowAt here = at(a);
   if (here != FlowAt::Empty) return here;
+  if (w.next_used.empty()) {
+    w.next_used.assign(kAddresses + 1, -1);
+    for (std::size_t k = kAddresses; k-- > 0;) {
+      const auto address = static_cast<std::uint16_t>(k);
+      const bool used = w.line(address) != 0 || w.machine->memory(address) != 0;
+      w.next_used[k] = used ? static_cast<std::int32_t>(k) : w.next_used[k + 1];
+    }
+  }
   const std::int32_t next = w.next_used[a];
   if (next < 0) return FlowAt::Empty;
   if (!w.zero_is_nothing) return FlowAt::Unknown;
   where = static_cast<std::uint16_t>(next);
   return at(where);
+}
+
+// Whether a return (a word that takes PC from the top of the stack) is reached from `a`
+// without a call between (a call steps to its return address, taken to come back): worked
+// out backwards from the returns over the whole program, the first time it is asked.
+bool Linter::may_return(std::uint16_t a) {
+  Flow& w = *flow_;
+  if (!w.returns_from.empty()) return w.returns_from[a];
+  // The code addresses, as the machine holds them (a later line at an address wins).
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> back;  // to, from
+  std::vector<std::uint16_t> work;
+  w.returns_from.assign(kAddresses, false);
+  for (const SourceLine& l : run_.code_lines) {
+    const auto from = static_cast<std::uint16_t>(hex_value(l.address) & 0xFFFF);
+    if (w.line(from) != l.line_number) continue;
+    const WordEffect& we = effect_at(from);
+    if (!we.known) continue;
+    if (we.returns && !w.returns_from[from]) {
+      w.returns_from[from] = true;
+      work.push_back(from);
+    }
+    std::uint16_t to = 0;
+    if (we.falls && landing(static_cast<std::uint16_t>(from + 1), to) == FlowAt::Runs) back.emplace_back(to, from);
+    if (we.call_return) {
+      if (landing(*we.call_return, to) == FlowAt::Runs) back.emplace_back(to, from);
+      continue;
+    }
+    for (std::uint16_t t : we.jumps) back.emplace_back(t, from);
+  }
+  std::sort(back.begin(), back.end());
+  while (!work.empty()) {
+    const std::uint16_t to = work.back();
+    work.pop_back();
+    for (auto it = std::lower_bound(back.begin(), back.end(), std::make_pair(to, std::uint16_t{0}));
+         it != back.end() && it->first == to; ++it) {
+      if (w.returns_from[it->second]) continue;
+      w.returns_from[it->second] = true;
+      work.push_back(it->second);
+    }
+  }
+  return w.returns_from[a];
 }
 
 Linter::Flow& Linter::flow() {
@@ -1515,52 +1570,10 @@ Linter::Flow& Linter::flow() {
   w.ready = true;
   w.effect.assign(kAddresses, std::nullopt);
   w.at.assign(kAddresses, 0);
-  w.next_used.assign(kAddresses + 1, -1);
-  for (std::size_t a = kAddresses; a-- > 0;) {
-    const auto address = static_cast<std::uint16_t>(a);
-    const bool used = w.line(address) != 0 || w.machine->memory(address) != 0;
-    w.next_used[a] = used ? static_cast<std::int32_t>(a) : w.next_used[a + 1];
-  }
   const WordEffect zero = e->word(0, 0);
   w.zero_is_nothing = zero.known && zero.falls && zero.jumps.empty() && !zero.halts && !zero.lost && !zero.returns &&
                       zero.written == 0 && !zero.stores && zero.sp_change == 0;
-  // The code addresses, as the machine holds them (a later line at an address wins).
-  std::vector<std::uint16_t> code;
-  for (const SourceLine& l : run_.code_lines) {
-    const auto a = static_cast<std::uint16_t>(hex_value(l.address) & 0xFFFF);
-    if (w.line(a) == l.line_number) code.push_back(a);
-  }
-  // Backwards from the returns over the steps within a subroutine (a call steps to its
-  // return address, taken to come back), which addresses reach one.
-  std::vector<std::pair<std::uint16_t, std::uint16_t>> back;  // to, from
   std::vector<std::uint16_t> work;
-  w.returns_from.assign(kAddresses, false);
-  for (std::uint16_t a : code) {
-    const WordEffect we = effect_at(a);
-    if (!we.known) continue;
-    if (we.returns && !w.returns_from[a]) {
-      w.returns_from[a] = true;
-      work.push_back(a);
-    }
-    std::uint16_t to = 0;
-    if (we.falls && landing(static_cast<std::uint16_t>(a + 1), to) == FlowAt::Runs) back.emplace_back(to, a);
-    if (we.call_return) {
-      if (landing(*we.call_return, to) == FlowAt::Runs) back.emplace_back(to, a);
-      continue;
-    }
-    for (std::uint16_t t : we.jumps) back.emplace_back(t, a);
-  }
-  std::sort(back.begin(), back.end());
-  while (!work.empty()) {
-    const std::uint16_t to = work.back();
-    work.pop_back();
-    for (auto it = std::lower_bound(back.begin(), back.end(), std::make_pair(to, std::uint16_t{0}));
-         it != back.end() && it->first == to; ++it) {
-      if (w.returns_from[it->second]) continue;
-      w.returns_from[it->second] = true;
-      work.push_back(it->second);
-    }
-  }
   // Forwards from address 0.
   w.reached.assign(kAddresses, false);
   if (at(0) != FlowAt::Runs) return w;
@@ -1569,7 +1582,7 @@ Linter::Flow& Linter::flow() {
   while (!work.empty()) {
     const std::uint16_t a = work.back();
     work.pop_back();
-    const WordEffect we = effect_at(a);
+    const WordEffect& we = effect_at(a);
     auto visit = [&](std::uint16_t next, bool landed) {
       std::uint16_t to = next;
       if ((landed ? landing(next, to) : at(next)) != FlowAt::Runs || w.reached[to]) return;
@@ -1580,7 +1593,7 @@ Linter::Flow& Linter::flow() {
     for (std::uint16_t t : we.jumps) visit(t, false);
     if (we.call_return && !we.jumps.empty()) {
       w.calls.emplace_back(we.jumps.front(), a);
-      if (w.returns_from[we.jumps.front()]) visit(*we.call_return, true);
+      if (may_return(we.jumps.front())) visit(*we.call_return, true);
     }
   }
   std::sort(w.calls.begin(), w.calls.end());
@@ -1611,13 +1624,13 @@ void Linter::runs_past_end() {
   for (std::size_t i = 0; i < w.reached.size(); ++i) {
     if (!w.reached[i]) continue;
     const auto a = static_cast<std::uint16_t>(i);
-    const WordEffect we = effect_at(a);
+    const WordEffect& we = effect_at(a);
     std::uint16_t next = 0;
     FlowAt there_is = FlowAt::Runs;
     bool after_call = false;
     if (we.falls) there_is = landing(static_cast<std::uint16_t>(a + 1), next);
     if (there_is != FlowAt::Data && there_is != FlowAt::Empty && we.call_return && !we.jumps.empty() &&
-        w.returns_from[we.jumps.front()]) {
+        may_return(we.jumps.front())) {
       there_is = landing(*we.call_return, next);
       after_call = true;
     }
@@ -1679,7 +1692,7 @@ void Linter::unbalanced_stack() {
   std::vector<State> work;
   for (std::size_t c = 0; c < w.calls.size(); ++c) {
     const std::uint16_t entry = w.calls[c].first;
-    if ((c > 0 && w.calls[c - 1].first == entry) || !w.returns_from[entry]) continue;
+    if ((c > 0 && w.calls[c - 1].first == entry) || !may_return(entry)) continue;
     work.push_back(State{entry, 0, c, {}, 0});
     while (!work.empty()) {
       const State s = work.back();
@@ -1688,7 +1701,7 @@ void Linter::unbalanced_stack() {
       if (here.empty()) here.assign(kAddresses, false);
       if (here[s.address]) continue;
       here[s.address] = true;
-      const WordEffect we = effect_at(s.address);
+      const WordEffect& we = effect_at(s.address);
       if (we.returns && s.depth != 0 && told.insert(w.line(s.address)).second) {
         const std::int32_t witness = s.depth > 0 ? s.pushes[static_cast<std::size_t>(s.depth - 1)] : s.popped;
         stack_finding(w, s.address, s.depth, witness, w.calls[s.call]);
@@ -1700,7 +1713,7 @@ void Linter::unbalanced_stack() {
         }
       };
       if (we.call_return && !we.jumps.empty()) {
-        if (w.returns_from[we.jumps.front()]) step(*we.call_return, true);
+        if (may_return(we.jumps.front())) step(*we.call_return, true);
         continue;
       }
       if (!we.sp_change) continue;
@@ -1758,12 +1771,27 @@ void Linter::stack_finding(Flow& w, std::uint16_t address, int depth, std::int32
 // was meant.
 void Linter::value_as_address(const LineView& v) {
   if (!clean_) return;
-  auto forget_all = [this] { value_loads_.fill(ValueLoad{}); };
-  EffectReader* e = effects();
-  if (e == nullptr) return;
+  auto forget_all = [this] {
+    if (value_loaded_ == 0) return;
+    value_loads_.fill(ValueLoad{});
+    value_loaded_ = 0;
+  };
+  // The value of a label whose DB holds a number (not the address of another label).
+  const Token* value = nullptr;
+  const bool takes_value = v.def != nullptr && v.def->Label != 0 && v.rule != RefRule::Displacement;
   for (const Token& t : v.tokens) {
     if (t.cls == TC_LABEL_DEF) forget_all();
+    if (!takes_value || t.cls != TC_NAME || t.text.front() == '#' || value != nullptr) continue;
+    const auto label = labels_.find(t.text);
+    if (label == labels_.end() || !label->second.given) continue;
+    const std::string_view first = label->second.first_operand;
+    if (first.size() < 2 || first.front() != '#' || labels_.count(first.substr(1)) != 0) continue;
+    value = &t;
   }
+  // Most lines neither load a value nor follow a load: their words need not be read.
+  if (value == nullptr && value_loaded_ == 0) return;
+  EffectReader* e = effects();
+  if (e == nullptr) return;
   if (v.has_error) return forget_all();
   if (v.here == nullptr) return;
   if (v.here->code.size() != 4 || !is_hex_text(v.here->code)) return forget_all();
@@ -1772,7 +1800,7 @@ void Linter::value_as_address(const LineView& v) {
   if (!we.known) return forget_all();
   for (std::size_t r = 0; r < value_loads_.size(); ++r) {
     const ValueLoad& load = value_loads_[r];
-    if (load.line == 0 || (we.address_of >> r & 1u) == 0) continue;
+    if ((value_loaded_ >> r & 1u) == 0 || (we.address_of >> r & 1u) == 0) continue;
     const std::string reg = "R" + std::to_string(r);
     const auto label = labels_.find(load.label);
     const Symbol* s = run_.symbol_list.find_symbol(load.label);
@@ -1801,28 +1829,20 @@ void Linter::value_as_address(const LineView& v) {
       f.help.back().fixes.push_back(std::move(fix));
     }
     value_loads_[r] = ValueLoad{};
-  }
-  // The value of a label whose DB holds a number (not the address of another label).
-  const Token* value = nullptr;
-  for (const Token& t : v.tokens) {
-    if (t.cls != TC_NAME || t.text.front() == '#') continue;
-    const auto label = labels_.find(t.text);
-    if (label == labels_.end() || !label->second.given) continue;
-    const std::string_view first = label->second.first_operand;
-    if (first.size() < 2 || first.front() != '#' || labels_.count(first.substr(1)) != 0) continue;
-    value = &t;
-    break;
+    value_loaded_ = static_cast<std::uint16_t>(value_loaded_ & ~(1u << r));
   }
   for (std::size_t r = 0; r < value_loads_.size(); ++r) {
     if ((we.written >> r & 1u) == 0) continue;
     ValueLoad& load = value_loads_[r];
     if (value == nullptr || (we.constant_load >> r & 1u) == 0) {
       load = ValueLoad{};
+      value_loaded_ = static_cast<std::uint16_t>(value_loaded_ & ~(1u << r));
     } else if (load.line != 0 && load.label == value->text && load.second_line == 0) {
       load.second_line = v.line;
       load.second_operand = value->offset;
     } else {
       load = ValueLoad{v.line, value->offset, value->text, 0, 0};
+      value_loaded_ = static_cast<std::uint16_t>(value_loaded_ | 1u << r);
     }
   }
   if (!we.falls || !we.jumps.empty() || we.halts || we.lost || we.returns) forget_all();
