@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -132,6 +133,9 @@ class Linter {
     std::string_view summary;
     void (Linter::*whole)();
     void (Linter::*each_line)(const LineView&);
+    // Given only on a program that assembles without an erro: it reads what the program
+    // does (the effect lines), which a program the assembler refuses does not have.
+    bool assembled = false;
   };
   static const Warning kWarnings[];
 
@@ -283,7 +287,7 @@ constinit const Linter::Warning Linter::kWarnings[] = {
     {"valor-de-rotulo", "um rotulo sem # que da o seu valor, 0000, e nao o endereco",
      nullptr, &Linter::label_value},
     {"valor-como-endereco", "o valor de um rotulo sem # lido depois como endereco (LD, ST)",
-     nullptr, &Linter::value_as_address},
+     nullptr, &Linter::value_as_address, true},
     {"salto-absoluto", "#ROTULO num campo de 12 bits, que toma o endereco e nao a distancia",
      nullptr, &Linter::absolute_jump},
     {"nome-lido-como-numero", "#NOME de um rotulo cujo nome e um numero (#ACH): vale o numero",
@@ -293,15 +297,15 @@ constinit const Linter::Warning Linter::kWarnings[] = {
     {"constante-em-salto", "uma constante num salto relativo: e a distancia, e nao o destino",
      nullptr, &Linter::constant_jump},
     {"constante-sem-sinal", "uma constante negativa num campo lido sem sinal (ADDI R1, #-1)",
-     nullptr, &Linter::unsigned_constant},
+     nullptr, &Linter::unsigned_constant, true},
     {"ldl-ldh-misturados", "LDL e LDH de um registrador com as metades de dois numeros",
      nullptr, &Linter::mixed_halves},
     {"salto-fora-da-imagem", "um salto para fora da imagem .hex, ou para onde nao ha codigo",
      nullptr, &Linter::jump_out_of_image},
     {"sai-do-codigo", "um caminho sem HLT nem salto que passa da ultima instrucao",
-     &Linter::runs_past_end, nullptr},
+     &Linter::runs_past_end, nullptr, true},
     {"pilha-desbalanceada", "PUSH e POP que nao se equilibram num caminho ate o RET",
-     &Linter::unbalanced_stack, nullptr},
+     &Linter::unbalanced_stack, nullptr, true},
     {"ignora-desconhecido", "um nome que nao e aviso em \"; lint: ignora\" ou \"ignora-arquivo\"",
      &Linter::unknown_silenced_names, nullptr},
     // clang-format on
@@ -1002,7 +1006,7 @@ void Linter::line_warnings() {
   for (std::size_t i = 0; i < upper_.size(); ++i) {
     view_line(static_cast<std::int32_t>(i + 1), v);
     for (const Warning& w : kWarnings) {
-      if (w.each_line != nullptr) (this->*w.each_line)(v);
+      if (w.each_line != nullptr && (clean_ || !w.assembled)) (this->*w.each_line)(v);
     }
   }
 }
@@ -1386,7 +1390,7 @@ std::string Linter::form_of(const InstrDef& def) {
 // constante-sem-sinal: a negative constant in a field that the effect of the instruction
 // reads without sign, where it is the number 2^width above it (#-1 in four bits is 15).
 void Linter::unsigned_constant(const LineView& v) {
-  if (!clean_ || v.has_error || v.def == nullptr || v.here == nullptr) return;
+  if (v.has_error || v.def == nullptr || v.here == nullptr) return;
   if (std::none_of(v.tokens.begin(), v.tokens.end(),
                    [](const Token& t) { return t.cls == TC_CONSTANT && t.text.size() > 2 && t.text[1] == '-'; })) {
     return;
@@ -1458,7 +1462,8 @@ constexpr std::size_t kAddresses = 0x10000;
 struct Linter::Flow {
   bool ready = false;  // the program loaded and its words' effects can be read
   std::unique_ptr<sim::Machine> machine;
-  std::vector<std::optional<WordEffect>> effect;  // by address
+  std::deque<WordEffect> effects;       // of the addresses looked at, which keep their places
+  std::vector<std::int32_t> effect_of;  // by address: its entry in `effects`, -1 before
   std::vector<std::uint8_t> at;                   // by address: what at() found there + 1, 0 before
   std::vector<std::int32_t> next_used;  // by address: the first from it on that holds a word, -1 for none (landing)
   bool zero_is_nothing = false;         // the word 0000 of empty memory does nothing but move on
@@ -1490,9 +1495,12 @@ Linter::FlowAt Linter::at(std::uint16_t a) {
 
 const WordEffect& Linter::effect_at(std::uint16_t a) {
   Flow& w = *flow_;
-  std::optional<WordEffect>& known = w.effect[a];
-  if (!known) known = effects_->word(w.machine->memory(a), a);
-  return *known;
+  std::int32_t& known = w.effect_of[a];
+  if (known < 0) {
+    known = static_cast<std::int32_t>(w.effects.size());
+    w.effects.push_back(effects_->word(w.machine->memory(a), a));
+  }
+  return w.effects[static_cast<std::size_t>(known)];
 }
 
 // Where the run lands when it goes on from the word before `a`: `a` itself, or, across
@@ -1568,7 +1576,7 @@ Linter::Flow& Linter::flow() {
   w.machine = std::make_unique<sim::Machine>(description_);
   if (w.machine->has_errors() || w.machine->load(run_)) return w;
   w.ready = true;
-  w.effect.assign(kAddresses, std::nullopt);
+  w.effect_of.assign(kAddresses, -1);
   w.at.assign(kAddresses, 0);
   const WordEffect zero = e->word(0, 0);
   w.zero_is_nothing = zero.known && zero.falls && zero.jumps.empty() && !zero.halts && !zero.lost && !zero.returns &&
@@ -1770,7 +1778,6 @@ void Linter::stack_finding(Flow& w, std::uint16_t address, int depth, std::int32
 // between them (no label, no jump, no other write of the register): the address, #NAME,
 // was meant.
 void Linter::value_as_address(const LineView& v) {
-  if (!clean_) return;
   auto forget_all = [this] {
     if (value_loaded_ == 0) return;
     value_loads_.fill(ValueLoad{});
@@ -1855,7 +1862,7 @@ std::vector<Finding> Linter::run(const std::vector<std::string>& ignored) {
       std::none_of(findings_.begin(), findings_.end(), [](const Finding& f) { return f.severity == Severity::Error; });
   read_silences();
   for (const Warning& w : kWarnings) {
-    if (w.whole != nullptr) (this->*w.whole)();
+    if (w.whole != nullptr && (clean_ || !w.assembled)) (this->*w.whole)();
   }
   line_warnings();
   silences_.file.insert(ignored.begin(), ignored.end());
@@ -1910,7 +1917,7 @@ std::vector<Finding> Linter::run(const std::vector<std::string>& ignored) {
 
 const std::vector<LintWarning> kLintWarnings = [] {
   std::vector<LintWarning> warnings;
-  for (const Linter::Warning& w : Linter::kWarnings) warnings.push_back({w.id, w.summary});
+  for (const Linter::Warning& w : Linter::kWarnings) warnings.push_back({w.id, w.summary, w.assembled});
   return warnings;
 }();
 

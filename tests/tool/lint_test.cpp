@@ -235,9 +235,18 @@ std::optional<FirstError> assembler_error(const std::string& description, const 
   return FirstError{r.code, r.line};
 }
 
+// Whether the aviso reads what the program does: given only on a program that assembles.
+bool reads_the_program(const Finding& f) {
+  return f.severity == Severity::Warning &&
+         std::any_of(kLintWarnings.begin(), kLintWarnings.end(),
+                     [&f](const LintWarning& w) { return w.assembled && w.id == f.code; });
+}
+
 // On every input where the assembler succeeds lint reports no erro; where it stops with
-// CODE at line L, lint reports erro [CODE] at line L.
-void expect_agreement(const std::string& description, const std::string& source, const std::string& what) {
+// CODE at line L, lint reports erro [CODE] at line L, and none of the avisos that read
+// what the program does. Returns the findings.
+std::vector<Finding> expect_agreement(const std::string& description, const std::string& source,
+                                      const std::string& what) {
   std::optional<FirstError> first = assembler_error(description, source);
   std::vector<Finding> found = lint_program("d.isa", description, "s.asm", source);
   if (!first) {
@@ -245,14 +254,16 @@ void expect_agreement(const std::string& description, const std::string& source,
       EXPECT_NE(f.severity, Severity::Error)
           << what << ": z7ari succeeds, lint says line " << f.line << " " << kind_of(f) << " " << f.message;
     }
-    return;
+    return found;
   }
   bool agreed = false;
   for (const Finding& f : found) {
     agreed =
         agreed || (f.severity == Severity::Error && f.code == std::to_string(first->code) && f.line == first->line);
+    EXPECT_FALSE(reads_the_program(f)) << what << ": z7ari refuses it, lint says line " << f.line << " " << kind_of(f);
   }
   EXPECT_TRUE(agreed) << what << ": z7ari stops with " << first->code << " at line " << first->line;
+  return found;
 }
 
 TEST(LintAgreesWithTheAssembler, OnTheFuzzCorpora) {
@@ -281,6 +292,7 @@ TEST(LintAgreesWithTheAssembler, OnTheFuzzCorpora) {
 // names the source, the fourth the description, each in in/ or in the copy list.
 TEST(LintAgreesWithTheAssembler, OnTheGoldenCasesAndTheExamples) {
   std::size_t cases = 0;
+  std::map<std::string, std::vector<std::string>> read_avisos;  // by case
   for (const auto& e : fs::directory_iterator(t7test::project_file("tests/golden/cases"))) {
     std::vector<std::string> args;
     std::istringstream in(read(e.path() / "args"));
@@ -298,9 +310,21 @@ TEST(LintAgreesWithTheAssembler, OnTheGoldenCasesAndTheExamples) {
     std::optional<std::string> description = find(args[3]);
     if (!source || !description) continue;
     ++cases;
-    expect_agreement(*description, *source, e.path().filename().string());
+    const std::string name = e.path().filename().string();
+    for (const Finding& f : expect_agreement(*description, *source, name)) {
+      if (reads_the_program(f)) read_avisos[name].push_back(f.code);
+    }
   }
   EXPECT_GT(cases, 50u);
+  // The avisos that read what a program does, on the cases' sources, each true of it: two
+  // fragments whose run goes on past their last NOP, and the case of negative constants,
+  // whose ADDI R1, #-8 adds 8.
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"empty_label_merge", {"sai-do-codigo"}},
+      {"empty_label_pass2", {"sai-do-codigo"}},
+      {"program_negative_constants", {"constante-sem-sinal", "constante-sem-sinal"}},
+  };
+  EXPECT_EQ(read_avisos, expected);
   const std::string bundled = t7test::bundled_isa();
   for (const char* name : {"tabela", "multiplica", "maximo"}) {
     const std::string source = read(t7test::project_file(std::string("examples/") + name + ".asm"));
@@ -308,17 +332,24 @@ TEST(LintAgreesWithTheAssembler, OnTheGoldenCasesAndTheExamples) {
     // The bundled examples get no finding at all.
     EXPECT_TRUE(lint_program("z7.isa", bundled, "e.asm", source).empty()) << name;
   }
+  // The playground's examples: none of the avisos that read what a program does.
+  for (const auto& e : fs::directory_iterator(t7test::project_file("web/exemplos"))) {
+    for (const Finding& f : expect_agreement(bundled, read(e.path()), e.path().string())) {
+      EXPECT_FALSE(reads_the_program(f)) << e.path() << ": " << kind_of(f) << " " << f.message;
+    }
+  }
 }
 
 // Programs made of the pieces students write, right and wrong, in any order.
 std::string generated_program(std::mt19937& rng) {
   static const std::vector<std::string> kLabels = {"LACO", "FIM", "TAB", "CAFEH", "R1", "X", "LOOPB", "DADO"};
-  static const std::vector<std::string> kMnemonics = {"NOP", "HLT", "ADD", "LDL",  "LDH", "ADDI", "JMPD",
-                                                      "JZD", "JMP", "OUT", "WORD", "ST",  "ADDD", "DB"};
+  static const std::vector<std::string> kMnemonics = {"NOP", "HLT",  "ADD", "LDL",  "LDH", "ADDI", "JMPD",
+                                                      "JZD", "JMP",  "OUT", "WORD", "ST",  "LD",   "ADDD",
+                                                      "DB",  "PUSH", "POP", "JSRD", "RET", "SUBI"};
   static const std::vector<std::string> kOperands = {
-      "R1",    "R2",     "R15",    "#0",   "#5",   "#15",  "#16",    "#-9",   "#255",  "#300",
-      "#4095", "#-2049", "#70000", "#1FH", "#12B", "#TAB", "#CAFEH", "LACO",  "#LACO", "FIM",
-      "#FIM",  "NADA",   "#NADA",  "X",    "#X",   "DADO", ".ORG",   "#100H", "LOOPB", "#LOOPB"};
+      "R1",     "R2",     "R15",  "#0",   "#5",   "#15",    "#16",   "#-9",    "#255", "#300", "#4095",
+      "#-2049", "#70000", "#1FH", "#12B", "#TAB", "#CAFEH", "LACO",  "#LACO",  "FIM",  "#FIM", "NADA",
+      "#NADA",  "X",      "#X",   "DADO", ".ORG", "#100H",  "LOOPB", "#LOOPB", "#-1",  "#-8"};
   static const std::vector<std::string> kLines = {".CODE", ".ENDCODE", ".DATA", ".ENDDATA", ".ORG #2000", ""};
   std::string program;
   const int lines = 1 + static_cast<int>(rng() % 40);
@@ -342,15 +373,50 @@ std::string generated_program(std::mt19937& rng) {
   return program;
 }
 
+// Programs that assemble, of the lines a run reads: loads of a value or an address,
+// pushes and pops, calls, returns and jumps, negative constants, a missing HLT; each label
+// defined once, anywhere.
+std::string assembled_program(std::mt19937& rng) {
+  static const std::vector<std::string> kLines = {
+      "ADDI R1, #-1", "ADD  R1, R2", "LDL  R1, DADO", "LDH  R1, DADO", "LDL  R1, #DADO", "LD   R2, R1", "ST   R2, R1",
+      "PUSH R1",      "POP  R1",     "JSRD SUBR",     "RET",           "JZD  FIM",       "JMPD LACO",   "HLT",
+      "OUT  R1, #-1", "SHR  R1, #2", "JMP  R3",       "WORD #7"};
+  static const std::vector<std::string> kLabels = {"LACO", "SUBR", "FIM"};
+  const int lines = 3 + static_cast<int>(rng() % 20);
+  std::vector<std::string> body;
+  for (int i = 0; i < lines; ++i) body.push_back("        " + kLines[rng() % kLines.size()]);
+  for (const std::string& label : kLabels) {
+    std::string& line = body[rng() % body.size()];
+    if (line.rfind("        ", 0) == 0) line = label + ": " + line.substr(label.size() + 2);
+  }
+  std::string program;
+  for (const std::string& line : body) program += line + "\n";
+  // A label left out of the body still needs its line.
+  for (const std::string& label : kLabels) {
+    if (program.find(label + ":") == std::string::npos) program += label + ": HLT\n";
+  }
+  return program + "DADO: DB #" + std::to_string(rng() % 3 == 0 ? 40 : 5) + "\n";
+}
+
 TEST(LintAgreesWithTheAssembler, OnGeneratedPrograms) {
   const std::string bundled = t7test::bundled_isa();
   const std::string teacher = read(t7test::project_file("tests/lint/professor.isa"));
   std::mt19937 rng(20240515);
+  std::set<std::string> read_avisos;  // the avisos that read what a program does, met
   for (int i = 0; i < 1500; ++i) {
-    const std::string program = generated_program(rng);
-    expect_agreement(i % 3 == 0 ? teacher : bundled, program, "programa gerado " + std::to_string(i) + ":\n" + program);
+    const std::string program = i % 4 == 3 ? assembled_program(rng) : generated_program(rng);
+    for (const Finding& f : expect_agreement(i % 3 == 0 ? teacher : bundled, program,
+                                             "programa gerado " + std::to_string(i) + ":\n" + program)) {
+      if (reads_the_program(f)) read_avisos.insert(f.code);
+    }
     if (HasFailure()) return;
   }
+  // The programs reach each of them: the property holds where they are given.
+  std::set<std::string> all;
+  for (const LintWarning& w : kLintWarnings) {
+    if (w.assembled) all.insert(std::string(w.id));
+  }
+  EXPECT_EQ(read_avisos, all);
 }
 
 // ---- the command line and its format ----
