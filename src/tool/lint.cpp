@@ -164,6 +164,9 @@ class Linter {
                         Finding& f);
   void form_notes(const Report& r, const std::vector<Token>& ts, const InstrDef& def, Finding& f);
   void unknown_mnemonic_notes(const Report& r, const std::vector<Token>& ts, const Token& about, Finding& f);
+  bool brought_word_notes(const Report& r, const std::vector<Token>& ts, const Token& about, Finding& f);
+  const InstrDef* doing(Deed deed, int flag = -1, bool negated = false);
+  bool operands_fit(const InstrDef& def, const std::vector<Token>& ts, const Token& mnemonic) const;
   std::vector<std::string> mnemonics_near(std::string_view written, bool close_only);
   std::string with_token(std::int32_t line, const Token& t, std::string_view text);
   std::string with_tokens(std::int32_t line, const std::vector<std::pair<std::size_t, std::string_view>>& written);
@@ -242,6 +245,7 @@ class Linter {
   std::unordered_map<std::string, std::string> near_label_notes_;  // by name: its note, or ""
   std::optional<NearNames> near_mnemonics_;
   std::vector<std::string> sorted_mnemonics_;
+  std::optional<std::vector<InstructionDeed>> deeds_;  // by instruction: what it does as a whole
   std::optional<std::unordered_map<std::int32_t, std::vector<std::string>>> checker_;
   std::unordered_map<const InstrDef*, std::int32_t> description_lines_;
   std::unordered_map<const InstrDef*, CodeTemplate> templates_;
@@ -746,24 +750,27 @@ void Linter::form_notes(const Report& r, const std::vector<Token>& ts, const Ins
   if (mnemonic == nullptr) return;
   for (const std::string& near : mnemonics_near(mnemonic->text, true)) {
     std::string line = with_token(r.line, *mnemonic, near);
-    if (!first_pass_accepts(line)) continue;
+    const InstrDef* other = instr_list_.find_instr(near);
+    if (other == nullptr || !operands_fit(*other, ts, *mnemonic) || !first_pass_accepts(line)) continue;
     add_fix(f, joined({"ou talvez ", near, ": ", line}), mnemonic->offset, mnemonic->offset + mnemonic->text.size(),
             near);
     break;
   }
 }
 
-// A first word that is no instruction of the description: the mnemonics near it, those
-// that the line's operands fit first.
+// A first word that is no instruction of the description: a word brought from another
+// machine, by what the description's instructions do; else the mnemonics near it, those
+// that the line's operands fit offered.
 void Linter::unknown_mnemonic_notes(const Report& r, const std::vector<Token>& ts, const Token& about, Finding& f) {
-  (void)ts;
   f.notes.push_back(source_text(r.line, about) + " nao e uma instrucao de " + description_name_);
+  const bool brought = brought_word_notes(r, ts, about, f);
   std::vector<std::string> fitting;
   std::vector<std::string> others;
   std::string fitting_line;
   for (const std::string& near : mnemonics_near(about.text, false)) {
     std::string line = with_token(r.line, about, near);
-    if (first_pass_accepts(line)) {
+    const InstrDef* def = instr_list_.find_instr(near);
+    if (def != nullptr && operands_fit(*def, ts, about) && first_pass_accepts(line)) {
       if (fitting.empty()) fitting_line = line;
       fitting.push_back(near);
     } else {
@@ -777,12 +784,235 @@ void Linter::unknown_mnemonic_notes(const Report& r, const std::vector<Token>& t
   std::string list;
   for (const std::string& n : all) list += (list.empty() ? "" : ", ") + n;
   f.notes.push_back("instrucoes parecidas: " + list);
-  if (!fitting.empty()) {
+  // The word's meaning comes before its spelling: JNZ is no JND.
+  if (!fitting.empty() && !brought) {
     add_fix(f, "talvez " + fitting.front() + ": " + fitting_line, about.offset, about.offset + about.text.size(),
             fitting.front());
-  } else if (const InstrDef* near = instr_list_.find_instr(all.front())) {
-    add_help(f, "talvez " + near->Nome + ", cuja forma e: " + form_of(*near));
   }
+}
+
+// Whether the line's operands after its mnemonic are those `def` takes: its registers, and
+// its constants (labels, where it takes one).
+bool Linter::operands_fit(const InstrDef& def, const std::vector<Token>& ts, const Token& mnemonic) const {
+  std::int32_t registers = 0;
+  std::int32_t constants = 0;
+  bool names = false;
+  for (const Token& t : ts) {
+    if (t.cls == TC_COMMENT) break;
+    if (t.offset <= mnemonic.offset) continue;
+    if (t.cls == TC_REGISTER) ++registers;
+    if (t.cls == TC_CONSTANT) ++constants;
+    if (t.cls == TC_NAME) {
+      ++constants;
+      names = true;
+    }
+  }
+  return registers == def.Reg && constants == def.Const && (!names || def.Label != 0);
+}
+
+// The first instruction that does `deed` (a JumpIf on `flag`, set or clear), by its effect.
+const InstrDef* Linter::doing(Deed deed, int flag, bool negated) {
+  EffectReader* e = effects();
+  if (e == nullptr) return nullptr;
+  if (!deeds_) {
+    deeds_.emplace();
+    for (std::size_t i = 0; i < instr_list_.size(); ++i) deeds_->push_back(e->deed(i));
+  }
+  for (std::size_t i = 0; i < deeds_->size(); ++i) {
+    const InstructionDeed& d = (*deeds_)[i];
+    if (d.deed == deed && (deed != Deed::JumpIf || (d.flag == flag && d.negated == negated))) return &instr_list_[i];
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The words students bring from other machines, by what they mean there.
+enum class Brought : std::uint8_t {
+  Call,
+  Return,
+  Halt,
+  Jump,
+  Move,
+  Load,
+  Store,
+  Increment,
+  Decrement,
+  Equal,
+  NotEqual,
+  Less,
+  Greater
+};
+
+struct BroughtWord {
+  std::string_view word;
+  Brought meaning;
+};
+
+constexpr BroughtWord kBroughtWords[] = {
+    {"CALL", Brought::Call},        {"JSR", Brought::Call},         {"BSR", Brought::Call},
+    {"RETURN", Brought::Return},    {"RTS", Brought::Return},       {"RETN", Brought::Return},
+    {"STOP", Brought::Halt},        {"END", Brought::Halt},         {"HALT", Brought::Halt},
+    {"JUMP", Brought::Jump},        {"GOTO", Brought::Jump},        {"BRA", Brought::Jump},
+    {"MOVE", Brought::Move},        {"LOAD", Brought::Load},        {"STORE", Brought::Store},
+    {"INC", Brought::Increment},    {"DEC", Brought::Decrement},    {"BEQ", Brought::Equal},
+    {"JEQ", Brought::Equal},        {"JE", Brought::Equal},         {"JZ", Brought::Equal},
+    {"BNE", Brought::NotEqual},     {"JNE", Brought::NotEqual},     {"JNZ", Brought::NotEqual},
+    {"BNZ", Brought::NotEqual},     {"JLT", Brought::Less},         {"BLT", Brought::Less},
+    {"JL", Brought::Less},          {"JGT", Brought::Greater},      {"BGT", Brought::Greater},
+    {"JG", Brought::Greater},
+};
+
+// What each does there, as the note says it.
+std::string_view meaning_text(Brought b) {
+  switch (b) {
+    case Brought::Call: return "chama uma subrotina";
+    case Brought::Return: return "volta da subrotina";
+    case Brought::Halt: return "para o programa";
+    case Brought::Jump: return "salta sempre";
+    case Brought::Move: return "copia um registrador";
+    case Brought::Load: return "le a memoria";
+    case Brought::Store: return "grava na memoria";
+    case Brought::Increment: return "soma 1";
+    case Brought::Decrement: return "subtrai 1";
+    case Brought::Equal: return "salta se iguais";
+    case Brought::NotEqual: return "salta se diferentes";
+    case Brought::Less: return "salta se menor";
+    case Brought::Greater: return "salta se maior";
+  }
+  return {};
+}
+
+Deed deed_of(Brought b) {
+  switch (b) {
+    case Brought::Call: return Deed::Call;
+    case Brought::Return: return Deed::Return;
+    case Brought::Halt: return Deed::Halt;
+    case Brought::Jump: return Deed::Jump;
+    case Brought::Move: return Deed::Move;
+    case Brought::Load: return Deed::Load;
+    case Brought::Store: return Deed::Store;
+    case Brought::Increment: return Deed::AddConstant;
+    case Brought::Decrement: return Deed::SubConstant;
+    default: return Deed::JumpIf;
+  }
+}
+
+}  // namespace
+
+// A word brought from another machine (CALL, INC, JLT...): the instruction of this
+// description that does what it does there, found from the effect lines, with the line
+// written with it where the line's operands fit; the comparisons as the compare and the
+// jump that do them. False when the word is none of them or nothing here does it.
+bool Linter::brought_word_notes(const Report& r, const std::vector<Token>& ts, const Token& about, Finding& f) {
+  const auto* brought = std::find_if(std::begin(kBroughtWords), std::end(kBroughtWords),
+                                     [&about](const BroughtWord& b) { return b.word == about.text; });
+  if (brought == std::end(kBroughtWords)) return false;
+  const Brought b = brought->meaning;
+  std::vector<const Token*> registers;
+  const Token* target = nullptr;
+  std::size_t operands = 0;
+  for (const Token& t : ts) {
+    if (t.cls == TC_COMMENT) break;
+    if (t.offset <= about.offset) continue;
+    ++operands;
+    if (t.cls == TC_REGISTER) registers.push_back(&t);
+    if ((t.cls == TC_NAME || t.cls == TC_CONSTANT) && target == nullptr) target = &t;
+  }
+  const std::string written = source_text(r.line, about);
+  const std::string there = "em outras maquinas " + written + " " + std::string(meaning_text(b));
+  const std::size_t from = about.offset;
+  const std::size_t to = about.offset + about.text.size();
+  auto text_of = [this, &r](const Token* t) { return t == nullptr ? std::string() : source_text(r.line, *t); };
+  if (b < Brought::Increment) {
+    const InstrDef* def = doing(deed_of(b));
+    if (def == nullptr) return false;
+    f.notes.push_back(there + "; aqui e " + def->Nome);
+    const std::string line = with_token(r.line, about, def->Nome);
+    if (operands_fit(*def, ts, about) && first_pass_accepts(line)) {
+      add_fix(f, joined({"talvez ", def->Nome, ": ", line}), from, to, def->Nome);
+    } else {
+      add_help(f, joined({"a forma de ", def->Nome, " e: ", form_of(*def)}));
+    }
+    return true;
+  }
+  if (b == Brought::Increment || b == Brought::Decrement) {
+    const InstrDef* def = doing(deed_of(b));
+    if (def == nullptr) return false;
+    f.notes.push_back(there + "; aqui e " + def->Nome + " com a constante 1");
+    if (registers.size() != 1 || operands != 1) {
+      add_help(f, joined({"a forma de ", def->Nome, " e: ", form_of(*def)}));
+      return true;
+    }
+    const std::string reg = text_of(registers.front());
+    const std::string line = with_tokens(r.line, {{about.offset, def->Nome}, {registers.front()->offset, reg + ", #1"}});
+    if (!first_pass_accepts(line)) return true;
+    const std::string label = joined({"talvez ", def->Nome, " ", reg, ", #1"});
+    add_fix(f, label, from, to, def->Nome);
+    const std::size_t end = registers.front()->offset + registers.front()->text.size();
+    add_fix(f, label, end, end, ", #1");
+    return true;
+  }
+  // The comparisons: the compare, then the jump on the flag that answers.
+  const InstrDef* compare = doing(Deed::Compare);
+  const InstrDef* on_zero = doing(Deed::JumpIf, sim::kFlagZ, false);
+  const InstrDef* on_negative = doing(Deed::JumpIf, sim::kFlagN, false);
+  const InstrDef* on_nonzero = doing(Deed::JumpIf, sim::kFlagZ, true);
+  const InstrDef* always = doing(Deed::Jump);
+  const InstrDef* jump = b == Brought::Equal                               ? on_zero
+                         : b == Brought::Less || b == Brought::Greater     ? on_negative
+                         : on_nonzero != nullptr                           ? on_nonzero
+                                                                           : on_zero;
+  if (compare == nullptr || jump == nullptr || (jump == on_zero && b == Brought::NotEqual && always == nullptr)) {
+    return false;
+  }
+  std::string a = registers.size() == 2 ? text_of(registers[0]) : "Rn";
+  std::string c = registers.size() == 2 ? text_of(registers[1]) : "Rm";
+  // The compare just before the jump, past blank and comment lines: its registers.
+  for (std::int32_t k = r.line - 1; registers.empty() && k >= 1; --k) {
+    const std::vector<Token> before = tokens(k);
+    const auto first = std::find_if(before.begin(), before.end(), [](const Token& t) { return t.cls != TC_LABEL_DEF; });
+    if (first == before.end() || first->cls == TC_COMMENT) continue;
+    std::vector<std::string> compared;
+    for (auto t = first; first->cls == TC_INSTRUCTION && t != before.end(); ++t) {
+      if (t->cls == TC_REGISTER) compared.push_back(source_text(k, *t));
+    }
+    if (instruction_of(k) == compare && compared.size() == 2) {
+      a = compared[0];
+      c = compared[1];
+    }
+    break;
+  }
+  const std::string x = target != nullptr ? text_of(target) : "DESTINO";
+  const std::string& cmp = compare->Nome;
+  const std::string& j = jump->Nome;
+  std::string how;
+  switch (b) {
+    case Brought::Equal: how = joined({cmp, " ", a, ", ", c, " e depois ", j, " ", x, " (", a, " - ", c, " deu 0)"}); break;
+    case Brought::Less:
+      how = joined({cmp, " ", a, ", ", c, " e depois ", j, " ", x, " (", a, " - ", c, " deu negativo: ", a, " < ", c, ")"});
+      break;
+    case Brought::Greater:
+      how = joined({cmp, " ", c, ", ", a, ", ao contrario, e depois ", j, " ", x, " (", c, " - ", a,
+                    " deu negativo: ", a, " > ", c, ")"});
+      break;
+    default:
+      how = jump != on_zero ? joined({cmp, " ", a, ", ", c, " e depois ", j, " ", x})
+                            : joined({cmp, " ", a, ", ", c, ", depois ", j, " SEGUE, ", always->Nome, " ", x,
+                                      " e SEGUE: na linha seguinte (", j, " salta o ", always->Nome, " se iguais)"});
+      break;
+  }
+  // Where the line is the jump alone, after its compare, and one jump does it: the jump.
+  const std::string line = with_token(r.line, about, j);
+  if (b != Brought::Greater && (b != Brought::NotEqual || jump != on_zero) && registers.empty() &&
+      operands_fit(*jump, ts, about) && first_pass_accepts(line)) {
+    f.notes.push_back(there + "; aqui: " + how);
+    add_fix(f, joined({"talvez ", j, ": ", line, ", depois de ", cmp, " ", a, ", ", c}), from, to, j);
+  } else {
+    f.notes.push_back(there);
+    add_help(f, "escreva " + how);
+  }
+  return true;
 }
 
 // The reachable mnemonics near `written`, nearest first: one or two edits away, or a

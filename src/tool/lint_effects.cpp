@@ -513,4 +513,73 @@ std::optional<std::size_t> EffectReader::opposite(std::size_t i, int j) {
   return std::nullopt;
 }
 
+InstructionDeed EffectReader::deed(std::size_t i) {
+  const InstructionEffect& mine = instruction(i);
+  if (!mine.known) return {};
+  Impl& m = *impl_;
+  const InstrDef& def = m.scan.instr_list[i];
+  const CodeTemplate t = model_template(def);
+  if (!t.decodable || !is_reachable(m.scan.instr_list, def)) return {};
+  // The word with every operand 0, which the run must take for this instruction.
+  const std::int32_t running = sim::running_template(m.decoder, m.template_instruction, m.effects, t.literal_value);
+  if (running < 0 || m.template_instruction[static_cast<std::size_t>(running)] != i) return {};
+  constexpr std::uint16_t kAt = 0x100;
+  const WordEffect w = word(t.literal_value, kAt);
+  if (!w.known) return {};
+  const std::vector<sim::EffectOp>& code = m.effects.effects[i].code;
+  auto has = [&code](Code c) {
+    return std::any_of(code.begin(), code.end(), [c](const sim::EffectOp& op) { return op.code == c; });
+  };
+  // The slot of op k names register operand `operand` of the line.
+  auto register_slot = [&](std::size_t k, int operand) {
+    if (k >= code.size() || code[k].code != Code::Slot) return false;
+    const SlotContent& s = t.slots[static_cast<std::size_t>(code[k].arg) & 3];
+    return s.kind == SlotContent::Kind::Register && s.operand == operand;
+  };
+  const bool plain = !w.halts && !w.lost && !w.returns && !w.call_return;
+  const bool goes_on = plain && w.falls && w.jumps.empty() && w.sp_change.value_or(1) == 0;
+  const bool no_writes = w.written == 0 && !w.stores;
+  InstructionDeed out;
+  if (w.halts && !w.falls && w.jumps.empty() && !w.lost && !w.returns && no_writes) {
+    out.deed = Deed::Halt;
+  } else if (w.returns && !w.falls && !w.halts && !w.lost && w.jumps.empty() && w.written == 0) {
+    out.deed = Deed::Return;
+  } else if (def.Label != 0 && def.Const == 1 && def.Reg == 0 && w.jumps.size() == 1 && !w.falls && !w.halts &&
+             !w.lost && !w.returns) {
+    if (w.call_return && *w.call_return == kAt + 1) out.deed = Deed::Call;
+    if (!w.call_return && no_writes && w.sp_change.value_or(1) == 0) out.deed = Deed::Jump;
+  } else if (def.Label != 0 && def.Const == 1 && def.Reg == 0 && w.jumps.size() == 1 && w.falls && plain &&
+             no_writes && w.sp_change.value_or(1) == 0) {
+    // if (F) or if (!F): the flag read just before the jump over the write of PC.
+    for (std::size_t k = 0; k + 1 < code.size(); ++k) {
+      if (code[k].code != Code::Flag) continue;
+      const bool negated = code[k + 1].code == Code::LNot;
+      const std::size_t jump = negated ? k + 2 : k + 1;
+      if (jump >= code.size() || code[jump].code != Code::JumpIfZero) continue;
+      out = InstructionDeed{Deed::JumpIf, code[k].arg, negated};
+      break;
+    }
+  } else if (def.Reg == 1 && def.Const == 1 && def.Label == 0 && goes_on && w.written == 1 && !w.stores &&
+             !mine.reads_memory && !mine.constants.empty() &&
+             mine.constants[0].reading == FieldReading::Unsigned) {
+    if (mine.constants[0].use == Code::Add) out.deed = Deed::AddConstant;
+    if (mine.constants[0].use == Code::Sub) out.deed = Deed::SubConstant;
+  } else if (def.Reg == 2 && def.Const == 0 && goes_on) {
+    // R[a] - R[b] with its flags, kept nowhere.
+    if (no_writes && has(Code::SetFlags) && code.size() >= 5 && register_slot(0, 0) && code[1].code == Code::Reg &&
+        register_slot(2, 1) && code[3].code == Code::Reg && code[4].code == Code::Sub &&
+        !has(Code::StoreReg) && !has(Code::StoreMem) && !has(Code::StorePc)) {
+      out.deed = Deed::Compare;
+    } else if (code.size() == 4 && register_slot(0, 0) && register_slot(1, 1) && code[2].code == Code::Reg &&
+               code[3].code == Code::StoreReg) {
+      out.deed = Deed::Move;
+    } else if (mine.reads_memory && mine.address_register == 1 && w.written != 0 && !w.stores) {
+      out.deed = Deed::Load;
+    } else if (w.stores && !mine.reads_memory && w.written == 0 && w.address_of != 0) {
+      out.deed = Deed::Store;
+    }
+  }
+  return out;
+}
+
 }  // namespace z7::tool

@@ -62,6 +62,29 @@ struct WordEffect {
   bool stores = false;              // a path writes memory or a port
 };
 
+// What an instruction does as a whole, as a student from another machine names it: the
+// words brought from there (CALL, INC, JLT...) are matched by it, whatever the mnemonics.
+enum class Deed : std::uint8_t {
+  Other,
+  Halt,         // only halts
+  Call,         // pushes the address after it and jumps to its label
+  Return,       // takes PC from the top of the stack and pops it
+  Jump,         // jumps to its label, always
+  JumpIf,       // jumps to its label when a flag is set (or clear), else goes on
+  AddConstant,  // R[d] = R[d] + K, its one register and one constant
+  SubConstant,  // R[d] = R[d] - K
+  Compare,      // sets the flags of R[a] - R[b] and writes nothing else
+  Move,         // R[a] = R[b]
+  Load,         // R[a] = M[R[b]]
+  Store,        // writes memory at a register, no register
+};
+
+struct InstructionDeed {
+  Deed deed = Deed::Other;
+  int flag = -1;         // JumpIf: the flag it reads (sim::Flag)
+  bool negated = false;  // JumpIf: it jumps when the flag is clear
+};
+
 class EffectReader {
  public:
   explicit EffectReader(const DescriptionScan& scan);
@@ -79,6 +102,9 @@ class EffectReader {
   // that reads constant `j` without sign turned the other way (+ and -, << and >>), and
   // whose line takes the same operands in the same places: SUBI for ADDI.
   std::optional<std::size_t> opposite(std::size_t i, int j);
+  // What instruction `i` does as a whole, read from its effect and from its word with
+  // every operand 0.
+  InstructionDeed deed(std::size_t i);
 
   struct Impl;
 

@@ -419,6 +419,67 @@ TEST(LintAgreesWithTheAssembler, OnGeneratedPrograms) {
   EXPECT_EQ(read_avisos, all);
 }
 
+// The words students bring from other machines: the instruction that does what the word
+// means there, found from the effect lines whatever its name, comes before the nearest
+// spelling; a suggestion whose operands do not fit the line is not offered.
+TEST(LintBroughtWords, TheInstructionThatDoesWhatTheyMeanComesBeforeTheSpelling) {
+  struct Row {
+    const char* isa;   // "" the bundled one, else a file of tests/lint
+    const char* code;  // the lines before "X: HLT"; the erro is on the last of them
+    const char* help;  // a text of one ajuda line
+    const char* not_help;  // a text no ajuda line holds
+  };
+  const Row rows[] = {
+      {"", "JGT X", "escreva CMP Rm, Rn, ao contrario, e depois JND X", "ST"},
+      {"", "CMP R1, R3\n; compara\nJGT X", "escreva CMP R3, R1, ao contrario, e depois JND X", "talvez"},
+      {"", "STOP", "talvez HLT: HLT", "NOP"},
+      {"", "END", "talvez HLT: HLT", "AND"},
+      {"", "HALT", "talvez HLT: HLT", "NOP"},
+      {"", "INC R1", "talvez ADDI R1, #1", "IN"},
+      {"", "DEC R2", "talvez SUBI R2, #1", "SUB "},
+      {"", "JNZ X", "escreva CMP Rn, Rm, depois JZD SEGUE, JMPD X e SEGUE:", "talvez JND"},
+      {"", "BNE X", "JZD SEGUE, JMPD X", "talvez"},
+      {"", "JLT X", "talvez JND: JND X, depois de CMP Rn, Rm", "HLT"},
+      {"", "CMP R4, R5\nBLT X", "talvez JND: JND X, depois de CMP R4, R5", "HLT"},
+      {"", "JLT R1, R2, X", "escreva CMP R1, R2 e depois JND X", "talvez"},
+      {"", "BEQ X", "talvez JZD: JZD X", "JND"},
+      {"", "CALL X", "talvez JSRD: JSRD X", "JMPD"},
+      {"", "CALL R1", "a forma de JSRD e: JSRD ROTULO", "talvez"},
+      {"", "RETURN", "talvez RET: RET", "ST"},
+      {"", "RTS", "talvez RET: RET", "ST"},
+      {"", "MOVE R1, R2", "talvez MOV: MOV R1, R2", "LD"},
+      {"", "LOAD R1, R2", "talvez LD: LD R1, R2", "MOV"},
+      {"", "STORE R1, R2", "talvez ST: ST R1, R2", "LD"},
+      {"", "GOTO X", "talvez JMPD: JMPD X", "JSRD"},
+      // The spelling alone: HLT X is no line HLT takes.
+      {"", "JLTX X", "", "HLT"},
+      // A teacher's own names, by what her instructions do.
+      {"professora.isa", "CALL X", "talvez CHAMA: CHAMA X", "SALTA"},
+      {"professora.isa", "STOP", "talvez PARA: PARA", "NADA"},
+      {"professora.isa", "INC R1", "talvez SOMAK R1, #1", "TIRAK"},
+      {"professora.isa", "DEC R1", "talvez TIRAK R1, #1", "SOMAK"},
+      {"professora.isa", "RETURN", "talvez VOLTA: VOLTA", "SOLTA"},
+      {"professora.isa", "LOAD R1, R2", "talvez CARREGA: CARREGA R1, R2", "BYTE"},
+      {"professora.isa", "JUMP X", "talvez SALTA: SALTA X", "CHAMA"},
+      // No compare in her set: no comparison is written out.
+      {"professora.isa", "BEQ X", "", "SEZERO"},
+  };
+  const std::string bundled = t7test::bundled_isa();
+  for (const Row& row : rows) {
+    const std::string isa = *row.isa == '\0' ? bundled : read(t7test::project_file(std::string("tests/lint/") + row.isa));
+    std::string code = row.code;
+    const auto line = static_cast<std::int32_t>(2 + std::count(code.begin(), code.end(), '\n'));
+    const std::string source = "        .CODE\n" + code + "\nX:      HLT\n        .ENDCODE\n";
+    const std::vector<Finding> found = lint_program("d.isa", isa, "s.asm", source);
+    const auto f = std::find_if(found.begin(), found.end(), [line](const Finding& g) {
+      return g.severity == Severity::Error && g.code == "101" && g.line == line;
+    });
+    ASSERT_NE(f, found.end()) << row.code;
+    EXPECT_TRUE(helps_with(*f, row.help)) << row.code << ": no ajuda holds " << row.help;
+    for (const Help& h : f->help) EXPECT_EQ(h.text.find(row.not_help), std::string::npos) << row.code << ": " << h.text;
+  }
+}
+
 // ---- the command line and its format ----
 
 // The line end that t7tool writes, read off its own help: lint's output follows it.
