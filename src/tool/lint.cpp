@@ -173,6 +173,7 @@ class Linter {
   std::string instruction_text_of(std::int32_t line,
                                   const std::vector<std::pair<std::size_t, std::string_view>>& written = {});
   void number_notes(const Token& about, Finding& f);
+  void mnemonic_label_notes(const Token& about, Finding& f);
   void undeclared_label_notes(const Token& about, Finding& f);
   void db_without_label_notes(std::int32_t line, const std::vector<Token>& ts, Finding& f);
   void range_notes(const Report& r, const Token& t, Finding& f);
@@ -659,6 +660,9 @@ bool Linter::add_error_notes(const Report& r, Finding& f) {
     case ERR_RANGE_16:
       if (about != nullptr) range_notes(r, *about, f);
       break;
+    case ERR_INSTR_POSITION:
+      if (about != nullptr && about->cls == TC_INSTRUCTION) mnemonic_label_notes(*about, f);
+      break;
     case ERR_FIELD_NOT_FOUND:
       if (def != nullptr) {
         for (std::string& note : checker_notes(*def)) f.notes.push_back(std::move(note));
@@ -680,7 +684,10 @@ bool Linter::slips_notes(const Report& r, const std::vector<Token>& ts, const In
   }
   if (r.line < 1 || static_cast<std::size_t>(r.line) > raw_.size()) return false;
   const std::string& raw = raw_[static_cast<std::size_t>(r.line - 1)];
-  const bool count_check = r.code == ERR_BAD_FORMAT && r.source_offset >= 0 && r.text == upper_[r.line - 1];
+  // A DB line's operands are read one by one: its slips are all named at once.
+  const bool db_line = std::any_of(ts.begin(), ts.end(), [](const Token& t) { return t.cls == TC_DB; });
+  const bool count_check =
+      db_line || (r.code == ERR_BAD_FORMAT && r.source_offset >= 0 && r.text == upper_[r.line - 1]);
   const auto at = static_cast<std::size_t>(f.column - 1);
   std::vector<Slip> slips;
   for (std::size_t i = 0; i < ts.size() && ts[i].cls != TC_COMMENT; ++i) {
@@ -693,6 +700,11 @@ bool Linter::slips_notes(const Report& r, const std::vector<Token>& ts, const In
   if (slips.empty()) return false;
   f.column = static_cast<std::int32_t>(slips.front().from) + 1;
   f.end_column = static_cast<std::int32_t>(slips.front().to) + 1;
+  if (db_line && slips.size() > 1) {
+    std::string list;
+    for (const Slip& s : slips) list += (list.empty() ? "" : ", ") + std::string(raw.substr(s.from, s.to - s.from));
+    f.notes.push_back("os operandos deste DB a corrigir: " + list);
+  }
   for (const Slip& s : slips) {
     if (s.sure) {
       add_fix(f, s.help, s.from, s.to, s.replacement);
@@ -1063,6 +1075,23 @@ void Linter::number_notes(const Token& about, Finding& f) {
     f.notes.push_back(std::string(about.text.substr(1)) + " e um rotulo (linha " + std::to_string(label->second.line) +
                       "), mas um nome terminado em " + about.text.back() +
                       " depois de # e lido como numero; renomeie o rotulo");
+  }
+}
+
+// A label named like a mnemonic (SUB:), read as that instruction where it is used: the
+// name is taken, and one that is free is offered.
+void Linter::mnemonic_label_notes(const Token& about, Finding& f) {
+  auto label = labels_.find(about.text);
+  if (label == labels_.end()) return;
+  std::string other;
+  for (char digit = '1'; digit <= '9' && other.empty(); ++digit) {
+    std::string name = std::string(about.text) + digit;
+    if (labels_.count(name) == 0 && instr_list_.find_instr(name) == nullptr) other = std::move(name);
+  }
+  f.notes.push_back(std::string(about.text) + " e o nome de uma instrucao: o rotulo " + std::string(about.text) +
+                    ": (linha " + std::to_string(label->second.line) + ") e lido aqui como a instrucao");
+  if (!other.empty()) {
+    add_help(f, joined({"de outro nome ao rotulo, aqui e na linha ", std::to_string(label->second.line), ": ", other}));
   }
 }
 

@@ -24,7 +24,7 @@ struct SourceToken {
   TokenClass previous = TC_LINE_START;
 };
 
-enum class SlipKind { CommentMarker, GluedComment, HexNotation, MissingHash, RegisterRange };
+enum class SlipKind { CommentMarker, GluedComment, HexNotation, BinaryNotation, MissingHash, RegisterRange };
 
 struct Slip {
   SlipKind kind = SlipKind::MissingHash;
