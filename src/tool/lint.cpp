@@ -196,6 +196,7 @@ class Linter {
   void value_as_address(const LineView& v);
   void runs_past_end();
   void unbalanced_stack();
+  void code_end();
   void name_read_as_number_at(std::int32_t line, const Token& t);
   void label_value_at(std::int32_t line, const Token& t, std::string_view name, const LabelInfo& info, const Symbol& s);
   void absolute_jump_at(std::int32_t line, const Token& t, const InstrDef& def, const Symbol& s);
@@ -311,6 +312,8 @@ constinit const Linter::Warning Linter::kWarnings[] = {
      &Linter::runs_past_end, nullptr, true},
     {"pilha-desbalanceada", "PUSH e POP que nao se equilibram num caminho ate o RET",
      &Linter::unbalanced_stack, nullptr, true},
+    {"fim-do-codigo", "um .CODE sem .ENDCODE, ou uma instrucao depois do .ENDCODE",
+     &Linter::code_end, nullptr, true},
     {"ignora-desconhecido", "um nome que nao e aviso em \"; lint: ignora\" ou \"ignora-arquivo\"",
      &Linter::unknown_silenced_names, nullptr},
     // clang-format on
@@ -1075,6 +1078,39 @@ void Linter::number_notes(const Token& about, Finding& f) {
     f.notes.push_back(std::string(about.text.substr(1)) + " e um rotulo (linha " + std::to_string(label->second.line) +
                       "), mas um nome terminado em " + about.text.back() +
                       " depois de # e lido como numero; renomeie o rotulo");
+  }
+}
+
+// fim-do-codigo: a .CODE whose .ENDCODE never comes, at the .CODE; else the first
+// instruction after the .ENDCODE that is run (not a data instruction), at it. The
+// assembler takes both as code: the .ENDCODE marks where the student meant it to end.
+void Linter::code_end() {
+  std::int32_t code = 0;
+  std::int32_t end = 0;
+  for (const SourceLine& l : run_.all_lines) {
+    const std::string_view text = l.text();
+    if (code == 0 && text == ".CODE") code = l.line_number;
+    if (end == 0 && text == ".ENDCODE") end = l.line_number;
+  }
+  if (code == 0) return;
+  if (end == 0) {
+    std::int32_t last = code;
+    for (const SourceLine& l : run_.code_lines) last = std::max(last, l.line_number);
+    Finding& f = add(code, stored_column(code, 0), Severity::Warning, "fim-do-codigo",
+                     ".CODE sem .ENDCODE: o fim do codigo nao esta marcado");
+    add_help(f, "ponha .ENDCODE depois da ultima instrucao (linha " + std::to_string(last) + ")");
+    return;
+  }
+  EffectReader* e = effects();
+  for (const SourceLine& l : run_.code_lines) {
+    if (l.line_number <= end) continue;
+    const InstrDef* def = instruction_of(l.line_number);
+    if (def == nullptr || (e != nullptr && e->instruction(instruction_index(*def)).data)) continue;
+    Finding& f = add(l.line_number, stored_column(l.line_number, 0), Severity::Warning, "fim-do-codigo",
+                     "uma instrucao depois do .ENDCODE (linha " + std::to_string(end) + ")");
+    f.notes.push_back("ela e montada como codigo, no endereco seguinte ao da instrucao de antes");
+    add_help(f, "ponha as instrucoes antes do .ENDCODE, e depois dele so os dados (DB)");
+    return;
   }
 }
 

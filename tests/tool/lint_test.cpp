@@ -374,8 +374,8 @@ std::string generated_program(std::mt19937& rng) {
 }
 
 // Programs that assemble, of the lines a run reads: loads of a value or an address,
-// pushes and pops, calls, returns and jumps, negative constants, a missing HLT; each label
-// defined once, anywhere.
+// pushes and pops, calls, returns and jumps, negative constants, a missing HLT, a code
+// section that ends or not where the code does; each label defined once, anywhere.
 std::string assembled_program(std::mt19937& rng) {
   static const std::vector<std::string> kLines = {
       "ADDI R1, #-1", "ADD  R1, R2", "LDL  R1, DADO", "LDH  R1, DADO", "LDL  R1, #DADO", "LD   R2, R1", "ST   R2, R1",
@@ -394,6 +394,16 @@ std::string assembled_program(std::mt19937& rng) {
   // A label left out of the body still needs its line.
   for (const std::string& label : kLabels) {
     if (program.find(label + ":") == std::string::npos) program += label + ": HLT\n";
+  }
+  // The code's section: none, or a .CODE, closed before the data, somewhere in the
+  // body or never.
+  static std::mt19937 sections_rng(4);  // apart, so that the bodies stay those of `rng`
+  const unsigned sections = sections_rng() % 4;
+  if (sections != 0) {
+    std::string closed = program;
+    if (sections == 2) closed += "        .ENDCODE\n";
+    if (sections == 3) closed.insert(closed.find('\n') + 1, "        .ENDCODE\n");
+    program = "        .CODE\n" + closed;
   }
   return program + "DADO: DB #" + std::to_string(rng() % 3 == 0 ? 40 : 5) + "\n";
 }
