@@ -10,6 +10,12 @@ that fill every placeholder and slot names written out in any order. Most templa
 share code words with earlier ones, so the checker has many findings to report; a
 few flag lines follow some instructions. The same N and seed always give the same
 bytes. What it is for: timing `t7tool check` on large descriptions.
+
+    bench/gen_description.py N --definitions D [--chain]
+
+puts D definitions of the effect notation above "$INST" (efeito: E0 = 1, E1 = 2, ...;
+with --chain each is the one before it, efeito: E1 = E0, E2 = E1, ...), for
+timing the compiler of effect lines, whose every name is looked up among them.
 """
 
 import argparse
@@ -53,9 +59,15 @@ def main():
     parser.add_argument("count", type=int)
     parser.add_argument("-o", "--output")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--definitions", type=int, default=0, metavar="D")
+    parser.add_argument("--chain", action="store_true")
     args = parser.parse_args()
     rng = random.Random(args.seed)
-    lines = ["Synthetic instruction set of %d instructions." % args.count, "$INST"]
+    lines = ["Synthetic instruction set of %d instructions." % args.count]
+    for k in range(args.definitions):
+        value = "E%d" % (k - 1) if args.chain and k > 0 else str(k % 1000 + 1)
+        lines.append("efeito: E%d = %s" % (k, value))
+    lines.append("$INST")
     for i in range(args.count):
         lines.append(instruction(rng, i))
         if rng.random() < 0.1:

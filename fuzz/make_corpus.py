@@ -6,7 +6,8 @@ description; corpus/both: each case's description, the marker line and its sourc
 corpus/arguments: each case's argument strings joined by NUL bytes, plus a few long,
 empty and non-ASCII ones; corpus/run: the bundled description (and small ones whose
 effect lines use each statement of the notation), the marker line "%%WORDS%%" and the
-words of each example's image. Run from anywhere; rewrites the five folders.
+words of each example's image; corpus/exercise: the exercise files of examples/exercicios/
+and the worked example's of docs/corrigir.md. Run from anywhere; rewrites the six folders.
 """
 import hashlib
 import pathlib
@@ -36,7 +37,7 @@ def put(surface, name, data):
 
 
 def main():
-    for surface in ("source", "description", "both", "arguments", "run"):
+    for surface in ("source", "description", "both", "arguments", "run", "exercise"):
         shutil.rmtree(OUT / surface, ignore_errors=True)
     for case in sorted((ROOT / "tests" / "golden" / "cases").iterdir()):
         args_bytes = (case / "args").read_bytes()
@@ -83,6 +84,11 @@ def main():
             "\n$ENDFLAGS\nHLT - 0 0 0 1 1  0 F F F  OP A B D  OP A B D\nefeito: halt\n$ENDFLAGS\n$ENDINST\n"
         ).encode()
         put("run", f"notation{i}", description + WORDS + bytes([0x11, 0x23, 0x10, 0x45, 0x0F, 0xFF, 0x00, 0x07]))
+    for exercise in sorted((ROOT / "examples" / "exercicios").glob("*/*.exercicio")):
+        put("exercise", exercise.stem, exercise.read_bytes())
+    guide = (ROOT / "docs" / "corrigir.md").read_text()
+    block = guide.split("```exercicio\n", 1)[1].split("```", 1)[0]
+    put("exercise", "guia", block.encode())
 
 
 def image_words(hex_file):

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "grade/corrige.hpp"
+#include "grade/report.hpp"
 #include "tool/check.hpp"
 #include "tool/command_line.hpp"
 #include "tool/disasm.hpp"
@@ -111,7 +113,7 @@ constexpr char kLintHelpEnd[] =
     "                     (para o problem matcher de um editor), sem a linha do fonte\n"
     "  --json             um objeto JSON por achado e linha, sem a contagem\n"
     "  --cor QUANDO       sempre, nunca ou auto (o padrao: com cores quando a saida e um\n"
-    "                     terminal e NO_COLOR nao esta definida)\n"
+    "                     terminal, TERM nao e dumb e NO_COLOR nao esta definida)\n"
     "  --ignora AVISO,... cala esses avisos no arquivo inteiro\n"
     "Saida: 0 sem erros (avisos podem haver), 1 com erros, 2 uso errado.\n";
 
@@ -123,12 +125,43 @@ constexpr char kRunHelp[] =
     "  --passos N          para depois de N instrucoes (padrao 1000000)\n"
     "  --entrada P:V,...   as palavras que IN le da porta P (0 a 15), em ordem; V em decimal\n"
     "                      (-32768 a 65535) ou em hexadecimal com H no fim (0FFFFH); uma vez por porta\n"
+    "  --memoria NOME=V,...  as palavras escritas antes de rodar a partir do rotulo NOME (ou de um\n"
+    "                      endereco, 0100H), por cima do que o programa declarou ali; um aviso\n"
+    "                      quando passam por cima de outro rotulo\n"
+    "  --registrador R=V   o valor de um registrador (R0 a R15) antes de rodar\n"
     "  --imagem            carrega so a imagem HEX de 128 palavras, como a placa, e nao os dados DB\n"
     "  --traco             uma linha por passo: passo, endereco, palavra, linha do fonte e o que mudou\n"
     "  --json              um objeto JSON\n"
     "Paradas: hlt, passos (o limite), entrada (IN sem entrada na porta), invalida (palavra que\n"
     "nenhuma instrucao da), sem-efeito (instrucao sem linha de efeito).\n"
     "Saida: 0 em hlt, 1 em outra parada ou erro, 2 uso errado.\n";
+
+constexpr char kCorrigeHelp[] =
+    "Corrige as entregas de uma turma: cada fonte .asm de PASTA, ou cada subpasta com um fonte (o\n"
+    "nome do arquivo ou da subpasta e o do aluno), ou o fonte PASTA sozinho. Monta cada um na\n"
+    "memoria, confere as regras do exercicio e roda cada teste no simulador, com as palavras que o\n"
+    "teste poe na memoria, nos registradores e nas entradas, e compara o fim com o que ele espera.\n"
+    "O exercicio (docs/corrigir.md) e um arquivo de linhas \"chave: valor\": a descricao, o limite\n"
+    "de passos, o nome do fonte, as regras e os testes, com pontos, visiveis ou ocultos.\n"
+    "Cada teste de cada aluno da passou ou um motivo: nao-entregue, nao-monta (os erros do lint\n"
+    "com a ajuda), contrato (falta um rotulo que o teste usa), resposta-errada (a primeira\n"
+    "diferenca), nao-parou (o limite de passos e as linhas do laco), parou-errado (palavra que\n"
+    "nao e instrucao, IN sem entrada, instrucao sem efeito) ou regra (a regra quebrada).\n"
+    "  -o SAIDA            o relatorio vai para SAIDA (com gradescope de uma pasta: a pasta dos NOME.json)\n"
+    "  --formato F         texto (o padrao), csv (uma linha por aluno, para a planilha), json, ou\n"
+    "                      gradescope (o results.json de cada aluno)\n"
+    "  --feedback PASTA    grava em PASTA um NOME.txt por aluno, para devolver: o que passou, o que\n"
+    "                      falhou e por que; de um teste oculto, so o tipo da falha\n"
+    "  --semelhantes       lista os pares de entregas parecidas, com nota de 0 a 100 e as linhas\n"
+    "                      que batem: uma pista para conferir, nunca um veredito\n"
+    "  --base FONTE        o codigo que todos receberam, que nao conta nos pares\n"
+    "  --tarefas N         quantas entregas corrigir ao mesmo tempo (padrao: os nucleos da maquina)\n"
+    "  --verifica EXERCICIO [SOLUCAO]  confere o exercicio (cada problema com a linha e o que\n"
+    "                      escrever) e, dada a solucao do professor, que ela passa em todos os testes\n"
+    "  --enunciado EXERCICIO           escreve o exercicio sem os testes ocultos, para publicar\n"
+    "Saida: 0 quando todos foram corrigidos (quaisquer que sejam os pontos) ou o exercicio esta\n"
+    "certo, 1 quando a correcao nao pode ser feita (exercicio com problemas, pasta que nao se le) ou a\n"
+    "solucao nao passa, 2 uso errado.\n";
 
 // The options of each command.
 constexpr Option kOutputOption = {.name = "-o", .takes_value = true, .names_file = true};
@@ -155,9 +188,25 @@ constexpr Option kLintOptions[] = {
 };
 constexpr Option kRunOptions[] = {{.name = "--passos", .takes_value = true},
                                   {.name = "--entrada", .takes_value = true},
+                                  {.name = "--memoria", .takes_value = true},
+                                  {.name = "--registrador", .takes_value = true},
                                   {.name = "--imagem"},
                                   {.name = "--traco"},
                                   {.name = "--json"}};
+
+constexpr Option kCorrigeOptions[] = {
+    kOutputOption,
+    {.name = "--formato",
+     .takes_value = true,
+     .choices = grade::kReportFormatNames,
+     .unknown_choice = "formato desconhecido"},
+    {.name = "--feedback", .takes_value = true, .names_file = true},
+    {.name = "--semelhantes"},
+    {.name = "--base", .takes_value = true, .names_file = true},
+    {.name = "--tarefas", .takes_value = true},
+    {.name = "--verifica"},
+    {.name = "--enunciado"},
+};
 
 // A help that is a fixed text.
 template <const char* Text>
@@ -213,10 +262,17 @@ constexpr Command kCommands[] = {
      .options = kLintOptions},
     {.name = "run",
      .run = run_run,
-     .arguments = "DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--imagem] [--traco] [--json]",
+     .arguments = "DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--memoria NOME=V[,V...]] [--registrador R=V] [--imagem] [--traco] [--json]",
      .summary = "executa o programa com o efeito de cada instrucao",
      .help = fixed_help<kRunHelp>,
      .options = kRunOptions},
+    // Its library stands above tool/ (src/grade/).
+    {.name = "corrige",
+     .run = grade::run_corrige,
+     .arguments = "EXERCICIO PASTA [-o SAIDA] [--formato texto|csv|json|gradescope] [--feedback PASTA] [--semelhantes] [--base FONTE] [--tarefas N]",
+     .summary = "corrige as entregas de uma turma com os testes do exercicio",
+     .help = fixed_help<kCorrigeHelp>,
+     .options = kCorrigeOptions},
 };
 // clang-format on
 

@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -90,13 +91,21 @@ EMSCRIPTEN_KEEPALIVE void z7_sim_reset() {
 // One step; the Stop.
 EMSCRIPTEN_KEEPALIVE int z7_sim_step() { return g_machine ? stop_code(g_machine->step()) : -1; }
 
-// A run of at most `max_steps` (a double: the page's numbers); the Stop. The first
-// kHistorySteps steps are kept, so that a short program can be stepped back from its
-// stop; a run that goes on past them goes on without history, at full speed, and the
-// history starts again when it stops.
+// The largest step limit of a run: 2^53 - 1, up to which a double (the page's numbers)
+// holds every whole number exactly. The page states it when it refuses a limit.
+constexpr double kMaxSteps = 9007199254740991.0;
+EMSCRIPTEN_KEEPALIVE double z7_sim_max_steps() { return kMaxSteps; }
+
+// A run of at most `max_steps` (a double: the page's numbers); the Stop, -1 without a
+// machine, or -2 (nothing runs) for a limit that is not a whole number from 1 to
+// kMaxSteps. The first kHistorySteps steps are kept, so that a short program can be
+// stepped back from its stop; a run that goes on past them goes on without history, at
+// full speed, and the history starts again when it stops.
 EMSCRIPTEN_KEEPALIVE int z7_sim_run(double max_steps) {
   constexpr std::uint64_t kHistorySteps = 10000;
-  if (!g_machine || !(max_steps >= 0)) return -1;
+  if (!g_machine) return -1;
+  // In range before the conversion, which is undefined for a double past 2^64.
+  if (!(max_steps >= 1 && max_steps <= kMaxSteps && max_steps == std::floor(max_steps))) return -2;
   const auto steps = static_cast<std::uint64_t>(max_steps);
   z7::sim::Stop stop = g_machine->run(std::min(steps, kHistorySteps));
   if (stop != z7::sim::Stop::StepLimit || steps <= kHistorySteps) return stop_code(stop);

@@ -203,4 +203,23 @@ std::size_t stored_token_offset(std::string_view line, const InstrList& instruct
   return starts.front();
 }
 
+std::string code_text(std::string_view line) {
+  std::size_t pos = 0;
+  std::size_t end = line.size();
+  for (std::string_view token = next_token(line, pos); !token.empty(); token = next_token(line, pos)) {
+    if (token.front() == kCommentStart) {
+      end = static_cast<std::size_t>(token.data() - line.data());
+      break;
+    }
+  }
+  std::string out;
+  for (std::size_t i = 0; i < end; ++i) {
+    const bool blank = line[i] == ' ' || line[i] == '\t';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out += blank ? ' ' : line[i];
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 }  // namespace z7

@@ -161,6 +161,10 @@ class LineTokens {
   std::int32_t index_ = 0;  // of the next token in the line, and in the shape
 };
 
+// The code of a source line as tools show it: the line up to its comment, its runs of
+// blanks and tabs made one blank, none at either end.
+std::string code_text(std::string_view line);
+
 bool is_register(std::string_view token);
 // 0..15 for "R0".."R15", -1 for any other token.
 int register_number(std::string_view token);

@@ -19,10 +19,19 @@ std::int32_t Machine::Impl::template_of(std::uint16_t word) {
 
 namespace {
 
+// Added to the word of a folded constant whose exact value is not that word (0FFFFH + 1,
+// -1): the word stands for it in every shape but a sum's C and V.
+constexpr std::int32_t kNotAWord = 0x10000;
+
+EffectOp constant_op(const Value& v) {
+  return EffectOp{Code::Const, is_word(v) ? std::int32_t{v.word()} : v.word() | kNotAWord};
+}
+
 // The program with the slots and PC as constants and every pure operation on constants
 // done. PC stays a read of the machine after a store into it. Jump targets follow the
 // operations they pointed at. A constant keeps its exact value beside its word, so that a
-// carry(...) of constants reads what the program would.
+// carry(...) of constants reads what the program would, and a folded constant that is not
+// a plain word says so (kNotAWord).
 std::vector<EffectOp> folded(const std::vector<EffectOp>& code, const SlotReader& slots, std::uint16_t word,
                              std::uint16_t address) {
   std::vector<EffectOp> out;
@@ -35,24 +44,28 @@ std::vector<EffectOp> folded(const std::vector<EffectOp>& code, const SlotReader
     if (op.code == Code::Slot) op = EffectOp{Code::Const, slots.digit(word, op.arg)};
     if (op.code == Code::Pc && !pc_stored) op = EffectOp{Code::Const, address};
     if (op.code == Code::StorePc) pc_stored = true;
-    const auto n = static_cast<std::size_t>(pops(op.code));
-    const bool all_known = is_pure(op.code) && std::all_of(known.end() - static_cast<std::ptrdiff_t>(n), known.end(),
-                                                           [](const std::optional<Value>& v) { return v.has_value(); });
+    const auto n = static_cast<std::size_t>(operation(op.code).pops);
+    const bool all_known =
+        operation(op.code).pure && std::all_of(known.end() - static_cast<std::ptrdiff_t>(n), known.end(),
+                                               [](const std::optional<Value>& v) { return v.has_value(); });
     if (all_known) {
       const Value a = *known[known.size() - n];
       const Value b = n == 2 ? *known.back() : Value{};
       const Value v = apply_pure(op.code, a, b);
       out.resize(out.size() - n);
       known.resize(known.size() - n);
-      out.push_back(EffectOp{Code::Const, v.word()});
+      out.push_back(constant_op(v));
+      known.emplace_back(v);
+      continue;
+    }
+    if (op.code == Code::Const || op.code == Code::Negative) {
+      const Value v = op.code == Code::Const ? word_value(static_cast<std::uint16_t>(op.arg)) : negative_value(op.arg);
+      out.push_back(constant_op(v));
       known.emplace_back(v);
       continue;
     }
     known.resize(known.size() - n);
-    for (int p = 0; p < pushes(op.code); ++p) {
-      known.push_back(op.code == Code::Const ? std::optional<Value>(word_value(static_cast<std::uint16_t>(op.arg)))
-                                             : std::nullopt);
-    }
+    for (int p = 0; p < operation(op.code).pushes; ++p) known.emplace_back(std::nullopt);
     out.push_back(op);
   }
   moved[code.size()] = out.size();
@@ -77,10 +90,6 @@ class Shape {
     const EffectOp* op = next_if(Code::Const);
     if (op != nullptr) v = static_cast<std::uint16_t>(op->arg);
     return op != nullptr;
-  }
-  bool constant_is(std::uint16_t v) {
-    std::uint16_t k = 0;
-    return constant(k) && k == v;
   }
   // R[k] for a constant k.
   bool reg(std::uint8_t& r) {
@@ -132,10 +141,14 @@ std::optional<Op> alu_shape(Shape& s, bool stores, std::uint8_t dst) {
   op.a = dst;
   if (!s.reg(op.b)) return std::nullopt;
   Form form = Form::RR;
+  bool word_constant = true;
   const std::size_t at = s.position();
   if (!s.reg(op.c)) {
     s.seek(at);
-    if (!s.constant(op.k)) return std::nullopt;
+    const EffectOp* k = s.next_if(Code::Const);
+    if (k == nullptr) return std::nullopt;
+    op.k = static_cast<std::uint16_t>(k->arg);
+    word_constant = (k->arg & kNotAWord) == 0;
     form = Form::RK;
   }
   const EffectOp* operation = s.take();
@@ -144,52 +157,12 @@ std::optional<Op> alu_shape(Shape& s, bool stores, std::uint8_t dst) {
   if (!s.is(stores ? Code::StoreReg : Code::Discard) || !s.end()) return std::nullopt;
   if (is_shift(operation->code) && op.k >= 16) return std::nullopt;
   const int flags = fused_flags(set_flags, operation->code, form, op.k);
-  if (flags < 0) return std::nullopt;
+  // A fused sum reads C and V from its two words: right only when the constant is its word.
+  if (flags < 0 || (flags == kFlagsZNCV && !word_constant)) return std::nullopt;
   std::optional<Kind> kind = alu_kind(operation->code, form, flags, stores);
   if (!kind) return std::nullopt;
   op.kind = *kind;
   return op;
-}
-
-// The shapes that start with a constant d: stores into R[d], OUT[d] = R[b], PC = d.
-std::optional<Op> constant_first_shape(Shape& s, std::uint16_t d) {
-  const std::size_t after = s.position();
-  const auto dst = static_cast<std::uint8_t>(d & 0xF);
-  if (std::optional<Op> op = alu_shape(s, true, dst)) return op;
-  std::uint8_t b = 0;
-  std::uint16_t k = 0;
-  std::uint16_t k2 = 0;
-  s.seek(after);
-  if (s.reg(b) && s.is(Code::StoreReg) && s.end()) return Op{Kind::Mov, dst, b, 0, 0, 0};
-  s.seek(after);
-  if (s.constant(k) && s.is(Code::StoreReg) && s.end()) return Op{Kind::LoadK, dst, 0, 0, k, 0};
-  s.seek(after);
-  if (s.reg(b) && s.constant(k) && s.is(Code::And) && s.constant(k2) && s.is(Code::Or) && s.is(Code::StoreReg) &&
-      s.end()) {
-    return Op{Kind::MaskOr, dst, b, 0, k, k2};
-  }
-  s.seek(after);
-  if (s.constant(k2) && s.reg(b) && s.constant(k) && s.is(Code::And) && s.is(Code::Or) && s.is(Code::StoreReg) &&
-      s.end()) {
-    return Op{Kind::MaskOr, dst, b, 0, k, k2};
-  }
-  s.seek(after);
-  if (s.reg(b) && s.is(Code::Mem) && s.is(Code::StoreReg) && s.end()) return Op{Kind::Load, dst, b, 0, 0, 0};
-  s.seek(after);
-  if (s.is(Code::Sp) && s.is(Code::Mem) && s.is(Code::StoreReg) && s.is(Code::Sp) && s.constant_is(1) &&
-      s.is(Code::Add) && s.is(Code::StoreSp) && s.end()) {
-    return Op{Kind::Pop, dst, 0, 0, 0, 0};
-  }
-  s.seek(after);
-  if (s.constant(k) && s.is(Code::In) && s.is(Code::StoreReg) && s.end()) {
-    return Op{Kind::In, dst, 0, 0, static_cast<std::uint16_t>(k & 0xF), 0};
-  }
-  s.seek(after);
-  if (s.reg(b) && s.is(Code::StoreOut) && s.end())
-    return Op{Kind::Out, b, 0, 0, static_cast<std::uint16_t>(d & 0xF), 0};
-  s.seek(after);
-  if (s.is(Code::StorePc) && s.end()) return Op{Kind::Jump, 0, 0, 0, d, 0};
-  return std::nullopt;
 }
 
 // if F PC = k, with F written F, !F, F == 0 or 1, F != 0 or 1.
@@ -227,43 +200,92 @@ std::optional<Op> jump_if_shape(Shape& s, std::size_t size) {
   return Op{when ? kJumpIf[f] : kJumpUnless[f], 0, 0, 0, target, 0};
 }
 
+// Where a fused step keeps a constant of its shape: a register digit (a, b: the constant's
+// low digit), a word (k, k2), a port (k: the low digit); One: the constant must be 1.
+enum class Into : std::uint8_t { Nothing, A, B, K, K2, Port, One };
+
+struct Part {
+  Code code = Code::Unknown;  // past the shape's last part (no folded program holds Unknown)
+  Into into = Into::Nothing;  // for a Const
+};
+
+struct FusedShape {
+  Kind kind;
+  std::array<Part, 9> parts;  // the folded program, operation by operation (R[x]: x, Reg)
+};
+
+// A shape's constants, by where they go.
+constexpr Part kA{Code::Const, Into::A};
+constexpr Part kB{Code::Const, Into::B};
+constexpr Part kK{Code::Const, Into::K};
+constexpr Part kK2{Code::Const, Into::K2};
+constexpr Part kPort{Code::Const, Into::Port};
+constexpr Part kOne{Code::Const, Into::One};
+// The fused steps but the ALU operations and the jumps on a flag, each with its program.
+// clang-format off
+constexpr FusedShape kShapes[] = {
+    {Kind::Nop,     {}},
+    {Kind::Halt,    {{{Code::Halt}}}},
+    {Kind::Mov,     {{kA, kB, {Code::Reg}, {Code::StoreReg}}}},                                    // R[a] = R[b]
+    {Kind::LoadK,   {{kA, kK, {Code::StoreReg}}}},                                                 // R[a] = k
+    {Kind::MaskOr,  {{kA, kB, {Code::Reg}, kK, {Code::And}, kK2, {Code::Or}, {Code::StoreReg}}}},  // (R[b] & k) | k2
+    {Kind::MaskOr,  {{kA, kK2, kB, {Code::Reg}, kK, {Code::And}, {Code::Or}, {Code::StoreReg}}}},  // k2 | (R[b] & k)
+    {Kind::Load,    {{kA, kB, {Code::Reg}, {Code::Mem}, {Code::StoreReg}}}},                       // R[a] = M[R[b]]
+    {Kind::Store,   {{kA, {Code::Reg}, kB, {Code::Reg}, {Code::StoreMem}}}},                       // M[R[a]] = R[b]
+    {Kind::Jump,    {{kK, {Code::StorePc}}}},                                                      // PC = k
+    {Kind::JumpReg, {{kA, {Code::Reg}, {Code::StorePc}}}},                                         // PC = R[a]
+    {Kind::Call,    {{{Code::Sp}, kOne, {Code::Sub}, {Code::StoreSp},                              // SP = SP - 1
+                      {Code::Sp}, kK, {Code::StoreMem}, kK2, {Code::StorePc}}}},                   // M[SP] = k; PC = k2
+    {Kind::Ret,     {{{Code::Sp}, {Code::Mem}, {Code::StorePc},                                    // PC = M[SP]
+                      {Code::Sp}, kOne, {Code::Add}, {Code::StoreSp}}}},                           // SP = SP + 1
+    {Kind::Push,    {{{Code::Sp}, kOne, {Code::Sub}, {Code::StoreSp},                              // SP = SP - 1
+                      {Code::Sp}, kA, {Code::Reg}, {Code::StoreMem}}}},                            // M[SP] = R[a]
+    {Kind::Pop,     {{kA, {Code::Sp}, {Code::Mem}, {Code::StoreReg},                               // R[a] = M[SP]
+                      {Code::Sp}, kOne, {Code::Add}, {Code::StoreSp}}}},                           // SP = SP + 1
+    {Kind::In,      {{kA, kPort, {Code::In}, {Code::StoreReg}}}},                                  // R[a] = IN[p]
+    {Kind::Out,     {{kPort, kA, {Code::Reg}, {Code::StoreOut}}}},                                 // OUT[p] = R[a]
+};
+// clang-format on
+
+// The step of `shape` when the folded program `f` is exactly its parts.
+std::optional<Op> fits(const FusedShape& shape, const std::vector<EffectOp>& f) {
+  Op op{shape.kind, 0, 0, 0, 0, 0};
+  std::size_t i = 0;
+  for (const Part& part : shape.parts) {
+    if (part.code == Code::Unknown) break;
+    if (i == f.size() || f[i].code != part.code) return std::nullopt;
+    const auto w = static_cast<std::uint16_t>(f[i++].arg);
+    const auto digit = static_cast<std::uint8_t>(w & 0xF);
+    switch (part.into) {
+      case Into::A: op.a = digit; break;
+      case Into::B: op.b = digit; break;
+      case Into::K: op.k = w; break;
+      case Into::K2: op.k2 = w; break;
+      case Into::Port: op.k = digit; break;
+      case Into::One:
+        if (w != 1) return std::nullopt;
+        break;
+      case Into::Nothing: break;
+    }
+  }
+  if (i != f.size()) return std::nullopt;
+  return op;
+}
+
 // The fused step of a folded program, if it has one of the shapes.
 std::optional<Op> fuse(const std::vector<EffectOp>& f) {
-  if (f.empty()) return Op{Kind::Nop, 0, 0, 0, 0, 0};
+  for (const FusedShape& shape : kShapes) {
+    if (std::optional<Op> op = fits(shape, f)) return op;
+  }
   Shape s(f);
-  if (s.is(Code::Halt) && s.end()) return Op{Kind::Halt, 0, 0, 0, 0, 0};
-  s.seek(0);
   std::uint16_t d = 0;
   if (s.constant(d)) {
-    if (std::optional<Op> op = constant_first_shape(s, d)) return op;
+    if (std::optional<Op> op = alu_shape(s, true, static_cast<std::uint8_t>(d & 0xF))) return op;
   }
-  std::uint8_t a = 0;
-  std::uint8_t b = 0;
-  std::uint16_t k = 0;
-  std::uint16_t k2 = 0;
   s.seek(0);
   if (std::optional<Op> op = alu_shape(s, false, 0)) return op;
   s.seek(0);
-  if (s.reg(a) && s.reg(b) && s.is(Code::StoreMem) && s.end()) return Op{Kind::Store, a, b, 0, 0, 0};
-  s.seek(0);
-  if (s.reg(a) && s.is(Code::StorePc) && s.end()) return Op{Kind::JumpReg, a, 0, 0, 0, 0};
-  s.seek(0);
-  if (std::optional<Op> op = jump_if_shape(s, f.size())) return op;
-  s.seek(0);
-  if (s.is(Code::Sp) && s.constant_is(1) && s.is(Code::Sub) && s.is(Code::StoreSp) && s.is(Code::Sp)) {
-    const std::size_t at = s.position();
-    if (s.constant(k) && s.is(Code::StoreMem) && s.constant(k2) && s.is(Code::StorePc) && s.end()) {
-      return Op{Kind::Call, 0, 0, 0, k, k2};
-    }
-    s.seek(at);
-    if (s.reg(a) && s.is(Code::StoreMem) && s.end()) return Op{Kind::Push, a, 0, 0, 0, 0};
-  }
-  s.seek(0);
-  if (s.is(Code::Sp) && s.is(Code::Mem) && s.is(Code::StorePc) && s.is(Code::Sp) && s.constant_is(1) &&
-      s.is(Code::Add) && s.is(Code::StoreSp) && s.end()) {
-    return Op{Kind::Ret, 0, 0, 0, 0, 0};
-  }
-  return std::nullopt;
+  return jump_if_shape(s, f.size());
 }
 
 }  // namespace

@@ -15,6 +15,27 @@
 #include "isa/load_instruction_set.hpp"
 #include "passes/code_template.hpp"
 
+// The grammar of the effect lines (the text after "efeito:"; "//" comments out the rest of
+// a line). An instruction's lines are read as one program, a definition is one line above
+// $INST. Each rule stands again above the function that reads it.
+//
+//   effect     = { statement | ";" | newline }
+//   statement  = "{" { statement | ";" | newline } "}"
+//              | "if" expression statement [ { ";" | newline } "else" statement ]
+//              | "halt" | "data" | simple
+//   simple     = target "=" expression [ flags ] | expression flags
+//   target     = index "[" expression "]" | PC | SP | Z | N | C | V | local
+//   flags      = "flags" letters { [ "," ] letters }          letters: some of Z N C V
+//   expression = unary { infix unary }
+//   unary      = { prefix } ( "-" number | operand )
+//   operand    = number | name | "(" expression ")" | index "[" expression "]"
+//              | function "(" expression { "," expression } ")"
+//   definition = name "=" expression
+//
+// prefix, infix (with its precedence), index and function are the symbols of kOperations
+// (effects.hpp); a number is read by number_value, a name is a slot, a definition, a local
+// or a name of the machine.
+
 namespace z7::sim {
 
 namespace {
@@ -58,8 +79,12 @@ std::optional<std::uint32_t> digits_value(std::string_view digits, int base, boo
   return v;
 }
 
-// A number as the source language writes it: decimal, hexadecimal with a final H,
-// binary with a final B, or hexadecimal after 0x.
+// A number: decimal, hexadecimal with a final H, binary with a final B, as the source
+// language writes them, or hexadecimal after 0x, which the source language does not take:
+// there #0x1F is a label nobody declared, and lint calls it a slip, with #1FH in its ajuda.
+// Effect lines take it because their writers are teachers, who write the rest of the
+// notation as C (its operators and their precedence), and z7ari never reads these lines:
+// no program of a student depends on the form.
 std::optional<std::uint32_t> number_value(std::string_view text, bool& too_big) {
   const char last = text.back();
   if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
@@ -79,10 +104,23 @@ std::string shown_char(char c) {
   return std::string("\\x") + kHex[b >> 4] + kHex[b & 0xF];
 }
 
-constexpr std::array<std::string_view, 30> kOperators = {
-    "==", "!=", "<=", ">=", "<<", ">>", "&&", "||", "(", ")", "[", "]", "{", "}", ",",
-    ";",  ":",  "=",  "<",  ">",  "+",  "-",  "*",  "/", "%", "&", "|", "^", "~", "!",
-};
+// What groups and separates in an effect line; the operators are the symbols of
+// kOperations.
+constexpr std::string_view kPunctuation[] = {"(", ")", "[", "]", "{", "}", ",", ";", "="};
+
+// The longest operator or punctuation that `text` begins with ("<=" rather than "<"), or ""
+// when none.
+std::string_view operator_at(std::string_view text) {
+  std::string_view longest;
+  const auto consider = [&](std::string_view symbol) {
+    if (symbol.size() > longest.size() && text.substr(0, symbol.size()) == symbol) longest = symbol;
+  };
+  for (const Operation& o : kOperations) {
+    if (o.written == Written::Prefix || o.written == Written::Infix) consider(o.symbol);
+  }
+  for (std::string_view p : kPunctuation) consider(p);
+  return longest;
+}
 
 // The tokens of one effect line (the text after its marker), then a Newline token. Returns
 // the first lexical error, if any.
@@ -115,18 +153,12 @@ std::optional<std::string> lex_line(std::string_view text, std::int32_t line, st
       i = j;
       continue;
     }
-    bool found = false;
-    for (std::string_view op : kOperators) {
-      if (text.substr(i, op.size()) == op) {
-        t.kind = Tok::Op;
-        t.text = std::string(op);
-        out.push_back(std::move(t));
-        i += op.size();
-        found = true;
-        break;
-      }
-    }
-    if (!found) return "caractere inesperado " + shown_char(c);
+    const std::string_view op = operator_at(text.substr(i));
+    if (op.empty()) return "caractere inesperado " + shown_char(c);
+    t.kind = Tok::Op;
+    t.text = std::string(op);
+    out.push_back(std::move(t));
+    i += op.size();
   }
   Token end;
   end.kind = Tok::Newline;
@@ -159,10 +191,17 @@ bool is_keyword(std::string_view name) {
   return name == "if" || name == "else" || name == "halt" || name == "data" || name == "flags";
 }
 
+// The operation written `symbol` in the way `written`, or nothing.
+std::optional<Code> written_as(std::string_view symbol, Written written) {
+  for (std::size_t i = 0; i < std::size(kOperations); ++i) {
+    if (kOperations[i].written == written && kOperations[i].symbol == symbol) return static_cast<Code>(i);
+  }
+  return std::nullopt;
+}
+
 // The names the machine gives: they win over slot names.
 std::optional<EffectOp> machine_name(std::string_view name) {
-  if (name == "PC") return EffectOp{Code::Pc, 0};
-  if (name == "SP") return EffectOp{Code::Sp, 0};
+  if (std::optional<Code> code = written_as(name, Written::MachineName)) return EffectOp{*code, 0};
   for (int f = 0; f < 4; ++f) {
     if (name.size() == 1 && name[0] == kFlagNames[f]) return EffectOp{Code::Flag, f};
   }
@@ -171,87 +210,25 @@ std::optional<EffectOp> machine_name(std::string_view name) {
 
 // R[..], M[..], IN[..], OUT[..]
 std::optional<Code> indexed_name(std::string_view name) {
-  if (name == "R") return Code::Reg;
-  if (name == "M") return Code::Mem;
-  if (name == "IN") return Code::In;
-  if (name == "OUT") return Code::OutRef;
-  return std::nullopt;
+  if (std::optional<Code> code = written_as(name, Written::Index)) return code;
+  return written_as(name, Written::Target);
 }
 
-struct Function {
-  std::string_view name;
-  Code code;
-  int args;
-};
-constexpr std::array<Function, 6> kFunctions{{
-    {"sext", Code::Sext, 2},
-    {"bit", Code::Bit, 2},
-    {"asr", Code::Asr, 2},
-    {"carry", Code::Carry, 1},
-    {"borrow", Code::Borrow, 1},
-    {"overflow", Code::Overflow, 1},
-}};
-
-const Function* function_named(std::string_view name) {
-  for (const Function& f : kFunctions) {
-    if (f.name == name) return &f;
-  }
-  return nullptr;
-}
+std::optional<Code> function_named(std::string_view name) { return written_as(name, Written::Call); }
 
 bool is_reserved(std::string_view name) {
-  return is_keyword(name) || machine_name(name) || indexed_name(name) || function_named(name) != nullptr;
+  return is_keyword(name) || machine_name(name) || indexed_name(name) || function_named(name);
 }
 
-struct BinaryOp {
-  std::string_view text;
-  Code code;
-  int precedence;
-};
-// C's precedence, and ":" (slots joined) tighter than anything.
-constexpr std::array<BinaryOp, 19> kBinary{{
-    {"||", Code::LOr, 2}, {"&&", Code::LAnd, 3}, {"|", Code::Or, 4},   {"^", Code::Xor, 5},  {"&", Code::And, 6},
-    {"==", Code::Eq, 7},  {"!=", Code::Ne, 7},   {"<", Code::Lt, 8},   {"<=", Code::Le, 8},  {">", Code::Gt, 8},
-    {">=", Code::Ge, 8},  {"<<", Code::Shl, 9},  {">>", Code::Shr, 9}, {"+", Code::Add, 10}, {"-", Code::Sub, 10},
-    {"*", Code::Mul, 11}, {"/", Code::Div, 11},  {"%", Code::Mod, 11}, {":", Code::Cat, 13},
-}};
-constexpr int kUnaryPrecedence = 12;
-
-const BinaryOp* binary_op(const Token& t) {
-  if (t.kind != Tok::Op) return nullptr;
-  for (const BinaryOp& b : kBinary) {
-    if (b.text == t.text) return &b;
-  }
-  return nullptr;
-}
-
-std::string_view code_symbol(Code code) {
-  for (const BinaryOp& b : kBinary) {
-    if (b.code == code) return b.text;
-  }
-  for (const Function& f : kFunctions) {
-    if (f.code == code) return f.name;
-  }
-  switch (code) {
-    case Code::Neg: return "-";
-    case Code::Not: return "~";
-    case Code::LNot: return "!";
-    case Code::Reg: return "R[...]";
-    case Code::Mem: return "M[...]";
-    case Code::In: return "IN[...]";
+// How a message names the operation a value comes from.
+std::string value_text(Code code) {
+  const Operation& o = operation(code);
+  switch (o.written) {
+    case Written::Prefix:
+    case Written::Infix:
+    case Written::Call: return std::string(o.symbol);
+    case Written::Index: return std::string(o.symbol) + "[...]";
     default: return "um valor simples";
-  }
-}
-
-FlagKind flag_kind(Code last) {
-  switch (last) {
-    case Code::Add:
-    case Code::Sub:
-    case Code::Neg: return FlagKind::Sum;
-    case Code::Shl:
-    case Code::Shr:
-    case Code::Asr: return FlagKind::Shift;
-    default: return FlagKind::Plain;
   }
 }
 
@@ -265,6 +242,25 @@ struct Definition {
   bool slot_like = false;  // a slot or slots joined: it may stand beside ":"
 };
 
+// The definitions of the preamble in file order, found by name through a hash: a
+// description of many definitions compiles in time linear in its length. A name is
+// defined once (a second definition is refused), so the one found is the first.
+class Definitions {
+ public:
+  const Definition* find(const std::string& name) const {
+    const auto at = index_.find(name);
+    return at == index_.end() ? nullptr : &list_[at->second];
+  }
+  void add(Definition d) {
+    index_.emplace(d.name, list_.size());
+    list_.push_back(std::move(d));
+  }
+
+ private:
+  std::vector<Definition> list_;
+  std::unordered_map<std::string, std::size_t> index_;
+};
+
 struct ParseError {
   std::int32_t line;
   std::string text;
@@ -273,7 +269,7 @@ struct ParseError {
 // Compiles one token stream: an instruction's effect (def set) or a definition (def null).
 class Compiler {
  public:
-  Compiler(const std::vector<Definition>& definitions, const InstrDef* def, std::vector<Token> tokens)
+  Compiler(const Definitions& definitions, const InstrDef* def, std::vector<Token> tokens)
       : definitions_(definitions), def_(def), tokens_(std::move(tokens)) {}
 
   // An instruction's statements.
@@ -337,7 +333,7 @@ class Compiler {
   std::string slot_name(int slot) const;
   std::string slots_text() const;
 
-  const std::vector<Definition>& definitions_;
+  const Definitions& definitions_;
   const InstrDef* def_;
   std::vector<Token> tokens_;
   std::size_t pos_ = 0;
@@ -363,7 +359,10 @@ std::string Compiler::slot_name(int slot) const {
   return *ord[static_cast<std::size_t>(slot)];
 }
 
-// An operand: a number or a name (a bracket, a call or a paren only opens a pending entry).
+// operand = number | name | "(" expression ")" | index "[" expression "]"
+//         | function "(" expression { "," expression } ")"
+// A number or a name; an index or a function only opens a pending entry here, and
+// expression() reads a paren.
 bool Compiler::operand() {
   lone_definition_.reset();
   const Token& t = peek();
@@ -382,8 +381,8 @@ bool Compiler::operand() {
     advance();
     return true;
   }
-  if (const Function* f = function_named(name); f != nullptr && at_op("(", 1)) {
-    pending_.push_back(Pending{Pending::Call, f->code, 0, 1, f->args});
+  if (std::optional<Code> f = function_named(name); f && at_op("(", 1)) {
+    pending_.push_back(Pending{Pending::Call, *f, 0, 1, operation(*f).pops});
     advance();
     advance();
     return true;
@@ -395,9 +394,7 @@ bool Compiler::operand() {
   } else if (int slot = def_ != nullptr ? find_slot(*def_, name) : -1; slot >= 0) {
     emit(Code::Slot, slot);
     slot_like_.push_back(true);
-  } else if (auto d = std::find_if(definitions_.begin(), definitions_.end(),
-                                   [&](const Definition& x) { return x.name == name; });
-             d != definitions_.end()) {
+  } else if (const Definition* d = definitions_.find(name); d != nullptr) {
     // The definition's code in place, its slot names resolved here.
     for (const EffectOp& op : d->code) {
       if (op.code != Code::Name) {
@@ -426,7 +423,7 @@ bool Compiler::operand() {
     slot_like_.push_back(false);
   } else if (indexed_name(name)) {
     return fail(name + " se usa com um indice: " + name + "[...]");
-  } else if (function_named(name) != nullptr) {
+  } else if (function_named(name)) {
     return fail(name + " e uma funcao: " + name + "(...)");
   } else {
     // A definition leaves it to the instruction; an instruction may be naming a local.
@@ -449,10 +446,10 @@ bool Compiler::emit_pending(const Pending& p) {
     slot_like_.pop_back();
   }
   if (p.code == Code::Cat && !all_slots) return fail("':' junta nomes de slots, como KH:KL");
-  if (p.code == Code::Carry || p.code == Code::Borrow || p.code == Code::Overflow) {
-    if (flag_kind(code.back().code) != FlagKind::Sum) {
-      return fail(std::string(code_symbol(p.code)) + "(...) precisa de uma soma ou subtracao, como " +
-                  std::string(code_symbol(p.code)) + "(R[RD] + R[RS])");
+  if (operation(p.code).of_sum) {
+    if (operation(code.back().code).flags != FlagKind::Sum) {
+      return fail(value_text(p.code) + "(...) precisa de uma soma ou subtracao, como " + value_text(p.code) +
+                  "(R[RD] + R[RS])");
     }
   }
   lone_definition_.reset();
@@ -478,7 +475,7 @@ bool Compiler::close_pending(Pending& closer) {
     if (top.kind == Pending::Index) return fail("falta ']' antes de ')'");
     if (top.kind == Pending::Call) {
       if (top.args != top.expected) {
-        return fail(std::string(code_symbol(top.code)) + " precisa de " + std::to_string(top.expected) +
+        return fail(value_text(top.code) + " precisa de " + std::to_string(top.expected) +
                     (top.expected == 1 ? " valor" : " valores") + ", e nao " + std::to_string(top.args));
       }
       return emit_pending(top);
@@ -488,6 +485,8 @@ bool Compiler::close_pending(Pending& closer) {
   return fail(closer.kind == Pending::Index ? "']' sem '['" : "')' sem '('");
 }
 
+// expression = unary { infix unary }
+// unary      = { prefix } ( "-" number | operand )
 // One expression, up to the first token that cannot continue it.
 bool Compiler::expression() {
   lone_definition_.reset();
@@ -508,23 +507,40 @@ bool Compiler::expression() {
         advance();
         continue;
       }
-      if (t.kind == Tok::Op && (t.text == "-" || t.text == "~" || t.text == "!")) {
-        const Code c = t.text == "-" ? Code::Neg : t.text == "~" ? Code::Not : Code::LNot;
-        pending_.push_back(Pending{Pending::Unary, c, kUnaryPrecedence, 0, 0});
+      if (t.kind == Tok::Op && t.text == "-" && peek(1).kind == Tok::Number) {
+        // "-N" is the negative number itself, -N read with sign and without (0 + -32768 is
+        // -32768, V 0); -(N) negates the word N instead, which reads N - 65536 with sign
+        // from 8000H up (-(8000H) is 32768, V 1).
+        advance();
+        lone_definition_.reset();
+        const auto n = static_cast<std::int32_t>(peek().value);
+        if (n == 0) {
+          emit(Code::Const, 0);
+        } else {
+          emit(Code::Negative, -n);
+        }
+        slot_like_.push_back(false);
+        advance();
+        want_operand = false;
+        continue;
+      }
+      if (std::optional<Code> prefix = t.kind == Tok::Op ? written_as(t.text, Written::Prefix) : std::nullopt) {
+        pending_.push_back(Pending{Pending::Unary, *prefix, operation(*prefix).precedence, 0, 0});
         advance();
         continue;
       }
       if (t.kind == Tok::Newline || t.kind == Tok::End) return fail("falta um valor no fim da linha");
       return fail("esperava um valor e veio " + t.text);
     }
-    if (const BinaryOp* b = binary_op(t)) {
+    if (std::optional<Code> infix = t.kind == Tok::Op ? written_as(t.text, Written::Infix) : std::nullopt) {
+      const int precedence = operation(*infix).precedence;
       while (!pending_.empty() && (pending_.back().kind == Pending::Binary || pending_.back().kind == Pending::Unary) &&
-             pending_.back().precedence >= b->precedence) {
+             pending_.back().precedence >= precedence) {
         const Pending top = pending_.back();
         pending_.pop_back();
         if (!emit_pending(top)) return false;
       }
-      pending_.push_back(Pending{Pending::Binary, b->code, b->precedence, 0, 0});
+      pending_.push_back(Pending{Pending::Binary, *infix, precedence, 0, 0});
       advance();
       want_operand = true;
       continue;
@@ -559,6 +575,7 @@ bool Compiler::expression() {
   }
 }
 
+// flags = "flags" letters { [ "," ] letters }
 bool Compiler::flag_list(int& mask) {
   advance();  // "flags"
   mask = 0;
@@ -582,7 +599,8 @@ bool Compiler::flag_list(int& mask) {
   return true;
 }
 
-// "target = value [flags ...]" or "value flags ...".
+// simple = target "=" expression [ flags ] | expression flags
+// target = index "[" expression "]" | PC | SP | Z | N | C | V | local
 bool Compiler::simple_statement() {
   const std::size_t start = code.size();
   if (!expression()) return false;
@@ -630,8 +648,8 @@ bool Compiler::simple_statement() {
   if (at_name("flags")) {
     if (!flag_list(mask)) return false;
     const Code last = code.back().code;
-    const FlagKind kind = flag_kind(last);
-    const std::string valued(code_symbol(last));
+    const FlagKind kind = operation(last).flags;
+    const std::string valued = value_text(last);
     if ((mask & (1 << kFlagV)) != 0 && kind != FlagKind::Sum) {
       return fail("flags V: V vem de uma soma ou subtracao (+ -); este valor vem de " + valued);
     }
@@ -689,6 +707,10 @@ void Compiler::skip_to_line_end() {
   while (peek().kind != Tok::Newline && peek().kind != Tok::End) advance();
 }
 
+// effect    = { statement | ";" | newline }
+// statement = "{" { statement | ";" | newline } "}"
+//           | "if" expression statement [ { ";" | newline } "else" statement ]
+//           | "halt" | "data" | simple
 void Compiler::compile_effect() {
   bool other_statement = false;
   std::optional<std::int32_t> data_line;
@@ -780,6 +802,7 @@ void Compiler::compile_effect() {
   }
 }
 
+// definition = name "=" expression
 void Compiler::compile_definition(Definition& out) {
   const Token& name = peek();
   if (name.kind != Tok::Name || !at_op("=", 1)) {
@@ -790,11 +813,9 @@ void Compiler::compile_definition(Definition& out) {
     fail(name.text + " e um nome da notacao e nao pode ser definido");
     return;
   }
-  for (const Definition& d : definitions_) {
-    if (d.name == name.text) {
-      fail(name.text + " ja foi definido na linha " + std::to_string(d.line));
-      return;
-    }
+  if (const Definition* d = definitions_.find(name.text); d != nullptr) {
+    fail(name.text + " ja foi definido na linha " + std::to_string(d->line));
+    return;
   }
   out.name = name.text;
   out.line = name.line;
@@ -819,7 +840,7 @@ std::int32_t stack_depth(const std::vector<EffectOp>& code) {
   std::int32_t depth = 0;
   std::int32_t deepest = 0;
   for (const EffectOp& op : code) {
-    depth += pushes(op.code) - pops(op.code);
+    depth += operation(op.code).pushes - operation(op.code).pops;
     deepest = std::max(deepest, depth);
   }
   return deepest;
@@ -833,47 +854,9 @@ bool slot_is_operand(const CodeTemplate& t, int slot) {
 
 }  // namespace
 
-int pops(Code code) {
-  switch (code) {
-    case Code::Const:
-    case Code::Slot:
-    case Code::Local:
-    case Code::Pc:
-    case Code::Sp:
-    case Code::Flag:
-    case Code::Name:
-    case Code::Unknown:
-    case Code::SetFlags:
-    case Code::Jump:
-    case Code::Halt: return 0;
-    case Code::Reg:
-    case Code::Mem:
-    case Code::In:
-    case Code::OutRef:
-    case Code::Neg:
-    case Code::Not:
-    case Code::LNot:
-    case Code::Carry:
-    case Code::Borrow:
-    case Code::Overflow:
-    case Code::StorePc:
-    case Code::StoreSp:
-    case Code::StoreFlag:
-    case Code::StoreLocal:
-    case Code::Discard:
-    case Code::JumpIfZero: return 1;
-    default: return 2;
-  }
-}
-
-int pushes(Code code) {
-  if (code >= Code::SetFlags && code <= Code::Halt) return 0;
-  return 1;
-}
-
 EffectSet parse_effects(const DescriptionScan& scan) {
   EffectSet set;
-  std::vector<Definition> definitions;
+  Definitions definitions;
   auto problem = [&set](std::int32_t line, bool error, std::string text) {
     set.problems.push_back(EffectProblem{line, error, std::move(text)});
   };
@@ -894,7 +877,7 @@ EffectSet parse_effects(const DescriptionScan& scan) {
       problem(c.errors.front().line, true, c.errors.front().text);
       continue;
     }
-    definitions.push_back(std::move(d));
+    definitions.add(std::move(d));
   }
 
   const std::size_t count = std::min(scan.instructions.size(), scan.instr_list.size());

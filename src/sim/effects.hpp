@@ -4,6 +4,7 @@
 // these lines; the simulator and the checker do.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,68 +22,6 @@ inline constexpr std::string_view kEffectMarker = "efeito:";
 enum Flag : int { kFlagZ = 0, kFlagN = 1, kFlagC = 2, kFlagV = 3 };
 inline constexpr char kFlagNames[] = "ZNCV";
 
-// The operations of a compiled effect, run over a stack of values in postfix order. Values
-// are 16-bit words; every operation gives its result modulo 2^16, a comparison 0 or 1.
-enum class Code : std::uint8_t {
-  // push one value
-  Const,  // arg: the value
-  Slot,   // arg: the slot (0..3); the digit the word holds there
-  Local,  // arg: the local's index
-  Pc,
-  Sp,
-  Flag,  // arg: the flag
-  // replace the top value
-  Reg,  // R[top mod 16]
-  Mem,  // M[top]
-  In,   // the next input of port top mod 16
-  Neg,
-  Not,
-  LNot,
-  Carry,
-  Borrow,
-  Overflow,
-  // replace the two top values (the left one below)
-  Mul,
-  Div,
-  Mod,
-  Add,
-  Sub,
-  Shl,
-  Shr,
-  Lt,
-  Le,
-  Gt,
-  Ge,
-  Eq,
-  Ne,
-  And,
-  Xor,
-  Or,
-  LAnd,
-  LOr,
-  Cat,  // left * 16 + (right mod 16): slots joined, KH:KL
-  Sext,
-  Bit,
-  Asr,
-  // effects
-  SetFlags,    // arg: mask | kind << 4 (see FlagKind); the top value stays
-  StoreReg,    // R[below mod 16] := top
-  StoreMem,    // M[below] := top
-  StoreOut,    // port below mod 16 receives top
-  StorePc,     // PC := top
-  StoreSp,     // SP := top
-  StoreFlag,   // arg: the flag := (top != 0)
-  StoreLocal,  // arg: the local
-  Discard,
-  JumpIfZero,  // arg: where to go when the top value, taken off, is 0
-  Jump,        // arg: where to go
-  Halt,
-  // only while compiling
-  OutRef,   // OUT[top] before its "="
-  Name,     // arg: a name of a shared definition, resolved as a slot where it is used
-  Unknown,  // arg: a name no rule knows yet (a local, if it receives a value)
-};
-
 // How a statement's flags follow from its value: what C and V mean depends on the last
 // operation of the value.
 enum class FlagKind : std::uint8_t {
@@ -90,6 +29,120 @@ enum class FlagKind : std::uint8_t {
   Sum,    // + and -: C when the exact result leaves 0..FFFF, V when the signed one leaves -8000..7FFF
   Shift,  // <<, >>, asr: C the last bit shifted out, kept for a shift by 0
 };
+
+// How an operation is written in an effect line.
+enum class Written : std::uint8_t {
+  Value,        // pushed by an operand of no symbol: a number, a slot, a local, a flag, a name
+  MachineName,  // a name of the machine: PC, SP
+  Index,        // SYMBOL[v], a read of the machine
+  Target,       // SYMBOL[v] that only receives a value
+  Prefix,       // an operator before its operand
+  Infix,        // an operator between its two operands
+  Call,         // a function, SYMBOL(v, ...), of as many values as it takes
+  Statement,    // what a statement does with its value: a store, the flags, a jump
+};
+
+// The operations of a compiled effect, run over a stack of values in postfix order, one row
+// each: X(code, symbol, written, precedence, pops, pushes, pure, flags, of_sum).
+//   symbol      how it is written ("" for none); C's operators, and ":" (slots joined, KH:KL)
+//   precedence  of a Prefix or Infix operator: C's, and ":" tighter than anything
+//   pops        the values it takes off the stack (a function's count of values; the left
+//               one of two below), pushes the values it puts on
+//   pure        its result depends on its values alone: apply_pure (values.hpp) computes
+//               it, for the run and for the folding of constants
+//   flags       what C and V mean when it is the last operation of a statement's value
+//   of_sum      its value must come from + or - (or the negation), whose exact result it
+//               reads
+// Values are 16-bit words; every operation gives its result modulo 2^16, a comparison 0 or
+// 1; + and - (and the negation) keep the exact result beside the word (values.hpp).
+// clang-format off
+#define Z7_EFFECT_OPERATIONS(X)                                                                                       \
+  /* push one value */                                                                                                \
+  X(Const,      "",         Value,       0,  0, 1, false, Plain, false) /* arg: the word */                           \
+  X(Negative,   "",         Value,       0,  0, 1, false, Sum,   false) /* arg: -N, a negative number as written */   \
+  X(Slot,       "",         Value,       0,  0, 1, false, Plain, false) /* arg: the slot (0..3), read as its digit */ \
+  X(Local,      "",         Value,       0,  0, 1, false, Plain, false) /* arg: the local's index */                  \
+  X(Pc,         "PC",       MachineName, 0,  0, 1, false, Plain, false)                                               \
+  X(Sp,         "SP",       MachineName, 0,  0, 1, false, Plain, false)                                               \
+  X(Flag,       "",         Value,       0,  0, 1, false, Plain, false) /* arg: the flag (kFlagNames) */              \
+  /* replace the top value */                                                                                         \
+  X(Reg,        "R",        Index,       0,  1, 1, false, Plain, false) /* R[top mod 16] */                           \
+  X(Mem,        "M",        Index,       0,  1, 1, false, Plain, false) /* M[top] */                                  \
+  X(In,         "IN",       Index,       0,  1, 1, false, Plain, false) /* the next input of port top mod 16 */       \
+  X(Neg,        "-",        Prefix,      12, 1, 1, true,  Sum,   false)                                               \
+  X(Not,        "~",        Prefix,      12, 1, 1, true,  Plain, false)                                               \
+  X(LNot,       "!",        Prefix,      12, 1, 1, true,  Plain, false)                                               \
+  X(Carry,      "carry",    Call,        0,  1, 1, true,  Plain, true)                                                \
+  X(Borrow,     "borrow",   Call,        0,  1, 1, true,  Plain, true)                                                \
+  X(Overflow,   "overflow", Call,        0,  1, 1, true,  Plain, true)                                                \
+  /* replace the two top values */                                                                                    \
+  X(Mul,        "*",        Infix,       11, 2, 1, true,  Plain, false)                                               \
+  X(Div,        "/",        Infix,       11, 2, 1, true,  Plain, false)                                               \
+  X(Mod,        "%",        Infix,       11, 2, 1, true,  Plain, false)                                               \
+  X(Add,        "+",        Infix,       10, 2, 1, true,  Sum,   false)                                               \
+  X(Sub,        "-",        Infix,       10, 2, 1, true,  Sum,   false)                                               \
+  X(Shl,        "<<",       Infix,       9,  2, 1, true,  Shift, false)                                               \
+  X(Shr,        ">>",       Infix,       9,  2, 1, true,  Shift, false)                                               \
+  X(Lt,         "<",        Infix,       8,  2, 1, true,  Plain, false)                                               \
+  X(Le,         "<=",       Infix,       8,  2, 1, true,  Plain, false)                                               \
+  X(Gt,         ">",        Infix,       8,  2, 1, true,  Plain, false)                                               \
+  X(Ge,         ">=",       Infix,       8,  2, 1, true,  Plain, false)                                               \
+  X(Eq,         "==",       Infix,       7,  2, 1, true,  Plain, false)                                               \
+  X(Ne,         "!=",       Infix,       7,  2, 1, true,  Plain, false)                                               \
+  X(And,        "&",        Infix,       6,  2, 1, true,  Plain, false)                                               \
+  X(Xor,        "^",        Infix,       5,  2, 1, true,  Plain, false)                                               \
+  X(Or,         "|",        Infix,       4,  2, 1, true,  Plain, false)                                               \
+  X(LAnd,       "&&",       Infix,       3,  2, 1, true,  Plain, false)                                               \
+  X(LOr,        "||",       Infix,       2,  2, 1, true,  Plain, false)                                               \
+  X(Cat,        ":",        Infix,       13, 2, 1, true,  Plain, false) /* left * 16 + (right mod 16) */              \
+  X(Sext,       "sext",     Call,        0,  2, 1, true,  Plain, false)                                               \
+  X(Bit,        "bit",      Call,        0,  2, 1, true,  Plain, false)                                               \
+  X(Asr,        "asr",      Call,        0,  2, 1, true,  Shift, false)                                               \
+  /* effects */                                                                                                       \
+  X(SetFlags,   "",         Statement,   0,  0, 0, false, Plain, false) /* arg: mask | FlagKind << 4; top stays */    \
+  X(StoreReg,   "",         Statement,   0,  2, 0, false, Plain, false) /* R[below mod 16] := top */                  \
+  X(StoreMem,   "",         Statement,   0,  2, 0, false, Plain, false) /* M[below] := top */                         \
+  X(StoreOut,   "",         Statement,   0,  2, 0, false, Plain, false) /* port below mod 16 receives top */          \
+  X(StorePc,    "",         Statement,   0,  1, 0, false, Plain, false) /* PC := top */                               \
+  X(StoreSp,    "",         Statement,   0,  1, 0, false, Plain, false) /* SP := top */                               \
+  X(StoreFlag,  "",         Statement,   0,  1, 0, false, Plain, false) /* arg: the flag := (top != 0) */             \
+  X(StoreLocal, "",         Statement,   0,  1, 0, false, Plain, false) /* arg: the local */                          \
+  X(Discard,    "",         Statement,   0,  1, 0, false, Plain, false)                                               \
+  X(JumpIfZero, "",         Statement,   0,  1, 0, false, Plain, false) /* arg: where to go if top (taken) is 0 */    \
+  X(Jump,       "",         Statement,   0,  0, 0, false, Plain, false) /* arg: where to go */                        \
+  X(Halt,       "",         Statement,   0,  0, 0, false, Plain, false)                                               \
+  /* only while compiling */                                                                                          \
+  X(OutRef,     "OUT",      Target,      0,  1, 1, false, Plain, false) /* OUT[top] before its "=" */                 \
+  X(Name,       "",         Value,       0,  0, 1, false, Plain, false) /* arg: a name a definition leaves open */    \
+  X(Unknown,    "",         Value,       0,  0, 1, false, Plain, false) /* arg: a name no rule knows yet */
+// clang-format on
+
+enum class Code : std::uint8_t {
+#define Z7_EFFECT_CODE(code, symbol, written, precedence, pops, pushes, pure, flags, of_sum) code,
+  Z7_EFFECT_OPERATIONS(Z7_EFFECT_CODE)
+#undef Z7_EFFECT_CODE
+};
+
+struct Operation {
+  std::string_view symbol;
+  Written written;
+  std::uint8_t precedence;
+  std::uint8_t pops;
+  std::uint8_t pushes;
+  bool pure;
+  FlagKind flags;
+  bool of_sum;
+};
+
+// The rows of Z7_EFFECT_OPERATIONS, in the order of Code.
+inline constexpr Operation kOperations[] = {
+#define Z7_EFFECT_ROW(code, symbol, written, precedence, pops, pushes, pure, flags, of_sum) \
+  {symbol, Written::written, precedence, pops, pushes, pure, FlagKind::flags, of_sum},
+    Z7_EFFECT_OPERATIONS(Z7_EFFECT_ROW)
+#undef Z7_EFFECT_ROW
+};
+
+inline constexpr const Operation& operation(Code code) { return kOperations[static_cast<std::size_t>(code)]; }
 
 struct EffectOp {
   Code code = Code::Const;
@@ -121,9 +174,5 @@ struct EffectSet {
 
 // Compiles the effect lines of every instruction and the definitions of the preamble.
 EffectSet parse_effects(const DescriptionScan& scan);
-
-// How many values an operation takes off the stack and how many it puts on.
-int pops(Code code);
-int pushes(Code code);
 
 }  // namespace z7::sim

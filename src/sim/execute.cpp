@@ -82,6 +82,7 @@ Stop run_generic(Machine::Impl& m, std::uint16_t word, std::uint64_t step) {
     const EffectOp& op = e.code[ip++];
     switch (op.code) {
       case Code::Const: st[top++] = word_value(static_cast<std::uint16_t>(op.arg)); break;
+      case Code::Negative: st[top++] = negative_value(op.arg); break;
       case Code::Slot: st[top++] = word_value(slots.digit(word, op.arg)); break;
       case Code::Local: st[top++] = word_value(m.locals[static_cast<std::size_t>(op.arg)]); break;
       case Code::Pc: st[top++] = word_value(pc_set ? next_pc : address); break;
@@ -154,7 +155,7 @@ Stop run_generic(Machine::Impl& m, std::uint16_t word, std::uint64_t step) {
       case Code::Jump: ip = static_cast<std::size_t>(op.arg); break;
       case Code::Halt: return Stop::Halt;
       default:
-        if (pops(op.code) == 1) {
+        if (operation(op.code).pops == 1) {
           st[top - 1] = apply_pure(op.code, st[top - 1], Value{});
         } else {
           st[top - 2] = apply_pure(op.code, st[top - 2], st[top - 1]);

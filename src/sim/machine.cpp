@@ -9,6 +9,7 @@
 #include "core/numbers.hpp"
 #include "core/text.hpp"
 #include "sim/machine_state.hpp"
+#include "sim/preset.hpp"
 
 namespace z7::sim {
 
@@ -75,14 +76,6 @@ void restore_flags(LazyFlags& f, const FlagValues& v) {
   set_flag(f, kFlagN, v.n);
   set_flag(f, kFlagC, v.c);
   set_flag(f, kFlagV, v.v);
-}
-
-// The label that a DB line defines ("TABLE: DB ..." gives TABLE).
-std::string_view data_label(std::string_view text) {
-  std::size_t pos = 0;
-  std::string_view token = next_token(text, pos);
-  if (token.empty() || token.back() != ':') return {};
-  return token.substr(0, token.size() - 1);
 }
 
 }  // namespace
@@ -181,6 +174,15 @@ void Machine::set_breakpoint(std::uint16_t address, bool on) {
   impl_->breakpoints[address] = on;
   impl_->ops[address] = Op{};  // decoded again, with or without its breakpoint
 }
+
+void Machine::preset_memory(std::uint16_t address, std::uint16_t word) {
+  Impl& m = *impl_;
+  m.loaded[address] = word;
+  m.mem[address] = word;
+  m.ops[address] = Op{};  // decoded again, from the new word
+}
+
+void Machine::set_register(int i, std::uint16_t value) { impl_->r[static_cast<std::size_t>(i & 0xF)] = value; }
 
 void Machine::set_history(std::size_t steps) {
   impl_->history_limit = steps;

@@ -137,6 +137,13 @@ class Machine {
   // The words that IN takes from a port (0..15), first to last; replaces earlier ones.
   void set_input(int port, std::vector<std::uint16_t> words);
   void set_breakpoint(std::uint16_t address, bool on);
+  // Puts `word` at `address` in the program as loaded and in memory, as if the program had
+  // held it there: reset() keeps it and changed_memory() counts from it; a later load()
+  // drops it. For the words a run is given before it starts (t7tool run --memoria, a
+  // test of an exercise).
+  void preset_memory(std::uint16_t address, std::uint16_t word);
+  // Sets register R0..R15 (i modulo 16) until the next reset().
+  void set_register(int i, std::uint16_t value);
   // How many steps undo() can take back (default 10,000; 0 turns the history off, which
   // makes run() faster). Changing it drops the history.
   void set_history(std::size_t steps);

@@ -10,8 +10,8 @@ namespace z7::sim {
 
 // A value on the stack. Its word is u modulo 2^16. Through + and - (and unary -) u and s
 // keep the exact result, with the words read as unsigned (u) and as signed (s), which is
-// what C and V are read from; any other operation gives an exact word. c is what a shift
-// leaves for C.
+// what C and V are read from; a negative number as written is itself in both; any other
+// operation gives an exact word. c is what a shift leaves for C.
 struct Value {
   std::int64_t u = 0;
   std::int64_t s = 0;
@@ -28,6 +28,13 @@ inline std::int64_t signed_word(std::uint16_t w) { return w >= 0x8000 ? std::int
 inline Value word_value(std::uint16_t w) { return Value{w, signed_word(w), Value::kNoCarry}; }
 
 inline Value truth(bool b) { return word_value(b ? 1 : 0); }
+
+// A negative number as written: -N is the integer -N, read with or without sign alike.
+inline Value negative_value(std::int32_t n) { return Value{n, n, Value::kNoCarry}; }
+
+// A value whose exact readings are those of its word, as a step that holds the word alone
+// needs for C and V.
+inline bool is_word(const Value& v) { return v.u == v.word() && v.s == signed_word(v.word()); }
 
 inline std::uint16_t bit_of(std::uint16_t w, unsigned n) {
   return n >= 16 ? 0 : static_cast<std::uint16_t>((w >> n) & 1u);
@@ -72,7 +79,7 @@ inline Value shift_arithmetic(std::uint16_t w, std::uint16_t k) {
 inline bool sum_carry(const Value& v) { return v.u < 0 || v.u > 0xFFFF; }
 inline bool sum_overflow(const Value& v) { return v.s < -0x8000 || v.s > 0x7FFF; }
 
-// The result of a pure operation on one value (a) or two (a below b).
+// The result of a pure operation (operation(code).pure) on one value (a) or two (a below b).
 inline Value apply_pure(Code code, const Value& a, const Value& b) {
   const std::uint16_t x = a.word();
   const std::uint16_t y = b.word();
@@ -108,9 +115,5 @@ inline Value apply_pure(Code code, const Value& a, const Value& b) {
     default: return a;
   }
 }
-
-// True for an operation whose result depends on its operands alone: from Neg to Asr in
-// the order of Code (the reads of the machine come before them).
-inline bool is_pure(Code code) { return code >= Code::Neg && code <= Code::Asr; }
 
 }  // namespace z7::sim

@@ -152,7 +152,7 @@ class Follower {
   }
 
   Abstract pure(Code code, const Abstract& a, const Abstract& b, std::size_t at) {
-    const bool unary = sim::pops(code) == 1;
+    const bool unary = sim::operation(code).pops == 1;
     if (code == Code::Sext) {
       // sext to the width of the field it reads: the field has a sign.
       const bool own = b.kind == Abstract::Kind::Known && b.word == 4 * std::popcount(a.raw);
@@ -241,7 +241,8 @@ class Follower {
       const std::size_t at = p.ip;
       const sim::EffectOp op = code_[p.ip++];
       switch (op.code) {
-        case Code::Const: st.push_back(known(static_cast<std::uint16_t>(op.arg))); break;
+        case Code::Const:
+        case Code::Negative: st.push_back(known(static_cast<std::uint16_t>(op.arg))); break;
         case Code::Slot: st.push_back(slot(op.arg)); break;
         case Code::Local: st.push_back(p.locals[static_cast<std::size_t>(op.arg)]); break;
         case Code::Pc: st.push_back(p.pc ? *p.pc : Abstract{K::Pc, 0}); break;
@@ -334,7 +335,7 @@ class Follower {
         case Code::Jump: p.ip = static_cast<std::size_t>(op.arg); break;
         case Code::Halt: end(p, true); return true;
         default:
-          if (sim::pops(op.code) == 1) {
+          if (sim::operation(op.code).pops == 1) {
             st.back() = pure(op.code, st.back(), Abstract{}, at);
           } else {
             const Abstract b = pop();

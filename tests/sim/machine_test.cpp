@@ -1,13 +1,15 @@
 // The simulator's API as the page drives it: loading an assembly or an image, reset,
 // inputs, breakpoints, the bounded history and undo, the last step's report; and the fused
-// steps against the effects' programs, and the run with history against the run without,
-// over generated programs.
+// steps against the effects' programs (over generated programs of the bundled set and of
+// generated descriptions), and the run with history against the run without.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "core/numbers.hpp"
 #include "diag/errors.hpp"
 #include "io/textio.hpp"
 #include "passes/passes.hpp"
@@ -50,6 +52,17 @@ State state_of(const Machine& m) {
   for (const z7::sim::Output& o : m.outputs()) s.outputs.emplace_back(o.step, o.port, o.value);
   for (const z7::sim::MemoryChange& c : m.changed_memory()) s.memory.emplace_back(c.address, c.before, c.after);
   return s;
+}
+
+// What a step changes but memory and the outputs' words: cheap enough to compare after each.
+std::tuple<std::array<std::uint16_t, 16>, std::uint16_t, std::uint16_t, std::string, std::size_t> registers_and_flags(
+    const Machine& m) {
+  const z7::sim::FlagValues f = m.flags();
+  return {m.registers(),
+          m.pc(),
+          m.sp(),
+          {f.z ? 'Z' : '-', f.n ? 'N' : '-', f.c ? 'C' : '-', f.v ? 'V' : '-'},
+          m.outputs().size()};
 }
 
 TEST(Machine, LoadsAnAssemblyAndRunsIt) {
@@ -182,6 +195,28 @@ TEST(Machine, UndoPutsBackInputsOutputsAndWrittenCode) {
   ASSERT_EQ(m.outputs().size(), 1u);
 }
 
+// Undone, a store over code takes with it the step decoded from the word it wrote: run
+// again with another input, the program takes the other path and runs the old word.
+TEST(Machine, UndoForgetsTheStepDecodedFromAWordItWrote) {
+  Machine m(t7test::bundled_isa());
+  // With an input other than 0, ST writes ADDI R3, #1 over the NOP at SPOT.
+  const std::string source =
+      "        .CODE\n        IN   R5, #1\n        LDL  R1, #SPOT\n        LDH  R1, #SPOT\n        LDL  R2, #01H\n"
+      "        LDH  R2, #43H\n        SUBI R5, #0\n        JZD  SPOT\n        ST   R2, R1\nSPOT:   NOP\n"
+      "        HLT\n        .ENDCODE\n";
+  ASSERT_EQ(m.load(assemble(m, source)), std::nullopt);
+  m.set_input(1, {1});
+  EXPECT_EQ(m.run(100), Stop::Halt);
+  EXPECT_EQ(m.reg(3), 1);
+  while (m.undo()) {
+  }
+  EXPECT_EQ(m.steps(), 0u);
+  m.set_input(1, {0});
+  EXPECT_EQ(m.run(100), Stop::Halt);
+  EXPECT_EQ(m.reg(3), 0);
+  EXPECT_EQ(m.memory(0x0008), 0x0000);
+}
+
 TEST(Machine, TheHistoryHoldsTheLastTenThousandSteps) {
   Machine m(t7test::bundled_isa());
   const std::string source =
@@ -265,6 +300,167 @@ TEST(Machine, FusedStepsAgreeWithTheEffectsPrograms) {
       ASSERT_EQ(a, b);
       ASSERT_EQ(state_of(fused), state_of(plain));
       if (a != Stop::StepLimit) break;
+    }
+  }
+}
+
+// A random description: HLT (0FFF), a byte load at opcode 1 (R[A] = (R[A] << 8) | B:W),
+// and fourteen instructions I2..IF (OP A B W, three register digits). I2 is the ALU shape
+// `alu` (of 84: operation, register or constant, flags, stored or not), so that every one
+// is met; the others draw their effects over the shapes the run fuses and shapes beside
+// them, with constants of every size folded from expressions (-1, 65535 + 1, 7FFFH + 1,
+// words with and without their sign...).
+std::string random_description(std::mt19937& rng, int alu) {
+  const auto pick = [&rng](const std::vector<std::string>& from) { return from[rng() % from.size()]; };
+  // A compound value in parentheses, so that it is one operand wherever it stands.
+  const auto value = [&pick](const std::vector<std::string>& from) {
+    const std::string text = pick(from);
+    return text.find(' ') == std::string::npos ? text : "(" + text + ")";
+  };
+  // clang-format off
+  const std::vector<std::string> constants = {
+      "W", "B:W", "A:B:W", "0", "1", "2", "15", "16", "7FFFH", "8000H", "0FFFFH", "-1", "-W", "-32768", "-(8000H)",
+      "- -1", "65535 + 1", "7FFFH + 1", "8000H - 1", "0 - 1", "0 - 32768 - 32768", "0 - 0FFFFH", "W + 0FFF0H",
+      "W - 8", "-(B:W)", "(W + 1) * 4097", "3 << 14", "PC", "PC + 1", "W << 12", "65535 + 65535", "-65535",
+  };
+  // clang-format on
+  const std::vector<std::string> shifts = {"W", "0", "1", "15", "16", "W + 1", "-1", "65535 - 65534 + 0FFFFH + 1"};
+  const std::vector<std::string> targets = {"PC + 1 + sext(W, 4)",   "PC - W",         "PC + W", "W",
+                                            "PC + 1 + sext(B:W, 8)", "PC + 65535 + 2", "PC + -2"};
+  const std::vector<std::string> flags = {"Z", "N", "C", "V"};
+  const std::vector<std::string> ports = {"0", "1", "W", "17"};
+  const std::vector<std::string> sum_flags = {
+      "",           " flags Z N",  " flags Z N C V", " flags Z N C V", " flags ZNCV", " flags Z N C",
+      " flags C V", " flags Z N V"};
+  const std::vector<std::string> shift_flags = {"", " flags Z N", " flags Z N C", " flags C", " flags N C"};
+  const std::vector<std::string> plain_flags = {"", " flags Z N", " flags Z"};
+
+  // One effect: a shape and its holes filled.
+  const auto effect = [&]() -> std::string {
+    const std::string k = value(constants);
+    const std::string k2 = value(constants);
+    const std::string j = value(targets);
+    const std::string f = pick(flags);
+    const std::string p = pick(ports);
+    const std::string op = pick({"+", "-", "&", "|", "^", "<<", ">>"});
+    const bool sum = op == "+" || op == "-";
+    const bool shift = op == "<<" || op == ">>";
+    const std::string fl = pick(sum ? sum_flags : shift ? shift_flags : plain_flags);
+    const std::string right = shift ? value(shifts) : k;
+    switch (rng() % 44) {
+      case 0:
+      case 1: return "R[A] = R[B] " + op + " R[W]" + fl;
+      case 2:
+      case 3:
+      case 4:
+      case 36:
+      case 37:
+      case 38:
+      case 39: return "R[A] = R[B] " + op + " " + right + fl;
+      case 5:
+      case 40:
+      case 41: return "R[B] " + op + " " + right + (fl.empty() ? " flags Z N" : fl);
+      case 6:
+      case 42:
+      case 43: return "R[B] " + op + " R[W]" + (fl.empty() ? " flags Z N" : fl);
+      case 7: return "R[A] = asr(R[B], " + value(shifts) + ") flags Z N C";
+      case 8: return "R[A] = R[B]";
+      case 9: return "R[A] = " + k;
+      case 10: return "R[A] = (R[B] & " + k + ") | " + k2;
+      case 11: return "R[A] = " + k2 + " | (R[B] & " + k + ")";
+      case 12: return "R[A] = (R[B] & " + k + ") ^ " + k2;
+      case 13: return "R[A] = M[R[B]]";
+      case 14: return "M[R[A]] = R[B]";
+      case 15: return "PC = " + j;
+      case 16: return "PC = R[A]";
+      case 17: return "if (" + f + ") PC = " + j;
+      case 18: return "if (!" + f + ") PC = " + j;
+      case 19: return "if (" + f + " == " + pick({"0", "1", "2"}) + ") PC = " + j;
+      case 20: return "if (" + f + " != " + value({"0", "1", "65535 + 2"}) + ") PC = " + j;
+      case 21: return "if (" + f + ") PC = " + j + " else PC = PC + 2";
+      case 22: return "SP = SP - 1; M[SP] = PC + 1; PC = " + j;
+      case 23: return "SP = SP - 1; M[SP] = " + k + "; PC = " + j;
+      case 24: return "PC = M[SP]; SP = SP + " + value({"1", "2", "65535 + 2"});
+      case 25: return "SP = SP - " + pick({"1", "2"}) + "; M[SP] = R[A]";
+      case 26: return "R[A] = M[SP]; SP = SP + " + value({"1", "2", "65535 + 2"});
+      case 27: return "OUT[" + p + "] = R[A]";
+      case 28: return "R[A] = IN[" + p + "]";
+      case 29: return "";
+      case 30: return "halt";
+      case 31: return "t = R[A]; R[A] = R[B]; R[B] = t";
+      case 32: return "R[A] = R[A] + R[B] + C flags Z N C V";
+      case 33: return "R[A] = R[B] " + op + " " + right + fl + "; t = 0";
+      case 34: return "R[A] = IN[0] + IN[1]";
+      case 35: return "C = !C; R[A] = sext(B:W, 8) flags Z N";
+      default: return "V = C; C = Z";
+    }
+  };
+  const auto alu_shape = [&]() {
+    const std::string op = std::vector<std::string>{"+", "-", "&", "|", "^", "<<", ">>"}[alu % 7];
+    const bool shift = op == "<<" || op == ">>";
+    const bool sum = op == "+" || op == "-";
+    const std::string right = alu / 7 % 2 == 0 ? " R[W]" : shift ? " W" : " " + value(constants);
+    const int flags = alu / 14 % 3;
+    const bool stores = alu / 42 % 2 == 0;
+    std::string fl = flags == 0 ? "" : flags == 1 ? " flags Z N" : sum ? " flags Z N C V" : " flags Z N C";
+    if (!shift && !sum && flags == 2) fl = " flags Z N";
+    if (!stores && fl.empty()) fl = " flags Z N";
+    return (stores ? "R[A] = R[B] " : "R[B] ") + op + right + fl;
+  };
+  std::string text = "$INST\nHLT - 0 0 0 1 1  0 F F F  OP A B D  OP A B D\nefeito: halt\n$ENDFLAGS\n";
+  text += "I1 - 1 1 0 1 1  1 -1 -8 0  OP A B W  OP A B W\nefeito: R[A] = (R[A] << 8) | B:W\n$ENDFLAGS\n";
+  for (int op = 2; op < 16; ++op) {
+    const std::string digit = z7::hex_text(static_cast<unsigned>(op), 1);
+    text += "I";
+    text += digit;
+    text += " - 3 0 0 1 1  ";
+    text += digit;
+    text += " -1 -1 -1  OP A B W  OP A B W\nefeito: ";
+    text += op == 2 ? alu_shape() : effect();
+    text += "\n$ENDFLAGS\n";
+  }
+  return text + "$ENDINST\n";
+}
+
+// The fused steps against the effects' programs, on random descriptions: every shape the
+// run fuses meets its program, beside the shapes that it must not fuse.
+TEST(Machine, FusedStepsAgreeWithTheEffectsProgramsOfRandomDescriptions) {
+  std::mt19937 rng(20250117);
+  for (int description = 0; description < 120; ++description) {
+    const std::string isa = random_description(rng, description);
+    SCOPED_TRACE(isa);
+    Machine fused(isa, true);
+    Machine plain(isa, false);
+    ASSERT_FALSE(fused.has_errors()) << fused.problems()[0].line << ": " << fused.problems()[0].text;
+    fused.set_history(0);
+    plain.set_history(0);
+    for (int program = 0; program < 6; ++program) {
+      // Two byte loads give each register a random word; then 96 random words, one in four
+      // of them I2's, and a few HLT.
+      std::vector<std::uint16_t> words;
+      for (unsigned r = 0; r < 32; ++r) {
+        words.push_back(static_cast<std::uint16_t>(0x1000 | (r % 16) << 8 | (rng() & 0xFF)));
+      }
+      for (int k = 0; k < 96; ++k) {
+        const std::uint32_t op = rng() % 4 == 0 ? 2 : rng() % 40 == 0 ? 0 : rng() % 15 + 1;
+        words.push_back(op == 0 ? 0x0FFF : static_cast<std::uint16_t>(op << 12 | (rng() & 0xFFF)));
+      }
+      std::vector<std::uint16_t> inputs(30);
+      for (std::uint16_t& w : inputs) w = static_cast<std::uint16_t>(rng());
+      for (Machine* m : {&fused, &plain}) {
+        m->load_image(words);
+        m->set_input(0, inputs);
+        m->set_input(1, {0x7FFF, 0x8000, 0xFFFF});
+      }
+      // Step by step, so that a flag is compared before a later step sets it again.
+      for (int step = 0; step < 600; ++step) {
+        const Stop a = fused.run(1);
+        const Stop b = plain.run(1);
+        ASSERT_EQ(a, b) << "program " << program << ", step " << step;
+        ASSERT_EQ(registers_and_flags(fused), registers_and_flags(plain)) << "program " << program << ", step " << step;
+        if (a != Stop::StepLimit) break;
+      }
+      ASSERT_EQ(state_of(fused), state_of(plain)) << "program " << program;
     }
   }
 }

@@ -18,9 +18,11 @@ using z7::sim::Machine;
 using z7::sim::Stop;
 
 // An instruction T whose slots X, Y and W are the last three digits of its word (1XYW),
-// with the effect lines given, and HLT (0FFF).
+// with the effect lines given, L (2XKK), which shifts the byte KK into R[X] from below,
+// and HLT (0FFF).
 std::string set_with(const std::string& effect, const std::string& preamble = "") {
   return preamble + "$INST\nT - 3 0 0 1 1  1 -1 -1 -1  OP X Y W  OP X Y W\n" + effect +
+         "$ENDFLAGS\nL - 1 1 0 1 1  2 -1 -8 0  OP X KH KL  OP X KH KL\nefeito: R[X] = (R[X] << 8) | KH:KL\n"
          "$ENDFLAGS\nHLT - 0 0 0 1 1  0 F F F  OP A B D  OP A B D\nefeito: halt\n$ENDFLAGS\n$ENDINST\n";
 }
 
@@ -91,16 +93,25 @@ TEST(Notation, ExpressionsGiveWordsAsCDoes) {
       {"bit(8000H, 14)", 0},
       {"bit(1, 16)", 0},
       {"carry(0FFFFH + 1)", 1},
+      {"carry(0FFFFH + 0)", 0},
       {"carry(7FFFH + 1)", 0},
       {"carry(0FFFFH + 0FFFFH + 1)", 1},
       {"carry(0 - 1)", 0},
       {"borrow(0 - 1)", 1},
       {"borrow(1 - 1)", 0},
       {"borrow(5 - (2 + 4))", 1},
+      {"borrow(8000H - 1)", 0},  // unsigned: 32768 - 1
       {"overflow(7FFFH + 1)", 1},
       {"overflow(8000H - 1)", 1},
       {"overflow(0FFFFH + 1)", 0},
-      {"overflow(-(8000H))", 1},
+      {"overflow(-(8000H))", 1},  // the word 8000H is -32768 with sign, and its negation 32768
+      {"overflow(-8000H)", 0},    // the number -32768
+      {"overflow(0 + -32768)", 0},
+      {"overflow(0 - -32768)", 1},
+      {"carry(5 + -1)", 0},
+      {"borrow(5 + -6)", 1},
+      {"-32768", 0x8000},
+      {"-0", 0},
       {"3 < 5", 1},
       {"0FFFFH > 1", 1},  // words compare as unsigned
       {"2 <= 2", 1},
@@ -176,9 +187,17 @@ TEST(Notation, StatementsRunInOrder) {
       {"some flags", "R[0] = 0 flags Z", 0x1000, {}, "1000"},
       {"explicit flags", "C = 1; V = 7; Z = R[0] == 0; N = 0", 0x1000, {}, "1011"},
       {"shift flags", "R[0] = 8001H << 1 flags Z N C", 0x1000, {{0, 2}}, "0010"},
+      {"shift out by 16", "R[0] = 8000H >> 16 flags Z N C", 0x1000, {{0, 0}}, "1010"},  // C: the last bit out
       {"shift by 0 keeps C", "C = 1; R[0] = 1 << 0 flags Z N C", 0x1000, {{0, 1}}, "0010"},
       {"asr flags", "R[0] = asr(8001H, 1) flags Z N C", 0x1000, {{0, 0xC000}}, "0110"},
       {"carry in a chain", "C = 1; R[0] = 0FFFFH + 0 + C flags Z N C V", 0x1000, {{0, 0}}, "1010"},
+      {"a sum of exactly -32768",
+       "R[1] = 0C000H; R[2] = 0C000H; R[0] = R[1] + R[2] + C flags Z N C V",
+       0x1000,
+       {{0, 0x8000}},
+       "0110"},
+      {"jump unless N", "if (!N) PC = W", 0x1005, {}, "", Stop::Invalid, 5},
+      {"no jump unless N", "N = 1; if (!N) PC = W", 0x1005, {}, "0100"},
       {"stack", "SP = SP - 1; M[SP] = 0ABCDH; R[0] = M[0FFFFH]", 0x1000, {{0, 0xABCD}}, ""},
       {"nothing", "", 0x1000, {}, "0000"},
       {"comment only", "// nada", 0x1000, {}, "0000"},
@@ -195,6 +214,47 @@ TEST(Notation, StatementsRunInOrder) {
       }
       EXPECT_EQ(o.stop, c.stop);
       EXPECT_EQ(o.pc, c.pc);
+    }
+  }
+}
+
+// A sum of R[1] and a constant that is folded before the run: its C and V are those of the
+// exact result, as the effect's program gives them, whether the step is fused or not.
+TEST(Notation, ASumWithAFoldedConstantTakesCAndVFromTheExactResult) {
+  struct Case {
+    std::uint16_t r1;
+    const char* statement;  // over R[X], X being 1
+    std::uint16_t value;
+    const char* flags;  // Z N C V
+  };
+  const std::vector<Case> cases = {
+      {5, "R[X] = R[X] + -1", 4, "0000"},
+      {5, "R[X] = R[X] + (65535 + 1)", 5, "0010"},
+      {5, "R[X] = R[X] - -1", 6, "0000"},
+      {5, "R[X] = R[X] + (0 - 32768 - 32768)", 5, "0011"},
+      {0, "R[X] = R[X] + -32768", 0x8000, "0110"},
+      {0, "R[X] = R[X] - -32768", 0x8000, "0101"},
+      {0, "R[X] = R[X] - (0 - 1)", 1, "0000"},
+      {0x8000, "R[X] = R[X] + (7FFFH + 1)", 0, "1010"},  // 7FFFH + 1 is 32768, not the word 8000H (-32768)
+      {0xFFFF, "R[X] = R[X] + (0 - 0FFFFH)", 0, "1000"},
+      {1, "R[X] = R[X] + 0FFFFH", 0, "1010"},  // a word: -1 with sign
+      {0x7FFF, "R[X] = R[X] + 1", 0x8000, "0101"},
+      {0x8000, "R[X] = R[X] - 1", 0x7FFF, "0001"},
+      {3, "R[X] + -3", 3, "1000"},  // the flags alone
+      {3, "R[X] - -3", 3, "0000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    for (bool fused : {true, false}) {
+      Machine m(set_with(lines_of(std::string(c.statement) + " flags Z N C V")), fused);
+      ASSERT_FALSE(m.has_errors()) << m.problems()[0].text;
+      m.load_image({static_cast<std::uint16_t>(0x2100 | c.r1 >> 8), static_cast<std::uint16_t>(0x2100 | (c.r1 & 0xFF)),
+                    0x1100, 0x0FFF});
+      EXPECT_EQ(m.run(10), Stop::Halt);
+      EXPECT_EQ(m.reg(1), c.value) << (fused ? "fused" : "program");
+      const z7::sim::FlagValues f = m.flags();
+      EXPECT_EQ(std::string({f.z ? '1' : '0', f.n ? '1' : '0', f.c ? '1' : '0', f.v ? '1' : '0'}), c.flags)
+          << (fused ? "fused" : "program");
     }
   }
 }
@@ -234,6 +294,19 @@ TEST(Notation, AnInputThatIsMissingLeavesTheMachineAsItWas) {
   ASSERT_EQ(m.outputs().size(), 1u);
   EXPECT_EQ(m.outputs()[0].port, 1);
   EXPECT_EQ(m.outputs()[0].step, 1u);
+
+  // A read of a port that has its input is put back too: given port 2 later, as the page
+  // gives it, the instruction reads port 1's first word again, 5 + 6 and not 6 + 6.
+  for (bool fused : {true, false}) {
+    Machine two(set_with(lines_of("R[1] = IN[1] + IN[2]")), fused);
+    two.load_image({0x1000, 0x0FFF});
+    two.set_input(1, {5, 6});
+    EXPECT_EQ(two.run(10), Stop::Input);
+    EXPECT_EQ(two.stop_detail().port, 2);
+    two.set_input(2, {6});
+    EXPECT_EQ(two.run(10), Stop::Halt);
+    EXPECT_EQ(two.reg(1), 11) << (fused ? "fused" : "program");
+  }
 }
 
 // ---- t7tool check on broken effect lines ----
@@ -296,6 +369,8 @@ TEST(CheckEffects, EachBrokenLineAtItsLine) {
       {"function arity", "efeito: R[RD] = sext(1)", "sext precisa de 2 valores, e nao 1"},
       {"carry of no sum", "efeito: C = carry(R[RD])",
        "carry(...) precisa de uma soma ou subtracao, como carry(R[RD] + R[RS])"},
+      {"carry of a shift", "efeito: C = carry(R[RD] << 1)",
+       "carry(...) precisa de uma soma ou subtracao, como carry(R[RD] + R[RS])"},
       {"comma outside", "efeito: R[RD] = 1, 2", "',' fora dos valores de uma funcao"},
       {": of numbers", "efeito: R[RD] = 1:2", "':' junta nomes de slots, como KH:KL"},
       {"R without index", "efeito: R = 1", "R se usa com um indice: R[...]"},
@@ -325,6 +400,7 @@ TEST(CheckEffects, DefinitionsSlotsAndLookalikes) {
       {"efeito: R[1] = 2", "antes de $INST, uma linha de efeito define um nome: efeito: NOME = valor"},
       {"efeito: PC = 2", "PC e um nome da notacao e nao pode ser definido"},
       {"efeito: sext = 2", "sext e um nome da notacao e nao pode ser definido"},
+      {"efeito: flags = 1", "flags e um nome da notacao e nao pode ser definido"},
       {"efeito: A = A + 1", "A nao pode usar a si mesmo"},
       {"efeito: A = (1", "falta ')'"},
       {"efeito: A = 1 2", "esperava o fim da linha e veio 2"},
@@ -336,7 +412,9 @@ TEST(CheckEffects, DefinitionsSlotsAndLookalikes) {
   EXPECT_EQ(findings_of(add_with("efeito: R[RD] = 1", "efeito: A = 1\nefeito: A = 2\n")),
             (std::vector<Expected>{{2, true, "A ja foi definido na linha 1"}}));
 
-  // A line that looks meant as an effect line, and an instruction left without one.
+  // A line that looks meant as an effect line, and an instruction left without one. The
+  // instructions that no source line can reach (a mnemonic defined again, one in lower
+  // case, one that starts a comment) are never run: they need none.
   const std::string isa =
       "$INST\n"
       "ADD - 2 0 0 1 2  1 -1 -1 0  OP RD RS F  OP RD RS F\n"
@@ -345,24 +423,38 @@ TEST(CheckEffects, DefinitionsSlotsAndLookalikes) {
       "SUB - 2 0 0 1 2  1 -1 -1 1  OP RD RS F  OP RD RS F\n"
       "efeito: R[RD] = R[RD] - R[RS]\n"
       "$ENDFLAGS\n"
-      "$ENDINST\n";
-  EXPECT_EQ(findings_of(isa),
-            (std::vector<Expected>{
-                {2, false, "ADD nao tem linha de efeito: t7tool run para nela (sem-efeito)"},
-                {3, false, "a linha parece de efeito, mas so \"efeito:\" (minusculas, com os dois pontos) abre uma"}}));
-
-  // A slot named like a name of the machine, when the slot holds an operand.
-  const std::string clash =
-      "$INST\n"
-      "MOVC - 1 0 0 1 1  1 -1 0 7  OP C B A  OP C B A\n"
-      "efeito: R[0] = C\n"
+      "SUB - 2 0 0 1 2  1 -1 -1 2  OP RD RS F  OP RD RS F\n"
+      "$ENDFLAGS\n"
+      "mov - 2 0 0 1 2  1 -1 -1 3  OP RD RS F  OP RD RS F\n"
+      "$ENDFLAGS\n"
+      ";NOP - 0 0 0 1 1  1 0 0 4  OP A B C  OP A B C\n"
       "$ENDFLAGS\n"
       "$ENDINST\n";
   EXPECT_EQ(
-      findings_of(clash),
-      (std::vector<Expected>{{3, false,
-                              "o slot C de MOVC tem um nome da notacao: no efeito, C nao e o slot; de outro nome ao "
-                              "slot em ord2 e camp"}}));
+      findings_of(isa),
+      (std::vector<Expected>{
+          {2, false, "ADD nao tem linha de efeito: t7tool run para nela (sem-efeito)"},
+          {3, false, "a linha parece de efeito, mas so \"efeito:\" (minusculas, com os dois pontos) abre uma"},
+          {8, false, "o mnemonico SUB ja foi definido na linha 5: esta definicao nunca e usada"},
+          {10, false, "o mnemonico \"mov\" tem letras minusculas e nunca e encontrado: o fonte passa a maiusculas"},
+          {12, false,
+           "o mnemonico ;NOP comeca com \";\": no fonte e sempre um comentario, e a instrucao nunca e encontrada"}}));
+
+  // A slot named like a name of the machine, when the slot holds an operand; a slot that
+  // holds a literal digit is no one's to read.
+  const std::vector<std::pair<std::string, std::vector<Expected>>> clashes = {
+      {"MOVC - 1 0 0 1 1  1 -1 0 7  OP C B A  OP C B A",
+       {{3, false,
+         "o slot C de MOVC tem um nome da notacao: no efeito, C nao e o slot; de outro nome ao slot em ord2 e camp"}}},
+      {"MOVC - 0 1 0 1 1  1 -4 0 7  OP C B A  OP C B A",
+       {{3, false,
+         "o slot C de MOVC tem um nome da notacao: no efeito, C nao e o slot; de outro nome ao slot em ord2 e camp"}}},
+      {"MOVC - 0 0 0 1 1  1 5 0 7  OP C B A  OP C B A", {}},
+  };
+  for (const auto& [line, expected] : clashes) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(findings_of("$INST\n" + line + "\nefeito: R[0] = C\n$ENDFLAGS\n$ENDINST\n"), expected);
+  }
   // Several problems, each at its line, and one per line.
   const std::string several =
       "$INST\n"

@@ -141,9 +141,13 @@ TEST_F(Cli, SummaryListsEachCommandsUsageAndWhatItDoes) {
                        "  lint DESCRICAO FONTE [--json] [--breve] [--uma-linha] [--cor QUANDO]\n"
                        "       [--ignora AVISO[,AVISO...]]\n"
                        "                                  aponta todos os erros do fonte e as armadilhas\n"
-                       "  run DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]] [--imagem] [--traco]\n"
+                       "  run DESCRICAO FONTE [--passos N] [--entrada P:V[,V...]]\n"
+                       "      [--memoria NOME=V[,V...]] [--registrador R=V] [--imagem] [--traco]\n"
                        "      [--json]\n"
                        "                                  executa o programa com o efeito de cada instrucao\n"
+                       "  corrige EXERCICIO PASTA [-o SAIDA] [--formato texto|csv|json|gradescope]\n"
+                       "          [--feedback PASTA] [--semelhantes] [--base FONTE] [--tarefas N]\n"
+                       "                                  corrige as entregas de uma turma com os testes do exercicio\n"
                        "\"t7tool COMANDO --help\" mostra a ajuda de um comando, \"t7tool --version\" a versao.\n"
                        "Saida: 0 sucesso, 1 achados ou erros, 2 uso errado.\n"));
   EXPECT_EQ(run.err, "");

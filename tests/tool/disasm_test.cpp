@@ -1,6 +1,7 @@
 // The disassembler: how words decode (output order, shared fields, negatives, jumps, data
-// words, unreachable mnemonics), and the round trip assemble, disassemble, assemble: every
-// example, 1,000 generated programs, every word of the bundled set, generated sets.
+// words, unreachable mnemonics, the comment after a long text), and the round trip assemble,
+// disassemble, assemble: every example, 1,000 generated programs, every word of the bundled
+// set, generated sets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +57,9 @@ TEST(Disassemble, DecodesEachWordWithTheFirstTemplateThatGivesIt) {
       "TWICE - 1 0 0 1 1 9 -1 0 0 OP R B C OP R R C\n$ENDFLAGS\n"
       "add - 0 0 0 1 1 8 0 0 0 OP A B C OP A B C\n$ENDFLAGS\n"
       "LDL - 0 0 0 1 1 2 1 1 1 OP A B C OP A B C\n$ENDFLAGS\n"
+      "NAMEOFTWENTYTHREELETTER - 0 0 0 1 1 A 0 0 0 OP A B C OP A B C\n$ENDFLAGS\n"
+      "NAMEOFTWENTYFOURLETTERSX - 0 0 0 1 1 B 0 0 0 OP A B C OP A B C\n$ENDFLAGS\n"
+      "NAMEOFTWENTYFIVELETTERSXY - 0 0 0 1 1 C 0 0 0 OP A B C OP A B C\n$ENDFLAGS\n"
       "$ENDINST\n");
   HexImage image = image_of({
       0x2112,  // LDL: register digit 2, constant digits 3-4
@@ -67,6 +71,9 @@ TEST(Disassemble, DecodesEachWordWithTheFirstTemplateThatGivesIt) {
       0x9330,  // the register digit written twice
       0x8000,  // only the lower-case mnemonic, which a source never reaches
       0x2111,  // the second LDL is never used: this is the first one's word
+      0xA000,  // an instruction text of 31 characters, 32 and 33: a space before the comment
+      0xB000,
+      0xC000,
       0x0000,
       0x0000,
   });
@@ -80,7 +87,10 @@ TEST(Disassemble, DecodesEachWordWithTheFirstTemplateThatGivesIt) {
             "        TWICE R3                ; 0006  9330\n"
             "                                ; 0007  8000  dado\n"
             "        LDL R1,#11H             ; 0008  2111\n"
-            "                                ; 0009-000A  0000\n");
+            "        NAMEOFTWENTYTHREELETTER ; 0009  A000\n"
+            "        NAMEOFTWENTYFOURLETTERSX ; 000A  B000\n"
+            "        NAMEOFTWENTYFIVELETTERSXY ; 000B  C000\n"
+            "                                ; 000C-000D  0000\n");
 }
 
 // A field reads as negative from a top digit of 8 up: a jump's displacement 7FF goes

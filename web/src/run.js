@@ -11,6 +11,8 @@ const STOPS = {
 };
 
 const hex4 = (n) => (n & 0xffff).toString(16).toUpperCase().padStart(4, '0');
+// 9007199254740991 as "9.007.199.254.740.991".
+const grouped = (n) => String(n).replace(/\B(?=(\d{3})+(?!\d))/g, '.');
 const signed = (w) => (w >= 0x8000 ? w - 0x10000 : w);
 
 // "3: 5, -2, 0FFH; 4: 1": the words of each port, as t7tool run's --entrada reads them;
@@ -61,6 +63,7 @@ export class Runner {
     this.outputs = [];
     this.previous = null;
     this.breaks = new Set();
+    el('run-limit').max = String(core.module._z7_sim_max_steps());
   }
 
   // The machine is made again from the program; false (with the reason shown) when it cannot run.
@@ -161,8 +164,13 @@ export class Runner {
     this.syncBreakpoints();
     this.previous = this.state();
     if (what === 'run') {
-      const limit = Math.max(1, Math.floor(Number(this.el('run-limit').value) || 1000000));
-      m._z7_sim_run(limit);
+      // The core refuses a limit that is not a whole number from 1 to its largest (0, a
+      // fraction, 1e20, an empty field): nothing runs, and the page says so.
+      const text = this.el('run-limit').value.trim();
+      if (m._z7_sim_run(text === '' ? NaN : Number(text)) === -2) {
+        this.say(`O limite de passos é um número inteiro de 1 a ${grouped(m._z7_sim_max_steps())}: nada foi executado.`);
+        return null;
+      }
     } else if (what === 'step') {
       m._z7_sim_step();
     } else if (what === 'back') {
