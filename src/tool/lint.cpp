@@ -865,17 +865,18 @@ struct BroughtWord {
 };
 
 constexpr BroughtWord kBroughtWords[] = {
-    {"CALL", Brought::Call},        {"JSR", Brought::Call},         {"BSR", Brought::Call},
-    {"RETURN", Brought::Return},    {"RTS", Brought::Return},       {"RETN", Brought::Return},
-    {"STOP", Brought::Halt},        {"END", Brought::Halt},         {"HALT", Brought::Halt},
-    {"JUMP", Brought::Jump},        {"GOTO", Brought::Jump},        {"BRA", Brought::Jump},
-    {"MOVE", Brought::Move},        {"LOAD", Brought::Load},        {"STORE", Brought::Store},
-    {"INC", Brought::Increment},    {"DEC", Brought::Decrement},    {"BEQ", Brought::Equal},
-    {"JEQ", Brought::Equal},        {"JE", Brought::Equal},         {"JZ", Brought::Equal},
-    {"BNE", Brought::NotEqual},     {"JNE", Brought::NotEqual},     {"JNZ", Brought::NotEqual},
-    {"BNZ", Brought::NotEqual},     {"JLT", Brought::Less},         {"BLT", Brought::Less},
-    {"JL", Brought::Less},          {"JGT", Brought::Greater},      {"BGT", Brought::Greater},
-    {"JG", Brought::Greater},
+    // clang-format off
+    {"CALL", Brought::Call}, {"JSR", Brought::Call}, {"BSR", Brought::Call},
+    {"RETURN", Brought::Return}, {"RTS", Brought::Return}, {"RETN", Brought::Return},
+    {"STOP", Brought::Halt}, {"END", Brought::Halt}, {"HALT", Brought::Halt},
+    {"JUMP", Brought::Jump}, {"GOTO", Brought::Jump}, {"BRA", Brought::Jump},
+    {"MOVE", Brought::Move}, {"LOAD", Brought::Load}, {"STORE", Brought::Store},
+    {"INC", Brought::Increment}, {"DEC", Brought::Decrement},
+    {"BEQ", Brought::Equal}, {"JEQ", Brought::Equal}, {"JE", Brought::Equal}, {"JZ", Brought::Equal},
+    {"BNE", Brought::NotEqual}, {"JNE", Brought::NotEqual}, {"JNZ", Brought::NotEqual}, {"BNZ", Brought::NotEqual},
+    {"JLT", Brought::Less}, {"BLT", Brought::Less}, {"JL", Brought::Less},
+    {"JGT", Brought::Greater}, {"BGT", Brought::Greater}, {"JG", Brought::Greater},
+    // clang-format on
 };
 
 // What each does there, as the note says it.
@@ -960,7 +961,8 @@ bool Linter::brought_word_notes(const Report& r, const std::vector<Token>& ts, c
       return true;
     }
     const std::string reg = text_of(registers.front());
-    const std::string line = with_tokens(r.line, {{about.offset, def->Nome}, {registers.front()->offset, reg + ", #1"}});
+    const std::string line =
+        with_tokens(r.line, {{about.offset, def->Nome}, {registers.front()->offset, reg + ", #1"}});
     if (!first_pass_accepts(line)) return true;
     const std::string label = joined({"talvez ", def->Nome, " ", reg, ", #1"});
     add_fix(f, label, from, to, def->Nome);
@@ -974,10 +976,10 @@ bool Linter::brought_word_notes(const Report& r, const std::vector<Token>& ts, c
   const InstrDef* on_negative = doing(Deed::JumpIf, sim::kFlagN, false);
   const InstrDef* on_nonzero = doing(Deed::JumpIf, sim::kFlagZ, true);
   const InstrDef* always = doing(Deed::Jump);
-  const InstrDef* jump = b == Brought::Equal                               ? on_zero
-                         : b == Brought::Less || b == Brought::Greater     ? on_negative
-                         : on_nonzero != nullptr                           ? on_nonzero
-                                                                           : on_zero;
+  const InstrDef* jump = b == Brought::Equal                           ? on_zero
+                         : b == Brought::Less || b == Brought::Greater ? on_negative
+                         : on_nonzero != nullptr                       ? on_nonzero
+                                                                       : on_zero;
   if (compare == nullptr || jump == nullptr || (jump == on_zero && b == Brought::NotEqual && always == nullptr)) {
     return false;
   }
@@ -1003,9 +1005,12 @@ bool Linter::brought_word_notes(const Report& r, const std::vector<Token>& ts, c
   const std::string& j = jump->Nome;
   std::string how;
   switch (b) {
-    case Brought::Equal: how = joined({cmp, " ", a, ", ", c, " e depois ", j, " ", x, " (", a, " - ", c, " deu 0)"}); break;
+    case Brought::Equal:
+      how = joined({cmp, " ", a, ", ", c, " e depois ", j, " ", x, " (", a, " - ", c, " deu 0)"});
+      break;
     case Brought::Less:
-      how = joined({cmp, " ", a, ", ", c, " e depois ", j, " ", x, " (", a, " - ", c, " deu negativo: ", a, " < ", c, ")"});
+      how = joined(
+          {cmp, " ", a, ", ", c, " e depois ", j, " ", x, " (", a, " - ", c, " deu negativo: ", a, " < ", c, ")"});
       break;
     case Brought::Greater:
       how = joined({cmp, " ", c, ", ", a, ", ao contrario, e depois ", j, " ", x, " (", c, " - ", a,
@@ -1759,7 +1764,7 @@ struct Linter::Flow {
   std::unique_ptr<sim::Machine> machine;
   std::deque<WordEffect> effects;       // of the addresses looked at, which keep their places
   std::vector<std::int32_t> effect_of;  // by address: its entry in `effects`, -1 before
-  std::vector<std::uint8_t> at;                   // by address: what at() found there + 1, 0 before
+  std::vector<std::uint8_t> at;         // by address: what at() found there + 1, 0 before
   std::vector<std::int32_t> next_used;  // by address: the first from it on that holds a word, -1 for none (landing)
   bool zero_is_nothing = false;         // the word 0000 of empty memory does nothing but move on
   std::vector<bool> reached;            // from address 0

@@ -549,8 +549,8 @@ InstructionDeed EffectReader::deed(std::size_t i) {
              !w.lost && !w.returns) {
     if (w.call_return && *w.call_return == kAt + 1) out.deed = Deed::Call;
     if (!w.call_return && no_writes && w.sp_change.value_or(1) == 0) out.deed = Deed::Jump;
-  } else if (def.Label != 0 && def.Const == 1 && def.Reg == 0 && w.jumps.size() == 1 && w.falls && plain &&
-             no_writes && w.sp_change.value_or(1) == 0) {
+  } else if (def.Label != 0 && def.Const == 1 && def.Reg == 0 && w.jumps.size() == 1 && w.falls && plain && no_writes &&
+             w.sp_change.value_or(1) == 0) {
     // if (F) or if (!F): the flag read just before the jump over the write of PC.
     for (std::size_t k = 0; k + 1 < code.size(); ++k) {
       if (code[k].code != Code::Flag) continue;
@@ -561,15 +561,14 @@ InstructionDeed EffectReader::deed(std::size_t i) {
       break;
     }
   } else if (def.Reg == 1 && def.Const == 1 && def.Label == 0 && goes_on && w.written == 1 && !w.stores &&
-             !mine.reads_memory && !mine.constants.empty() &&
-             mine.constants[0].reading == FieldReading::Unsigned) {
+             !mine.reads_memory && !mine.constants.empty() && mine.constants[0].reading == FieldReading::Unsigned) {
     if (mine.constants[0].use == Code::Add) out.deed = Deed::AddConstant;
     if (mine.constants[0].use == Code::Sub) out.deed = Deed::SubConstant;
   } else if (def.Reg == 2 && def.Const == 0 && goes_on) {
     // R[a] - R[b] with its flags, kept nowhere.
     if (no_writes && has(Code::SetFlags) && code.size() >= 5 && register_slot(0, 0) && code[1].code == Code::Reg &&
-        register_slot(2, 1) && code[3].code == Code::Reg && code[4].code == Code::Sub &&
-        !has(Code::StoreReg) && !has(Code::StoreMem) && !has(Code::StorePc)) {
+        register_slot(2, 1) && code[3].code == Code::Reg && code[4].code == Code::Sub && !has(Code::StoreReg) &&
+        !has(Code::StoreMem) && !has(Code::StorePc)) {
       out.deed = Deed::Compare;
     } else if (code.size() == 4 && register_slot(0, 0) && register_slot(1, 1) && code[2].code == Code::Reg &&
                code[3].code == Code::StoreReg) {

@@ -434,9 +434,9 @@ TEST(LintAgreesWithTheAssembler, OnGeneratedPrograms) {
 // spelling; a suggestion whose operands do not fit the line is not offered.
 TEST(LintBroughtWords, TheInstructionThatDoesWhatTheyMeanComesBeforeTheSpelling) {
   struct Row {
-    const char* isa;   // "" the bundled one, else a file of tests/lint
-    const char* code;  // the lines before "X: HLT"; the erro is on the last of them
-    const char* help;  // a text of one ajuda line
+    const char* isa;       // "" the bundled one, else a file of tests/lint
+    const char* code;      // the lines before "X: HLT"; the erro is on the last of them
+    const char* help;      // a text of one ajuda line
     const char* not_help;  // a text no ajuda line holds
   };
   const Row rows[] = {
@@ -476,7 +476,8 @@ TEST(LintBroughtWords, TheInstructionThatDoesWhatTheyMeanComesBeforeTheSpelling)
   };
   const std::string bundled = t7test::bundled_isa();
   for (const Row& row : rows) {
-    const std::string isa = *row.isa == '\0' ? bundled : read(t7test::project_file(std::string("tests/lint/") + row.isa));
+    const std::string isa =
+        *row.isa == '\0' ? bundled : read(t7test::project_file(std::string("tests/lint/") + row.isa));
     std::string code = row.code;
     const auto line = static_cast<std::int32_t>(2 + std::count(code.begin(), code.end(), '\n'));
     const std::string source = "        .CODE\n" + code + "\nX:      HLT\n        .ENDCODE\n";
@@ -760,6 +761,14 @@ TEST(LintFixes, EachAjudaThatStatesOneReplacementCarriesItsFix) {
       // A register past R15: no register is sure to be the one meant.
       {"  ADD R16, R2\n", 1, "erro [101]", 7, 10, {}},
       {"  RETURN\n", 1, "erro [101]", 3, 9, {{3, 9, "RET"}}},
+      // A word of another machine: the instruction that does it, and its constant.
+      {"  INC  R1 ; conta\n", 1, "erro [101]", 3, 6, {{3, 6, "ADDI"}, {10, 10, ", #1"}}},
+      {"X: CALL X\n", 1, "erro [101]", 4, 8, {{4, 8, "JSRD"}}},
+      {"  CMP R1, R2\n  JLT F\nF: HLT\n", 2, "erro [101]", 3, 6, {{3, 6, "JND"}}},
+      // No single jump says "greater": the lines are written out, with no fix.
+      {"  CMP R1, R2\n  JGT F\nF: HLT\n", 2, "erro [101]", 3, 6, {}},
+      {"  LDL R1, #0b101\n", 1, "erro [112]", 11, 17, {{11, 17, "#101B"}}},
+      {"T: DB 1, 0x2\n", 1, "erro [112]", 7, 8, {{7, 8, "#1"}, {10, 13, "#2H"}}},
       {"A: JMP A\n", 1, "erro [101]", 4, 7, {{4, 7, "JMPD"}}},
       {"VOLTA  SUBI R1, #1\n  JMPD VOLTA\n", 1, "erro [101]", 1, 6, {{6, 6, ":"}}},
       // Two lines to change, the label's and the DB's: no single fix.
