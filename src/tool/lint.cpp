@@ -1657,7 +1657,7 @@ int Linter::constant_index(const std::vector<Token>& ts, const Token& t) const {
 // montador aceita de -8 a 15, e ADDI le o campo de 0 a 15". Only the first part where the
 // effect says nothing of it ("de -8 a 15").
 std::string Linter::field_facts(const InstrDef& def, int constant, std::size_t digits) {
-  const std::string accepted = "de " + std::to_string(field_min(digits)) + " a " + std::to_string(field_max(digits));
+  std::string accepted = "de " + std::to_string(field_min(digits)) + " a " + std::to_string(field_max(digits));
   const std::string read = read_range(def, constant, static_cast<int>(4 * digits));
   if (read.empty()) return accepted;
   return joined({"o montador aceita ", accepted, ", e ", def.Nome, " le o campo ", read});
@@ -1683,6 +1683,7 @@ std::string Linter::read_range(const InstrDef& def, int constant, int width) {
 // The form of the instruction, with the values it reads in each constant field.
 std::string Linter::form_of(const InstrDef& def) {
   std::vector<std::string> reads;
+  reads.reserve(static_cast<std::size_t>(std::max(def.Const, 0)));
   for (int j = 0; j < def.Const; ++j) reads.push_back(read_range(def, j, 0));
   return instruction_form(def, reads);
 }
@@ -2005,7 +2006,8 @@ void Linter::unbalanced_stack() {
     while (!work.empty()) {
       const State s = work.back();
       work.pop_back();
-      std::vector<bool>& here = seen[static_cast<std::size_t>(s.depth + kMaxDepth)];
+      const int level = s.depth + kMaxDepth;
+      std::vector<bool>& here = seen[static_cast<std::size_t>(level)];
       if (here.empty()) here.assign(kAddresses, false);
       if (here[s.address]) continue;
       here[s.address] = true;

@@ -93,7 +93,7 @@ TEST_F(CharsetCommand, ExplainPrintsTheAssemblersMessageInUtf8) {
 TEST_F(CharsetCommand, NoCommandEchoesAControlCharacterOfAFile) {
   const std::string isa = t7test::project_file("examples/z7.isa");
   auto write = [this](const std::string& name, const std::string& bytes) {
-    const std::string path = (dir() / name).string();
+    std::string path = (dir() / name).string();
     z7test::write_bytes(path, bytes);
     return path;
   };

@@ -384,10 +384,11 @@ std::string assembled_program(std::mt19937& rng) {
   static const std::vector<std::string> kLabels = {"LACO", "SUBR", "FIM"};
   const int lines = 3 + static_cast<int>(rng() % 20);
   std::vector<std::string> body;
+  body.reserve(static_cast<std::size_t>(lines));
   for (int i = 0; i < lines; ++i) body.push_back("        " + kLines[rng() % kLines.size()]);
   for (const std::string& label : kLabels) {
     std::string& line = body[rng() % body.size()];
-    if (line.rfind("        ", 0) == 0) line = label + ": " + line.substr(label.size() + 2);
+    if (line.rfind("        ", 0) == 0) line.replace(0, label.size() + 2, label + ": ");
   }
   std::string program;
   for (const std::string& line : body) program += line + "\n";
