@@ -13,18 +13,7 @@ namespace z7::sim {
 
 std::int32_t Machine::Impl::template_of(std::uint16_t word) {
   std::int32_t& known = word_template[word];
-  if (known != kNotLookedUp) return known;
-  known = kNoInstruction;
-  std::size_t from = 0;
-  while (std::optional<WordDecoder::Match> match = decoder.decode(word, from)) {
-    if (!effects.effects[def_index[match->index]].data) {
-      known = static_cast<std::int32_t>(match->index);
-      break;
-    }
-    // A data instruction is never run: the word is whatever other instruction gives it.
-    known = kOnlyData;
-    from = match->index + 1;
-  }
+  if (known == kNotLookedUp) known = running_template(decoder, def_index, effects, word);
   return known;
 }
 

@@ -28,9 +28,7 @@ const char* stop_name(Stop stop) {
   return "";
 }
 
-namespace {
-
-std::vector<std::size_t> definition_indexes(const InstrList& list, const WordDecoder& decoder) {
+std::vector<std::size_t> template_instructions(const InstrList& list, const WordDecoder& decoder) {
   std::unordered_map<const InstrDef*, std::size_t> index;
   std::size_t i = 0;
   for (const InstrDef& def : list) index.emplace(&def, i++);
@@ -39,18 +37,34 @@ std::vector<std::size_t> definition_indexes(const InstrList& list, const WordDec
   return out;
 }
 
-// Where each slot of a template shows in the word: the first digit, in output order, that
-// camp1..camp4 gives it.
+// The first digit, in output order, that camp1..camp4 gives the slot.
+std::array<int, 4> slot_shifts(const CodeTemplate& t) {
+  std::array<int, 4> shift{-1, -1, -1, -1};
+  for (int k = 3; k >= 0; --k) {
+    const int slot = t.output_slot[static_cast<std::size_t>(k)];
+    if (slot >= 0) shift[static_cast<std::size_t>(slot)] = 12 - 4 * k;
+  }
+  return shift;
+}
+
+std::int32_t running_template(const WordDecoder& decoder, const std::vector<std::size_t>& template_instruction,
+                              const EffectSet& effects, std::uint16_t word) {
+  std::int32_t known = kNoInstruction;
+  std::size_t from = 0;
+  while (std::optional<WordDecoder::Match> match = decoder.decode(word, from)) {
+    if (!effects.effects[template_instruction[match->index]].data) return static_cast<std::int32_t>(match->index);
+    // A data instruction is never run: the word is whatever other instruction gives it.
+    known = kOnlyData;
+    from = match->index + 1;
+  }
+  return known;
+}
+
+namespace {
+
 std::vector<SlotReader> slot_readers_of(const WordDecoder& decoder) {
   std::vector<SlotReader> out;
-  for (const CodeTemplate& t : decoder.templates()) {
-    SlotReader reader;
-    for (int k = 3; k >= 0; --k) {
-      const int slot = t.output_slot[static_cast<std::size_t>(k)];
-      if (slot >= 0) reader.shift[static_cast<std::size_t>(slot)] = 12 - 4 * k;
-    }
-    out.push_back(reader);
-  }
+  for (const CodeTemplate& t : decoder.templates()) out.push_back(SlotReader{slot_shifts(t)});
   return out;
 }
 
@@ -88,7 +102,7 @@ Machine::Impl::Impl(const std::string& description, bool fused)
       scan(scan_description(description)),
       effects(parse_effects(scan)),
       decoder(scan.instr_list),
-      def_index(definition_indexes(scan.instr_list, decoder)),
+      def_index(template_instructions(scan.instr_list, decoder)),
       slot_readers(slot_readers_of(decoder)),
       word_template(kMemoryWords, kNotLookedUp),
       mem(kMemoryWords, 0),

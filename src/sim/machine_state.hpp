@@ -231,10 +231,8 @@ struct SlotReader {
   }
 };
 
-// What a word decodes to: kNoInstruction, kOnlyData, or a template index.
+// What a word decodes to: kNoInstruction, kOnlyData (simulator.hpp), or a template index.
 inline constexpr std::int32_t kNotLookedUp = -3;
-inline constexpr std::int32_t kOnlyData = -2;
-inline constexpr std::int32_t kNoInstruction = -1;
 
 struct Machine::Impl {
   Impl(const std::string& description, bool fused);

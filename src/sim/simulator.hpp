@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/records.hpp"
+#include "passes/code_template.hpp"
 #include "passes/passes.hpp"
 #include "sim/effects.hpp"
 
@@ -101,6 +102,19 @@ struct StopDetail {
   std::int32_t description_line = 0;      // its line in the description
   bool broken = false;                    // NoEffect: its effect lines have errors
 };
+
+// How the machine reads a code word, for the readers of a program that run no machine
+// (lint): the instruction in the description of each of the decoder's templates, where
+// each slot of a template shows in the word (the shift of its digit; -1 where no digit
+// shows it, and it reads 0), and the template a word runs as: the first that gives it
+// whose instruction is no data instruction (which is never run); kOnlyData when only data
+// instructions give it, kNoInstruction when none does.
+inline constexpr std::int32_t kOnlyData = -2;
+inline constexpr std::int32_t kNoInstruction = -1;
+std::vector<std::size_t> template_instructions(const InstrList& list, const WordDecoder& decoder);
+std::array<int, 4> slot_shifts(const CodeTemplate& t);
+std::int32_t running_template(const WordDecoder& decoder, const std::vector<std::size_t>& template_instruction,
+                              const EffectSet& effects, std::uint16_t word);
 
 class Machine {
  public:

@@ -6,6 +6,17 @@
 
 namespace z7::tool {
 
+namespace {
+
+std::string joined_hex(std::string_view prefix, char high, char low) {
+  std::string text(prefix);
+  text += high;
+  text += low;
+  return text;
+}
+
+}  // namespace
+
 void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -100,9 +111,45 @@ std::string mixed_to_utf8(std::string_view text) {
   return out;
 }
 
-std::string line_to_utf8(std::string_view line) {
-  if (is_utf8(line)) return std::string(line);
-  return windows1252_to_utf8(line);
+namespace {
+
+// A line in UTF-8, read whole as UTF-8 or whole as Windows-1252 (`utf8` is the line's own).
+std::string line_in_utf8(std::string_view line, bool utf8) {
+  if (utf8) return std::string(line);
+  std::string out;
+  out.reserve(line.size() + line.size() / 2);
+  for (char c : line) append_windows1252(out, static_cast<unsigned char>(c));
+  return out;
+}
+
+bool is_control(unsigned char c) { return (c < 0x20 && c != '\t' && c != '\n') || c == 0x7F; }
+
+}  // namespace
+
+std::string line_to_utf8(std::string_view line) { return line_in_utf8(line, is_utf8(line)); }
+
+std::string escaped_controls(std::string_view text, bool utf8) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  auto c1 = [&](std::size_t i) {
+    return utf8 && static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
+           static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+  };
+  std::size_t i = 0;
+  while (i < text.size() && !is_control(static_cast<unsigned char>(text[i])) && !c1(i)) ++i;
+  if (i == text.size()) return std::string(text);  // nearly every text
+  std::string out(text.substr(0, i));
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (is_control(c)) {
+      out += joined_hex("\\x", kHex[c >> 4], kHex[c & 0xF]);
+    } else if (c1(i)) {
+      const auto n = static_cast<unsigned char>(text[++i]);
+      out += joined_hex("\\u00", kHex[n >> 4], kHex[n & 0xF]);
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 std::size_t characters_before(std::string_view line, std::size_t bytes) {
@@ -127,8 +174,30 @@ std::size_t bytes_before(std::string_view line, std::size_t characters) {
   return line.size();
 }
 
-std::string printed_text(std::string_view text) { return kToolTextIsUtf8 ? mixed_to_utf8(text) : std::string(text); }
+std::string printed_text(std::string_view text) {
+  return kToolTextIsUtf8 ? escaped_controls(mixed_to_utf8(text), true) : escaped_controls(text, false);
+}
 
-std::string printed_line(std::string_view line) { return kToolTextIsUtf8 ? line_to_utf8(line) : std::string(line); }
+std::string printed_line(std::string_view line) {
+  return kToolTextIsUtf8 ? escaped_controls(line_to_utf8(line), true) : escaped_controls(line, false);
+}
+
+std::string printed_padding(std::string_view line, std::size_t characters) {
+  const bool utf8 = is_utf8(line);
+  // The bytes of the first `characters` characters, as characters_before counts them.
+  std::size_t bytes = 0;
+  for (std::size_t counted = 0; bytes < line.size(); ++bytes) {
+    if (utf8 && (static_cast<unsigned char>(line[bytes]) & 0xC0) == 0x80) continue;
+    if (counted++ == characters) break;
+  }
+  const std::string shown = kToolTextIsUtf8 ? escaped_controls(line_in_utf8(line.substr(0, bytes), utf8), true)
+                                            : escaped_controls(line.substr(0, bytes), false);
+  std::string out;
+  for (char c : shown) {
+    if (kToolTextIsUtf8 && (static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;
+    out += c == '\t' ? '\t' : ' ';
+  }
+  return out;
+}
 
 }  // namespace z7::tool

@@ -55,9 +55,20 @@ std::size_t characters_before(std::string_view line, std::size_t bytes);
 // characters take (the whole line when it holds fewer).
 std::size_t bytes_before(std::string_view line, std::size_t characters);
 
+// The text with its control characters shown escaped, so that no byte of a file that
+// t7tool echoes moves the cursor or rewrites a terminal's lines: the bytes 00 to 1F and 7F
+// as "\x1B", and in a UTF-8 text the C1 controls U+0080 to U+009F as "\u009B". The tab
+// and the line feed stay as they are (a caret's padding keeps the tabs of its line).
+std::string escaped_controls(std::string_view text, bool utf8);
+
 // The text as t7tool prints it: mixed_to_utf8 or line_to_utf8 where the tool prints
-// UTF-8, the bytes as they are elsewhere.
+// UTF-8, the bytes as they are elsewhere; its control characters escaped either way.
 std::string printed_text(std::string_view text);
 std::string printed_line(std::string_view line);
+
+// What stands under printed_line(line) before the character `characters` of the line as
+// read (a column less one): a tab under each tab, a blank under every other character
+// printed (four under the "\x1B" of a control).
+std::string printed_padding(std::string_view line, std::size_t characters);
 
 }  // namespace z7::tool

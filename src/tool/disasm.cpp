@@ -12,6 +12,7 @@
 #include "isa/load_instruction_set.hpp"
 #include "passes/code_template.hpp"
 #include "passes/encoding.hpp"
+#include "tool/charset.hpp"
 
 namespace z7::tool {
 
@@ -74,7 +75,10 @@ int run_disasm(Run& run, const Args& args) {
   if (!run.instruction_set(args.inputs[0], instr_list)) return 1;
   std::optional<HexImage> image = read_hex_input(run, args.inputs[1]);
   if (!image) return 1;
-  run.out << disassemble(instr_list, *image);
+  // The mnemonics are the description's bytes, kept so that the text assembles again; only
+  // a control character among them is shown escaped.
+  const std::string text = disassemble(instr_list, *image);
+  run.out << escaped_controls(text, kToolTextIsUtf8 && is_utf8(text));
   return 0;
 }
 

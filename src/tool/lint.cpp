@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -22,9 +23,11 @@
 #include "passes/code_template.hpp"
 #include "passes/encoding.hpp"
 #include "passes/passes.hpp"
+#include "sim/simulator.hpp"
 #include "tool/charset.hpp"
 #include "tool/check.hpp"
 #include "tool/findings.hpp"
+#include "tool/lint_effects.hpp"
 #include "tool/lint_slips.hpp"
 #include "tool/near_names.hpp"
 
@@ -130,6 +133,9 @@ class Linter {
     std::string_view summary;
     void (Linter::*whole)();
     void (Linter::*each_line)(const LineView&);
+    // Given only on a program that assembles without an erro: it reads what the program
+    // does (the effect lines), which a program the assembler refuses does not have.
+    bool assembled = false;
   };
   static const Warning kWarnings[];
 
@@ -158,9 +164,16 @@ class Linter {
                         Finding& f);
   void form_notes(const Report& r, const std::vector<Token>& ts, const InstrDef& def, Finding& f);
   void unknown_mnemonic_notes(const Report& r, const std::vector<Token>& ts, const Token& about, Finding& f);
+  bool brought_word_notes(const Report& r, const std::vector<Token>& ts, const Token& about, Finding& f);
+  const InstrDef* doing(Deed deed, int flag = -1, bool negated = false);
+  bool operands_fit(const InstrDef& def, const std::vector<Token>& ts, const Token& mnemonic) const;
   std::vector<std::string> mnemonics_near(std::string_view written, bool close_only);
   std::string with_token(std::int32_t line, const Token& t, std::string_view text);
+  std::string with_tokens(std::int32_t line, const std::vector<std::pair<std::size_t, std::string_view>>& written);
+  std::string instruction_text_of(std::int32_t line,
+                                  const std::vector<std::pair<std::size_t, std::string_view>>& written = {});
   void number_notes(const Token& about, Finding& f);
+  void mnemonic_label_notes(const Token& about, Finding& f);
   void undeclared_label_notes(const Token& about, Finding& f);
   void db_without_label_notes(std::int32_t line, const std::vector<Token>& ts, Finding& f);
   void range_notes(const Report& r, const Token& t, Finding& f);
@@ -179,6 +192,11 @@ class Linter {
   void mixed_halves(const LineView& v);
   void jump_out_of_image(const LineView& v);
   void unknown_silenced_names();
+  void unsigned_constant(const LineView& v);
+  void value_as_address(const LineView& v);
+  void runs_past_end();
+  void unbalanced_stack();
+  void code_end();
   void name_read_as_number_at(std::int32_t line, const Token& t);
   void label_value_at(std::int32_t line, const Token& t, std::string_view name, const LabelInfo& info, const Symbol& s);
   void absolute_jump_at(std::int32_t line, const Token& t, const InstrDef& def, const Symbol& s);
@@ -186,6 +204,27 @@ class Linter {
   void line_warnings();
   void view_line(std::int32_t line, LineView& v);
   RefRule rule_of(const InstrDef& def);
+
+  // What the program does, read from the effect lines: only of a program that assembles.
+  EffectReader* effects();
+  std::size_t instruction_index(const InstrDef& def) const;
+  int constant_index(const std::vector<Token>& ts, const Token& t) const;
+  std::string field_facts(const InstrDef& def, int constant, std::size_t digits);
+  std::string read_range(const InstrDef& def, int constant, int width);
+  std::string form_of(const InstrDef& def);
+  struct Flow;
+  Flow& flow();
+  bool may_return(std::uint16_t a);
+  // What an address holds for the run: a word it does, data (a DB word, a data
+  // instruction's word, a word of no instruction), a word whose effect is not known, or
+  // nothing (empty memory).
+  enum class FlowAt : std::uint8_t { Runs, Data, Unknown, Empty };
+  FlowAt at(std::uint16_t a);
+  FlowAt landing(std::uint16_t a, std::uint16_t& where);
+  const WordEffect& effect_at(std::uint16_t a);
+  std::string halt_name();
+  void stack_finding(Flow& w, std::uint16_t address, int depth, std::int32_t witness,
+                     std::pair<std::uint16_t, std::uint16_t> call);
 
   Finding& add(std::int32_t line, std::int32_t column, Severity severity, std::string code, std::string message);
 
@@ -208,6 +247,7 @@ class Linter {
   std::unordered_map<std::string, std::string> near_label_notes_;  // by name: its note, or ""
   std::optional<NearNames> near_mnemonics_;
   std::vector<std::string> sorted_mnemonics_;
+  std::optional<std::vector<InstructionDeed>> deeds_;  // by instruction: what it does as a whole
   std::optional<std::unordered_map<std::int32_t, std::vector<std::string>>> checker_;
   std::unordered_map<const InstrDef*, std::int32_t> description_lines_;
   std::unordered_map<const InstrDef*, CodeTemplate> templates_;
@@ -221,6 +261,21 @@ class Linter {
   std::array<RuleEntry, 64> rules_{};
   // The last LDL of each register with a label reference, since its last LDH: line, operand.
   std::array<std::pair<std::int32_t, std::string_view>, 16> last_ldl_{};
+  // The register loaded with the value of a label by a line (its line, 0 for none, and the
+  // operand), while no other line has written it, no label stands between and no jump.
+  struct ValueLoad {
+    std::int32_t line = 0;
+    std::size_t operand = 0;  // its offset in that line
+    std::string_view label;
+    std::int32_t second_line = 0;  // an LDH after an LDL of the same value: its line and operand
+    std::size_t second_operand = 0;
+  };
+  std::array<ValueLoad, 16> value_loads_{};
+  std::uint16_t value_loaded_ = 0;  // the registers of value_loads_ that hold a load
+  bool clean_ = false;              // no erro: the program assembles, and the effect lines may be read
+  std::unordered_map<const InstrDef*, std::size_t> instruction_indexes_;
+  std::optional<EffectReader> effects_;
+  std::unique_ptr<Flow> flow_;
   Silences silences_;
   TextOut scratch_console_;
   Reporter scratch_{scratch_console_};
@@ -237,6 +292,8 @@ constinit const Linter::Warning Linter::kWarnings[] = {
      &Linter::out_of_position, nullptr},
     {"valor-de-rotulo", "um rotulo sem # que da o seu valor, 0000, e nao o endereco",
      nullptr, &Linter::label_value},
+    {"valor-como-endereco", "o valor de um rotulo sem # lido depois como endereco (LD, ST)",
+     nullptr, &Linter::value_as_address, true},
     {"salto-absoluto", "#ROTULO num campo de 12 bits, que toma o endereco e nao a distancia",
      nullptr, &Linter::absolute_jump},
     {"nome-lido-como-numero", "#NOME de um rotulo cujo nome e um numero (#ACH): vale o numero",
@@ -245,10 +302,18 @@ constinit const Linter::Warning Linter::kWarnings[] = {
      nullptr, &Linter::register_label},
     {"constante-em-salto", "uma constante num salto relativo: e a distancia, e nao o destino",
      nullptr, &Linter::constant_jump},
+    {"constante-sem-sinal", "uma constante negativa num campo lido sem sinal (ADDI R1, #-1)",
+     nullptr, &Linter::unsigned_constant, true},
     {"ldl-ldh-misturados", "LDL e LDH de um registrador com as metades de dois numeros",
      nullptr, &Linter::mixed_halves},
     {"salto-fora-da-imagem", "um salto para fora da imagem .hex, ou para onde nao ha codigo",
      nullptr, &Linter::jump_out_of_image},
+    {"sai-do-codigo", "um caminho sem HLT nem salto que passa da ultima instrucao",
+     &Linter::runs_past_end, nullptr, true},
+    {"pilha-desbalanceada", "PUSH e POP que nao se equilibram num caminho ate o RET",
+     &Linter::unbalanced_stack, nullptr, true},
+    {"fim-do-codigo", "um .CODE sem .ENDCODE, ou uma instrucao depois do .ENDCODE",
+     &Linter::code_end, nullptr, true},
     {"ignora-desconhecido", "um nome que nao e aviso em \"; lint: ignora\" ou \"ignora-arquivo\"",
      &Linter::unknown_silenced_names, nullptr},
     // clang-format on
@@ -269,6 +334,7 @@ Linter::Linter(const std::string& description_name, const std::string& descripti
   for (std::size_t i = 0; i < scan_.instructions.size() && i < scan_.instr_list.size(); ++i) {
     description_lines_.emplace(&scan_.instr_list[i], scan_.instructions[i].line);
   }
+  for (std::size_t i = 0; i < scan_.instr_list.size(); ++i) instruction_indexes_.emplace(&scan_.instr_list[i], i);
   scratch_.record_and_continue();
   TextOut console;
   Reporter rep(console);
@@ -448,15 +514,38 @@ std::string Linter::source_text(std::int32_t line, const Token& t) const {
 // The line as read with token `t` written as `text`, without its comment: its tokens in
 // the student's case, a blank after a label, an instruction or DB, ", " between operands.
 std::string Linter::with_token(std::int32_t line, const Token& t, std::string_view text) {
+  return with_tokens(line, {{t.offset, text}});
+}
+
+// The line from its instruction on, without its comment: "PUSH R2" for "SUB: PUSH R2 ; guarda";
+// with the tokens at the offsets of `written` written as their texts.
+std::string Linter::instruction_text_of(std::int32_t line,
+                                        const std::vector<std::pair<std::size_t, std::string_view>>& written) {
+  std::string text = with_tokens(line, written);
+  const std::vector<Token> ts = tokens(line);
+  if (!ts.empty() && ts[0].cls == TC_LABEL_DEF && text.size() > ts[0].text.size()) {
+    text.erase(0, ts[0].text.size() + 1);
+  }
+  return text;
+}
+
+// The same with each token at an offset of `written` written as its text; the first of
+// them becomes the line's instruction when it was not.
+std::string Linter::with_tokens(std::int32_t line,
+                                const std::vector<std::pair<std::size_t, std::string_view>>& written) {
   const std::string& raw = raw_[static_cast<std::size_t>(line - 1)];
   std::string out;
-  bool after_it = false;  // the token before is `t`, which becomes the line's instruction
+  bool after_it = false;  // the token before is the first of `written`, the line's instruction
   for (const Token& k : tokens(line)) {
     if (k.cls == TC_COMMENT) break;
     const char separator = token_separator(k.cls, k.previous);
     if (!out.empty()) out += separator == ',' && !after_it ? ", " : " ";
-    after_it = k.offset == t.offset;
-    out += after_it ? text : std::string_view(raw).substr(k.offset, k.text.size());
+    after_it = !written.empty() && k.offset == written.front().first;
+    std::string_view text = std::string_view(raw).substr(k.offset, k.text.size());
+    for (const auto& [offset, replacement] : written) {
+      if (offset == k.offset) text = replacement;
+    }
+    out += text;
   }
   return out;
 }
@@ -574,6 +663,9 @@ bool Linter::add_error_notes(const Report& r, Finding& f) {
     case ERR_RANGE_16:
       if (about != nullptr) range_notes(r, *about, f);
       break;
+    case ERR_INSTR_POSITION:
+      if (about != nullptr && about->cls == TC_INSTRUCTION) mnemonic_label_notes(*about, f);
+      break;
     case ERR_FIELD_NOT_FOUND:
       if (def != nullptr) {
         for (std::string& note : checker_notes(*def)) f.notes.push_back(std::move(note));
@@ -595,7 +687,10 @@ bool Linter::slips_notes(const Report& r, const std::vector<Token>& ts, const In
   }
   if (r.line < 1 || static_cast<std::size_t>(r.line) > raw_.size()) return false;
   const std::string& raw = raw_[static_cast<std::size_t>(r.line - 1)];
-  const bool count_check = r.code == ERR_BAD_FORMAT && r.source_offset >= 0 && r.text == upper_[r.line - 1];
+  // A DB line's operands are read one by one: its slips are all named at once.
+  const bool db_line = std::any_of(ts.begin(), ts.end(), [](const Token& t) { return t.cls == TC_DB; });
+  const bool count_check =
+      db_line || (r.code == ERR_BAD_FORMAT && r.source_offset >= 0 && r.text == upper_[r.line - 1]);
   const auto at = static_cast<std::size_t>(f.column - 1);
   std::vector<Slip> slips;
   for (std::size_t i = 0; i < ts.size() && ts[i].cls != TC_COMMENT; ++i) {
@@ -608,6 +703,11 @@ bool Linter::slips_notes(const Report& r, const std::vector<Token>& ts, const In
   if (slips.empty()) return false;
   f.column = static_cast<std::int32_t>(slips.front().from) + 1;
   f.end_column = static_cast<std::int32_t>(slips.front().to) + 1;
+  if (db_line && slips.size() > 1) {
+    std::string list;
+    for (const Slip& s : slips) list += (list.empty() ? "" : ", ") + std::string(raw.substr(s.from, s.to - s.from));
+    f.notes.push_back("os operandos deste DB a corrigir: " + list);
+  }
   for (const Slip& s : slips) {
     if (s.sure) {
       add_fix(f, s.help, s.from, s.to, s.replacement);
@@ -616,7 +716,7 @@ bool Linter::slips_notes(const Report& r, const std::vector<Token>& ts, const In
     }
   }
   if (r.source_offset >= 0 && r.code == ERR_BAD_FORMAT && def != nullptr && !first_pass_accepts(mended(raw, slips))) {
-    add_help(f, "a forma e: " + instruction_form(*def));
+    add_help(f, "a forma e: " + form_of(*def));
   }
   return true;
 }
@@ -661,28 +761,31 @@ void Linter::form_notes(const Report& r, const std::vector<Token>& ts, const Ins
       if (t.cls == TC_INSTRUCTION) mnemonic = &t;
     }
   }
-  add_help(f, "a forma e: " + instruction_form(def));
+  add_help(f, "a forma e: " + form_of(def));
   if (mnemonic == nullptr) return;
   for (const std::string& near : mnemonics_near(mnemonic->text, true)) {
     std::string line = with_token(r.line, *mnemonic, near);
-    if (!first_pass_accepts(line)) continue;
+    const InstrDef* other = instr_list_.find_instr(near);
+    if (other == nullptr || !operands_fit(*other, ts, *mnemonic) || !first_pass_accepts(line)) continue;
     add_fix(f, joined({"ou talvez ", near, ": ", line}), mnemonic->offset, mnemonic->offset + mnemonic->text.size(),
             near);
     break;
   }
 }
 
-// A first word that is no instruction of the description: the mnemonics near it, those
-// that the line's operands fit first.
+// A first word that is no instruction of the description: a word brought from another
+// machine, by what the description's instructions do; else the mnemonics near it, those
+// that the line's operands fit offered.
 void Linter::unknown_mnemonic_notes(const Report& r, const std::vector<Token>& ts, const Token& about, Finding& f) {
-  (void)ts;
   f.notes.push_back(source_text(r.line, about) + " nao e uma instrucao de " + description_name_);
+  const bool brought = brought_word_notes(r, ts, about, f);
   std::vector<std::string> fitting;
   std::vector<std::string> others;
   std::string fitting_line;
   for (const std::string& near : mnemonics_near(about.text, false)) {
     std::string line = with_token(r.line, about, near);
-    if (first_pass_accepts(line)) {
+    const InstrDef* def = instr_list_.find_instr(near);
+    if (def != nullptr && operands_fit(*def, ts, about) && first_pass_accepts(line)) {
       if (fitting.empty()) fitting_line = line;
       fitting.push_back(near);
     } else {
@@ -696,12 +799,240 @@ void Linter::unknown_mnemonic_notes(const Report& r, const std::vector<Token>& t
   std::string list;
   for (const std::string& n : all) list += (list.empty() ? "" : ", ") + n;
   f.notes.push_back("instrucoes parecidas: " + list);
-  if (!fitting.empty()) {
+  // The word's meaning comes before its spelling: JNZ is no JND.
+  if (!fitting.empty() && !brought) {
     add_fix(f, "talvez " + fitting.front() + ": " + fitting_line, about.offset, about.offset + about.text.size(),
             fitting.front());
-  } else if (const InstrDef* near = instr_list_.find_instr(all.front())) {
-    add_help(f, "talvez " + near->Nome + ", cuja forma e: " + instruction_form(*near));
   }
+}
+
+// Whether the line's operands after its mnemonic are those `def` takes: its registers, and
+// its constants (labels, where it takes one).
+bool Linter::operands_fit(const InstrDef& def, const std::vector<Token>& ts, const Token& mnemonic) const {
+  std::int32_t registers = 0;
+  std::int32_t constants = 0;
+  bool names = false;
+  for (const Token& t : ts) {
+    if (t.cls == TC_COMMENT) break;
+    if (t.offset <= mnemonic.offset) continue;
+    if (t.cls == TC_REGISTER) ++registers;
+    if (t.cls == TC_CONSTANT) ++constants;
+    if (t.cls == TC_NAME) {
+      ++constants;
+      names = true;
+    }
+  }
+  return registers == def.Reg && constants == def.Const && (!names || def.Label != 0);
+}
+
+// The first instruction that does `deed` (a JumpIf on `flag`, set or clear), by its effect.
+const InstrDef* Linter::doing(Deed deed, int flag, bool negated) {
+  EffectReader* e = effects();
+  if (e == nullptr) return nullptr;
+  if (!deeds_) {
+    deeds_.emplace();
+    for (std::size_t i = 0; i < instr_list_.size(); ++i) deeds_->push_back(e->deed(i));
+  }
+  for (std::size_t i = 0; i < deeds_->size(); ++i) {
+    const InstructionDeed& d = (*deeds_)[i];
+    if (d.deed == deed && (deed != Deed::JumpIf || (d.flag == flag && d.negated == negated))) return &instr_list_[i];
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The words students bring from other machines, by what they mean there.
+enum class Brought : std::uint8_t {
+  Call,
+  Return,
+  Halt,
+  Jump,
+  Move,
+  Load,
+  Store,
+  Increment,
+  Decrement,
+  Equal,
+  NotEqual,
+  Less,
+  Greater
+};
+
+struct BroughtWord {
+  std::string_view word;
+  Brought meaning;
+};
+
+constexpr BroughtWord kBroughtWords[] = {
+    // clang-format off
+    {"CALL", Brought::Call}, {"JSR", Brought::Call}, {"BSR", Brought::Call},
+    {"RETURN", Brought::Return}, {"RTS", Brought::Return}, {"RETN", Brought::Return},
+    {"STOP", Brought::Halt}, {"END", Brought::Halt}, {"HALT", Brought::Halt},
+    {"JUMP", Brought::Jump}, {"GOTO", Brought::Jump}, {"BRA", Brought::Jump},
+    {"MOVE", Brought::Move}, {"LOAD", Brought::Load}, {"STORE", Brought::Store},
+    {"INC", Brought::Increment}, {"DEC", Brought::Decrement},
+    {"BEQ", Brought::Equal}, {"JEQ", Brought::Equal}, {"JE", Brought::Equal}, {"JZ", Brought::Equal},
+    {"BNE", Brought::NotEqual}, {"JNE", Brought::NotEqual}, {"JNZ", Brought::NotEqual}, {"BNZ", Brought::NotEqual},
+    {"JLT", Brought::Less}, {"BLT", Brought::Less}, {"JL", Brought::Less},
+    {"JGT", Brought::Greater}, {"BGT", Brought::Greater}, {"JG", Brought::Greater},
+    // clang-format on
+};
+
+// What each does there, as the note says it.
+std::string_view meaning_text(Brought b) {
+  switch (b) {
+    case Brought::Call: return "chama uma subrotina";
+    case Brought::Return: return "volta da subrotina";
+    case Brought::Halt: return "para o programa";
+    case Brought::Jump: return "salta sempre";
+    case Brought::Move: return "copia um registrador";
+    case Brought::Load: return "le a memoria";
+    case Brought::Store: return "grava na memoria";
+    case Brought::Increment: return "soma 1";
+    case Brought::Decrement: return "subtrai 1";
+    case Brought::Equal: return "salta se iguais";
+    case Brought::NotEqual: return "salta se diferentes";
+    case Brought::Less: return "salta se menor";
+    case Brought::Greater: return "salta se maior";
+  }
+  return {};
+}
+
+Deed deed_of(Brought b) {
+  switch (b) {
+    case Brought::Call: return Deed::Call;
+    case Brought::Return: return Deed::Return;
+    case Brought::Halt: return Deed::Halt;
+    case Brought::Jump: return Deed::Jump;
+    case Brought::Move: return Deed::Move;
+    case Brought::Load: return Deed::Load;
+    case Brought::Store: return Deed::Store;
+    case Brought::Increment: return Deed::AddConstant;
+    case Brought::Decrement: return Deed::SubConstant;
+    default: return Deed::JumpIf;
+  }
+}
+
+}  // namespace
+
+// A word brought from another machine (CALL, INC, JLT...): the instruction of this
+// description that does what it does there, found from the effect lines, with the line
+// written with it where the line's operands fit; the comparisons as the compare and the
+// jump that do them. False when the word is none of them or nothing here does it.
+bool Linter::brought_word_notes(const Report& r, const std::vector<Token>& ts, const Token& about, Finding& f) {
+  const auto* brought = std::find_if(std::begin(kBroughtWords), std::end(kBroughtWords),
+                                     [&about](const BroughtWord& b) { return b.word == about.text; });
+  if (brought == std::end(kBroughtWords)) return false;
+  const Brought b = brought->meaning;
+  std::vector<const Token*> registers;
+  const Token* target = nullptr;
+  std::size_t operands = 0;
+  for (const Token& t : ts) {
+    if (t.cls == TC_COMMENT) break;
+    if (t.offset <= about.offset) continue;
+    ++operands;
+    if (t.cls == TC_REGISTER) registers.push_back(&t);
+    if ((t.cls == TC_NAME || t.cls == TC_CONSTANT) && target == nullptr) target = &t;
+  }
+  const std::string written = source_text(r.line, about);
+  const std::string there = "em outras maquinas " + written + " " + std::string(meaning_text(b));
+  const std::size_t from = about.offset;
+  const std::size_t to = about.offset + about.text.size();
+  auto text_of = [this, &r](const Token* t) { return t == nullptr ? std::string() : source_text(r.line, *t); };
+  if (b < Brought::Increment) {
+    const InstrDef* def = doing(deed_of(b));
+    if (def == nullptr) return false;
+    f.notes.push_back(there + "; aqui e " + def->Nome);
+    const std::string line = with_token(r.line, about, def->Nome);
+    if (operands_fit(*def, ts, about) && first_pass_accepts(line)) {
+      add_fix(f, joined({"talvez ", def->Nome, ": ", line}), from, to, def->Nome);
+    } else {
+      add_help(f, joined({"a forma de ", def->Nome, " e: ", form_of(*def)}));
+    }
+    return true;
+  }
+  if (b == Brought::Increment || b == Brought::Decrement) {
+    const InstrDef* def = doing(deed_of(b));
+    if (def == nullptr) return false;
+    f.notes.push_back(there + "; aqui e " + def->Nome + " com a constante 1");
+    if (registers.size() != 1 || operands != 1) {
+      add_help(f, joined({"a forma de ", def->Nome, " e: ", form_of(*def)}));
+      return true;
+    }
+    const std::string reg = text_of(registers.front());
+    const std::string line =
+        with_tokens(r.line, {{about.offset, def->Nome}, {registers.front()->offset, reg + ", #1"}});
+    if (!first_pass_accepts(line)) return true;
+    const std::string label = joined({"talvez ", def->Nome, " ", reg, ", #1"});
+    add_fix(f, label, from, to, def->Nome);
+    const std::size_t end = registers.front()->offset + registers.front()->text.size();
+    add_fix(f, label, end, end, ", #1");
+    return true;
+  }
+  // The comparisons: the compare, then the jump on the flag that answers.
+  const InstrDef* compare = doing(Deed::Compare);
+  const InstrDef* on_zero = doing(Deed::JumpIf, sim::kFlagZ, false);
+  const InstrDef* on_negative = doing(Deed::JumpIf, sim::kFlagN, false);
+  const InstrDef* on_nonzero = doing(Deed::JumpIf, sim::kFlagZ, true);
+  const InstrDef* always = doing(Deed::Jump);
+  const InstrDef* jump = b == Brought::Equal                           ? on_zero
+                         : b == Brought::Less || b == Brought::Greater ? on_negative
+                         : on_nonzero != nullptr                       ? on_nonzero
+                                                                       : on_zero;
+  if (compare == nullptr || jump == nullptr || (jump == on_zero && b == Brought::NotEqual && always == nullptr)) {
+    return false;
+  }
+  std::string a = registers.size() == 2 ? text_of(registers[0]) : "Rn";
+  std::string c = registers.size() == 2 ? text_of(registers[1]) : "Rm";
+  // The compare just before the jump, past blank and comment lines: its registers.
+  for (std::int32_t k = r.line - 1; registers.empty() && k >= 1; --k) {
+    const std::vector<Token> before = tokens(k);
+    const auto first = std::find_if(before.begin(), before.end(), [](const Token& t) { return t.cls != TC_LABEL_DEF; });
+    if (first == before.end() || first->cls == TC_COMMENT) continue;
+    std::vector<std::string> compared;
+    for (auto t = first; first->cls == TC_INSTRUCTION && t != before.end(); ++t) {
+      if (t->cls == TC_REGISTER) compared.push_back(source_text(k, *t));
+    }
+    if (instruction_of(k) == compare && compared.size() == 2) {
+      a = compared[0];
+      c = compared[1];
+    }
+    break;
+  }
+  const std::string x = target != nullptr ? text_of(target) : "DESTINO";
+  const std::string& cmp = compare->Nome;
+  const std::string& j = jump->Nome;
+  std::string how;
+  switch (b) {
+    case Brought::Equal:
+      how = joined({cmp, " ", a, ", ", c, " e depois ", j, " ", x, " (", a, " - ", c, " deu 0)"});
+      break;
+    case Brought::Less:
+      how = joined(
+          {cmp, " ", a, ", ", c, " e depois ", j, " ", x, " (", a, " - ", c, " deu negativo: ", a, " < ", c, ")"});
+      break;
+    case Brought::Greater:
+      how = joined({cmp, " ", c, ", ", a, ", ao contrario, e depois ", j, " ", x, " (", c, " - ", a,
+                    " deu negativo: ", a, " > ", c, ")"});
+      break;
+    default:
+      how = jump != on_zero ? joined({cmp, " ", a, ", ", c, " e depois ", j, " ", x})
+                            : joined({cmp, " ", a, ", ", c, ", depois ", j, " SEGUE, ", always->Nome, " ", x,
+                                      " e SEGUE: na linha seguinte (", j, " salta o ", always->Nome, " se iguais)"});
+      break;
+  }
+  // Where the line is the jump alone, after its compare, and one jump does it: the jump.
+  const std::string line = with_token(r.line, about, j);
+  if (b != Brought::Greater && (b != Brought::NotEqual || jump != on_zero) && registers.empty() &&
+      operands_fit(*jump, ts, about) && first_pass_accepts(line)) {
+    f.notes.push_back(there + "; aqui: " + how);
+    add_fix(f, joined({"talvez ", j, ": ", line, ", depois de ", cmp, " ", a, ", ", c}), from, to, j);
+  } else {
+    f.notes.push_back(there);
+    add_help(f, "escreva " + how);
+  }
+  return true;
 }
 
 // The reachable mnemonics near `written`, nearest first: one or two edits away, or a
@@ -752,6 +1083,56 @@ void Linter::number_notes(const Token& about, Finding& f) {
     f.notes.push_back(std::string(about.text.substr(1)) + " e um rotulo (linha " + std::to_string(label->second.line) +
                       "), mas um nome terminado em " + about.text.back() +
                       " depois de # e lido como numero; renomeie o rotulo");
+  }
+}
+
+// fim-do-codigo: a .CODE whose .ENDCODE never comes, at the .CODE; else the first
+// instruction after the .ENDCODE that is run (not a data instruction), at it. The
+// assembler takes both as code: the .ENDCODE marks where the student meant it to end.
+void Linter::code_end() {
+  std::int32_t code = 0;
+  std::int32_t end = 0;
+  for (const SourceLine& l : run_.all_lines) {
+    const std::string_view text = l.text();
+    if (code == 0 && text == ".CODE") code = l.line_number;
+    if (end == 0 && text == ".ENDCODE") end = l.line_number;
+  }
+  if (code == 0) return;
+  if (end == 0) {
+    std::int32_t last = code;
+    for (const SourceLine& l : run_.code_lines) last = std::max(last, l.line_number);
+    Finding& f = add(code, stored_column(code, 0), Severity::Warning, "fim-do-codigo",
+                     ".CODE sem .ENDCODE: o fim do codigo nao esta marcado");
+    add_help(f, "ponha .ENDCODE depois da ultima instrucao (linha " + std::to_string(last) + ")");
+    return;
+  }
+  EffectReader* e = effects();
+  for (const SourceLine& l : run_.code_lines) {
+    if (l.line_number <= end) continue;
+    const InstrDef* def = instruction_of(l.line_number);
+    if (def == nullptr || (e != nullptr && e->instruction(instruction_index(*def)).data)) continue;
+    Finding& f = add(l.line_number, stored_column(l.line_number, 0), Severity::Warning, "fim-do-codigo",
+                     "uma instrucao depois do .ENDCODE (linha " + std::to_string(end) + ")");
+    f.notes.push_back("ela e montada como codigo, no endereco seguinte ao da instrucao de antes");
+    add_help(f, "ponha as instrucoes antes do .ENDCODE, e depois dele so os dados (DB)");
+    return;
+  }
+}
+
+// A label named like a mnemonic (SUB:), read as that instruction where it is used: the
+// name is taken, and one that is free is offered.
+void Linter::mnemonic_label_notes(const Token& about, Finding& f) {
+  auto label = labels_.find(about.text);
+  if (label == labels_.end()) return;
+  std::string other;
+  for (char digit = '1'; digit <= '9' && other.empty(); ++digit) {
+    std::string name = std::string(about.text) + digit;
+    if (labels_.count(name) == 0 && instr_list_.find_instr(name) == nullptr) other = std::move(name);
+  }
+  f.notes.push_back(std::string(about.text) + " e o nome de uma instrucao: o rotulo " + std::string(about.text) +
+                    ": (linha " + std::to_string(label->second.line) + ") e lido aqui como a instrucao");
+  if (!other.empty()) {
+    add_help(f, joined({"de outro nome ao rotulo, aqui e na linha ", std::to_string(label->second.line), ": ", other}));
   }
 }
 
@@ -832,8 +1213,9 @@ void Linter::range_notes(const Report& r, const Token& t, Finding& f) {
     if (def == nullptr) {
       f.message = joined({shown, " nao cabe numa palavra de ", std::to_string(4 * field.digits), " bits de DB", range});
     } else {
-      f.message =
-          joined({shown, " nao cabe no campo de ", std::to_string(4 * field.digits), " bits de ", def->Nome, range});
+      const std::string facts = field_facts(*def, constant_index(tokens(r.line), t), field.digits);
+      f.message = joined(
+          {shown, " nao cabe no campo de ", std::to_string(4 * field.digits), " bits de ", def->Nome, ": ", facts});
     }
     f.notes.push_back(assembler);
   }
@@ -924,7 +1306,7 @@ void Linter::line_warnings() {
   for (std::size_t i = 0; i < upper_.size(); ++i) {
     view_line(static_cast<std::int32_t>(i + 1), v);
     for (const Warning& w : kWarnings) {
-      if (w.each_line != nullptr) (this->*w.each_line)(v);
+      if (w.each_line != nullptr && (clean_ || !w.assembled)) (this->*w.each_line)(v);
     }
   }
 }
@@ -1249,12 +1631,540 @@ void Linter::unknown_silenced_names() {
   }
 }
 
+EffectReader* Linter::effects() {
+  if (!effects_) effects_.emplace(scan_);
+  return effects_->any_stated() ? &*effects_ : nullptr;
+}
+
+std::size_t Linter::instruction_index(const InstrDef& def) const { return instruction_indexes_.at(&def); }
+
+// Which constant operand of its line token `t` is: the constants and names after the
+// instruction, counted in order; -1 for none.
+int Linter::constant_index(const std::vector<Token>& ts, const Token& t) const {
+  int j = -1;
+  bool after = false;
+  for (const Token& k : ts) {
+    if (k.cls == TC_INSTRUCTION) after = true;
+    if (!after || (k.cls != TC_CONSTANT && k.cls != TC_NAME)) continue;
+    ++j;
+    if (k.offset == t.offset) return j;
+  }
+  return -1;
+}
+
+// What the assembler takes in a field of `digits` and, when the effect of the instruction
+// reads constant `constant` with or without its sign, the values it reads there: "o
+// montador aceita de -8 a 15, e ADDI le o campo de 0 a 15". Only the first part where the
+// effect says nothing of it ("de -8 a 15").
+std::string Linter::field_facts(const InstrDef& def, int constant, std::size_t digits) {
+  std::string accepted = "de " + std::to_string(field_min(digits)) + " a " + std::to_string(field_max(digits));
+  const std::string read = read_range(def, constant, static_cast<int>(4 * digits));
+  if (read.empty()) return accepted;
+  return joined({"o montador aceita ", accepted, ", e ", def.Nome, " le o campo ", read});
+}
+
+// The values the effect of the instruction reads in the field of constant `constant`
+// (`width` bits, or any width when 0), "de 0 a 15" or "de -8 a 7"; "" when it reads it
+// only as bits, when the field has 16 bits (all its values are words) or the effect is
+// not known.
+std::string Linter::read_range(const InstrDef& def, int constant, int width) {
+  EffectReader* e = effects();
+  if (e == nullptr || constant < 0) return "";
+  const InstructionEffect& ie = e->instruction(instruction_index(def));
+  if (!ie.known || static_cast<std::size_t>(constant) >= ie.constants.size()) return "";
+  const ConstantReading& c = ie.constants[static_cast<std::size_t>(constant)];
+  if ((width != 0 && c.width != width) || c.width == 0 || c.width >= 16) return "";
+  const std::int64_t top = std::int64_t{1} << c.width;
+  if (c.reading == FieldReading::Unsigned) return "de 0 a " + std::to_string(top - 1);
+  if (c.reading == FieldReading::Signed) return "de " + std::to_string(-top / 2) + " a " + std::to_string(top / 2 - 1);
+  return "";
+}
+
+// The form of the instruction, with the values it reads in each constant field.
+std::string Linter::form_of(const InstrDef& def) {
+  std::vector<std::string> reads;
+  reads.reserve(static_cast<std::size_t>(std::max(def.Const, 0)));
+  for (int j = 0; j < def.Const; ++j) reads.push_back(read_range(def, j, 0));
+  return instruction_form(def, reads);
+}
+
+// constante-sem-sinal: a negative constant in a field that the effect of the instruction
+// reads without sign, where it is the number 2^width above it (#-1 in four bits is 15).
+void Linter::unsigned_constant(const LineView& v) {
+  if (v.has_error || v.def == nullptr || v.here == nullptr) return;
+  if (std::none_of(v.tokens.begin(), v.tokens.end(),
+                   [](const Token& t) { return t.cls == TC_CONSTANT && t.text.size() > 2 && t.text[1] == '-'; })) {
+    return;
+  }
+  EffectReader* e = effects();
+  if (e == nullptr) return;
+  const std::size_t index = instruction_index(*v.def);
+  const InstructionEffect& ie = e->instruction(index);
+  if (!ie.known) return;
+  for (const Token& t : v.tokens) {
+    if (t.cls != TC_CONSTANT) continue;
+    const int j = constant_index(v.tokens, t);
+    if (j < 0 || static_cast<std::size_t>(j) >= ie.constants.size()) continue;
+    const ConstantReading& c = ie.constants[static_cast<std::size_t>(j)];
+    if (c.reading != FieldReading::Unsigned || c.width >= 16) continue;
+    const std::int64_t value = parse_constant(t.text, scratch_, v.line).value_or(0);
+    if (value >= 0) continue;
+    const std::int64_t read = value + (std::int64_t{1} << c.width);
+    const std::string written = source_text(v.line, t);
+    const std::string& name = v.def->Nome;
+    std::string action;
+    switch (c.use) {
+      case sim::Code::Add: action = "soma " + std::to_string(read); break;
+      case sim::Code::Sub: action = "subtrai " + std::to_string(read); break;
+      case sim::Code::Shl:
+      case sim::Code::Shr:
+      case sim::Code::Asr: action = "desloca " + std::to_string(read) + " bits"; break;
+      case sim::Code::In:
+      case sim::Code::StoreOut: action = "usa a porta " + std::to_string(read); break;
+      default: action = "usa " + std::to_string(read); break;
+    }
+    Finding& f = add(v.line, static_cast<std::int32_t>(t.offset) + 1, Severity::Warning, "constante-sem-sinal",
+                     joined({written, " em ", name, " vale ", std::to_string(read), ": ", name, " ", action, ", e nao ",
+                             std::to_string(value)}));
+    const auto digits = static_cast<std::size_t>(c.width / 4);
+    f.notes.push_back(
+        joined({field_facts(*v.def, j, digits), ": ", written, " fica ", hex_text(read, digits), " no campo de ",
+                std::to_string(c.width), " bits (", description_name_, ":", std::to_string(ie.line), ")"}));
+    const std::optional<std::size_t> turned = e->opposite(index, j);
+    const InstrDef* other = turned ? &scan_.instr_list[*turned] : nullptr;
+    const Token* mnemonic = nullptr;
+    for (const Token& k : v.tokens) {
+      if (k.cls == TC_INSTRUCTION) mnemonic = &k;
+    }
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+    if (other != nullptr && mnemonic != nullptr && constant_range(*other, j, low, high) && -value >= low &&
+        -value <= high) {
+      const std::string negated = "#" + std::to_string(-value);
+      const std::string label = joined({"escreva ", other->Nome, " com ", negated, ": ",
+                                        with_tokens(v.line, {{mnemonic->offset, other->Nome}, {t.offset, negated}})});
+      add_fix(f, label, mnemonic->offset, mnemonic->offset + mnemonic->text.size(), other->Nome);
+      add_fix(f, label, t.offset, t.offset + t.text.size(), negated);
+    } else {
+      add_help(f, joined({"escreva o valor de 0 a ", std::to_string((std::int64_t{1} << c.width) - 1),
+                          " que quer: ", written, " e o mesmo que #", std::to_string(read)}));
+    }
+  }
+}
+
+// The program as the run goes through it, from its words as the machine loads them: what
+// each address holds and does, where the run reaches from address 0, and which addresses
+// reach a return (a word that takes PC from the top of the stack) without a call between.
+constexpr std::size_t kAddresses = 0x10000;
+
+// The program as the run goes through it, from its words as the machine loads them: what
+// each address holds and does, where the run reaches from address 0, and which addresses
+// reach a return (a word that takes PC from the top of the stack) without a call between.
+struct Linter::Flow {
+  bool ready = false;  // the program loaded and its words' effects can be read
+  std::unique_ptr<sim::Machine> machine;
+  std::deque<WordEffect> effects;       // of the addresses looked at, which keep their places
+  std::vector<std::int32_t> effect_of;  // by address: its entry in `effects`, -1 before
+  std::vector<std::uint8_t> at;         // by address: what at() found there + 1, 0 before
+  std::vector<std::int32_t> next_used;  // by address: the first from it on that holds a word, -1 for none (landing)
+  bool zero_is_nothing = false;         // the word 0000 of empty memory does nothing but move on
+  std::vector<bool> reached;            // from address 0
+  std::vector<bool> returns_from;       // reaches a return
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> calls;  // target, the call's address
+
+  std::int32_t line(std::uint16_t a) const { return machine->source_line(a); }
+};
+
+Linter::FlowAt Linter::at(std::uint16_t a) {
+  Flow& w = *flow_;
+  std::uint8_t& known = w.at[a];
+  if (known != 0) return static_cast<FlowAt>(known - 1);
+  FlowAt here = FlowAt::Unknown;
+  const std::int32_t line = w.line(a);
+  if (line == 0) {
+    here = w.machine->memory(a) != 0 ? FlowAt::Data : FlowAt::Empty;
+  } else if (const InstrDef* def = instruction_of(line);
+             def != nullptr && effects_->instruction(instruction_index(*def)).data) {
+    here = FlowAt::Data;  // a line of a data instruction (WORD), whatever instruction its word reads as
+  } else {
+    const WordEffect& we = effect_at(a);
+    here = !we.runs ? FlowAt::Data : we.known ? FlowAt::Runs : FlowAt::Unknown;
+  }
+  known = static_cast<std::uint8_t>(static_cast<int>(here) + 1);
+  return here;
+}
+
+const WordEffect& Linter::effect_at(std::uint16_t a) {
+  Flow& w = *flow_;
+  std::int32_t& known = w.effect_of[a];
+  if (known < 0) {
+    known = static_cast<std::int32_t>(w.effects.size());
+    w.effects.push_back(effects_->word(w.machine->memory(a), a));
+  }
+  return w.effects[static_cast<std::size_t>(known)];
+}
+
+// Where the run lands when it goes on from the word before `a`: `a` itself, or, across
+// empty memory whose words do nothing, the first word after it; `where` is set. Empty
+// memory to the end, where the run would go round to the start, is Empty.
+Linter::FlowAt Linter::landing(std::uint16_t a, std::uint16_t& where) {
+  Flow& w = *flow_;
+  where = a;
+  const FlowAt here = at(a);
+  if (here != FlowAt::Empty) return here;
+  if (w.next_used.empty()) {
+    w.next_used.assign(kAddresses + 1, -1);
+    for (std::size_t k = kAddresses; k-- > 0;) {
+      const auto address = static_cast<std::uint16_t>(k);
+      const bool used = w.line(address) != 0 || w.machine->memory(address) != 0;
+      w.next_used[k] = used ? static_cast<std::int32_t>(k) : w.next_used[k + 1];
+    }
+  }
+  const std::int32_t next = w.next_used[a];
+  if (next < 0) return FlowAt::Empty;
+  if (!w.zero_is_nothing) return FlowAt::Unknown;
+  where = static_cast<std::uint16_t>(next);
+  return at(where);
+}
+
+// Whether a return (a word that takes PC from the top of the stack) is reached from `a`
+// without a call between (a call steps to its return address, taken to come back): worked
+// out backwards from the returns over the whole program, the first time it is asked.
+bool Linter::may_return(std::uint16_t a) {
+  Flow& w = *flow_;
+  if (!w.returns_from.empty()) return w.returns_from[a];
+  // The code addresses, as the machine holds them (a later line at an address wins).
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> back;  // to, from
+  std::vector<std::uint16_t> work;
+  w.returns_from.assign(kAddresses, false);
+  for (const SourceLine& l : run_.code_lines) {
+    const auto from = static_cast<std::uint16_t>(hex_value(l.address) & 0xFFFF);
+    if (w.line(from) != l.line_number) continue;
+    const WordEffect& we = effect_at(from);
+    if (!we.known) continue;
+    if (we.returns && !w.returns_from[from]) {
+      w.returns_from[from] = true;
+      work.push_back(from);
+    }
+    std::uint16_t to = 0;
+    if (we.falls && landing(static_cast<std::uint16_t>(from + 1), to) == FlowAt::Runs) back.emplace_back(to, from);
+    if (we.call_return) {
+      if (landing(*we.call_return, to) == FlowAt::Runs) back.emplace_back(to, from);
+      continue;
+    }
+    for (std::uint16_t t : we.jumps) back.emplace_back(t, from);
+  }
+  std::sort(back.begin(), back.end());
+  while (!work.empty()) {
+    const std::uint16_t to = work.back();
+    work.pop_back();
+    for (auto it = std::lower_bound(back.begin(), back.end(), std::make_pair(to, std::uint16_t{0}));
+         it != back.end() && it->first == to; ++it) {
+      if (w.returns_from[it->second]) continue;
+      w.returns_from[it->second] = true;
+      work.push_back(it->second);
+    }
+  }
+  return w.returns_from[a];
+}
+
+Linter::Flow& Linter::flow() {
+  if (flow_) return *flow_;
+  flow_ = std::make_unique<Flow>();
+  Flow& w = *flow_;
+  EffectReader* e = effects();
+  if (!clean_ || e == nullptr) return w;
+  w.machine = std::make_unique<sim::Machine>(description_);
+  if (w.machine->has_errors() || w.machine->load(run_)) return w;
+  w.ready = true;
+  w.effect_of.assign(kAddresses, -1);
+  w.at.assign(kAddresses, 0);
+  const WordEffect zero = e->word(0, 0);
+  w.zero_is_nothing = zero.known && zero.falls && zero.jumps.empty() && !zero.halts && !zero.lost && !zero.returns &&
+                      zero.written == 0 && !zero.stores && zero.sp_change == 0;
+  std::vector<std::uint16_t> work;
+  // Forwards from address 0.
+  w.reached.assign(kAddresses, false);
+  if (at(0) != FlowAt::Runs) return w;
+  w.reached[0] = true;
+  work.push_back(0);
+  while (!work.empty()) {
+    const std::uint16_t a = work.back();
+    work.pop_back();
+    const WordEffect& we = effect_at(a);
+    auto visit = [&](std::uint16_t next, bool landed) {
+      std::uint16_t to = next;
+      if ((landed ? landing(next, to) : at(next)) != FlowAt::Runs || w.reached[to]) return;
+      w.reached[to] = true;
+      work.push_back(to);
+    };
+    if (we.falls) visit(static_cast<std::uint16_t>(a + 1), true);
+    for (std::uint16_t t : we.jumps) visit(t, false);
+    if (we.call_return && !we.jumps.empty()) {
+      w.calls.emplace_back(we.jumps.front(), a);
+      if (may_return(we.jumps.front())) visit(*we.call_return, true);
+    }
+  }
+  std::sort(w.calls.begin(), w.calls.end());
+  return w;
+}
+
+// The name of an instruction that halts and takes no operand (HLT), or "".
+std::string Linter::halt_name() {
+  for (const InstrDef& d : instr_list_) {
+    if (d.Reg != 0 || d.Const != 0 || !is_reachable(instr_list_, d)) continue;
+    const std::string word = code_text(template_of(d));
+    if (word.size() != 4 || !is_hex_text(word)) continue;
+    const WordEffect we = effects_->word(static_cast<std::uint16_t>(hex_value(word)), 0);
+    if (we.known && we.halts && !we.falls && we.jumps.empty() && !we.lost && !we.returns) return d.Nome;
+  }
+  return "";
+}
+
+// sai-do-codigo: a line reached from the start after which the run goes on into data or
+// into empty memory to its end (no HLT, no jump), or comes back from a call there: at
+// that line.
+void Linter::runs_past_end() {
+  Flow& w = flow();
+  if (!w.ready) return;
+  std::string halt;
+  bool halt_known = false;
+  std::unordered_set<std::int32_t> told;
+  for (std::size_t i = 0; i < w.reached.size(); ++i) {
+    if (!w.reached[i]) continue;
+    const auto a = static_cast<std::uint16_t>(i);
+    const WordEffect& we = effect_at(a);
+    std::uint16_t next = 0;
+    FlowAt there_is = FlowAt::Runs;
+    bool after_call = false;
+    if (we.falls) there_is = landing(static_cast<std::uint16_t>(a + 1), next);
+    if (there_is != FlowAt::Data && there_is != FlowAt::Empty && we.call_return && !we.jumps.empty() &&
+        may_return(we.jumps.front())) {
+      there_is = landing(*we.call_return, next);
+      after_call = true;
+    }
+    const std::int32_t line = w.line(a);
+    if ((there_is != FlowAt::Data && there_is != FlowAt::Empty) || line < 1 ||
+        static_cast<std::size_t>(line) > upper_.size() || !told.insert(line).second) {
+      continue;
+    }
+    const std::string address = hex_text(next, 4);
+    std::string there = "o endereco " + address + ", onde nao ha mais instrucao";
+    if (const std::int32_t data_line = w.line(next); data_line > 0) {
+      there = joined({"a linha ", std::to_string(data_line), " (endereco ", address, "), que e um dado"});
+    } else if (const Symbol* s = run_.symbol_list.find_symbol_at(address); s != nullptr && !s->name.view().empty()) {
+      there = joined({"o endereco ", address, ", onde esta o dado ", s->name.view()});
+    } else if (there_is == FlowAt::Data) {
+      there = "o endereco " + address + ", que guarda um dado";
+    }
+    const std::vector<Token> ts = tokens(line);
+    const Token* mnemonic = nullptr;
+    for (const Token& t : ts) {
+      if (t.cls == TC_INSTRUCTION) mnemonic = &t;
+    }
+    const std::int32_t column = mnemonic != nullptr ? static_cast<std::int32_t>(mnemonic->offset) + 1 : 1;
+    const std::string name = mnemonic != nullptr ? source_text(line, *mnemonic) : std::string("a instrucao");
+    Finding& f =
+        add(line, column, Severity::Warning, "sai-do-codigo",
+            joined({after_call ? "quando a sub-rotina volta, " : "", "a execucao passa desta linha para ", there}));
+    if (after_call) {
+      f.notes.push_back(joined({"a sub-rotina volta para a palavra depois de ", name, ", e ali o programa acabou"}));
+    } else if (!we.jumps.empty() || we.halts || we.lost || we.returns) {
+      f.notes.push_back(joined({"quando ", name, " nao salta, a execucao segue para a palavra seguinte"}));
+    }
+    f.notes.push_back("o processador executaria o que houver ali na memoria como instrucoes");
+    if (!halt_known) {
+      halt = halt_name();
+      halt_known = true;
+    }
+    add_help(f, halt.empty() ? std::string("termine este caminho com um salto")
+                             : joined({"termine este caminho com ", halt, " (ou com um salto)"}));
+  }
+}
+
+// pilha-desbalanceada: a return reached from the start of a subroutine (a call's target)
+// with more or fewer words on the stack than at its start, the call's return address not
+// on top: at the return. A path whose SP lint cannot follow is left.
+void Linter::unbalanced_stack() {
+  Flow& w = flow();
+  if (!w.ready || w.calls.empty()) return;
+  constexpr int kMaxDepth = 8;
+  struct State {
+    std::uint16_t address;
+    int depth;
+    std::size_t call;                            // among w.calls
+    std::array<std::int32_t, kMaxDepth> pushes;  // the line that pushed each word still on the stack
+    std::int32_t popped;                         // the line that first popped below the start
+  };
+  std::vector<std::vector<bool>> seen(2 * kMaxDepth + 1);
+  std::unordered_set<std::int32_t> told;
+  std::vector<State> work;
+  for (std::size_t c = 0; c < w.calls.size(); ++c) {
+    const std::uint16_t entry = w.calls[c].first;
+    if ((c > 0 && w.calls[c - 1].first == entry) || !may_return(entry)) continue;
+    work.push_back(State{entry, 0, c, {}, 0});
+    while (!work.empty()) {
+      const State s = work.back();
+      work.pop_back();
+      const int level = s.depth + kMaxDepth;
+      std::vector<bool>& here = seen[static_cast<std::size_t>(level)];
+      if (here.empty()) here.assign(kAddresses, false);
+      if (here[s.address]) continue;
+      here[s.address] = true;
+      const WordEffect& we = effect_at(s.address);
+      if (we.returns && s.depth != 0 && told.insert(w.line(s.address)).second) {
+        const std::int32_t witness = s.depth > 0 ? s.pushes[static_cast<std::size_t>(s.depth - 1)] : s.popped;
+        stack_finding(w, s.address, s.depth, witness, w.calls[s.call]);
+      }
+      State next = s;
+      auto step = [&](std::uint16_t address, bool landed) {
+        if ((landed ? landing(address, next.address) : (next.address = address, at(address))) == FlowAt::Runs) {
+          work.push_back(next);
+        }
+      };
+      if (we.call_return && !we.jumps.empty()) {
+        if (may_return(we.jumps.front())) step(*we.call_return, true);
+        continue;
+      }
+      if (!we.sp_change) continue;
+      next.depth = s.depth - *we.sp_change;
+      if (next.depth < -kMaxDepth || next.depth >= kMaxDepth) continue;
+      for (int d = std::max(s.depth, 0); d < next.depth; ++d)
+        next.pushes[static_cast<std::size_t>(d)] = w.line(s.address);
+      if (next.depth < 0 && s.depth >= 0) next.popped = w.line(s.address);
+      if (we.falls) step(static_cast<std::uint16_t>(s.address + 1), true);
+      for (std::uint16_t t : we.jumps) step(t, false);
+    }
+  }
+}
+
+void Linter::stack_finding(Flow& w, std::uint16_t address, int depth, std::int32_t witness,
+                           std::pair<std::uint16_t, std::uint16_t> call) {
+  const std::int32_t line = w.line(address);
+  if (line < 1 || static_cast<std::size_t>(line) > upper_.size()) return;
+  auto mnemonic_of = [this](std::int32_t at, std::string& name) {
+    for (const Token& t : tokens(at)) {
+      if (t.cls != TC_INSTRUCTION) continue;
+      name = source_text(at, t);
+      return static_cast<std::int32_t>(t.offset) + 1;
+    }
+    return 1;
+  };
+  std::string ret = "o retorno";
+  const std::int32_t column = mnemonic_of(line, ret);
+  const std::string words = counted(depth > 0 ? depth : -depth, "palavra", "palavras");
+  Finding& f = add(line, column, Severity::Warning, "pilha-desbalanceada",
+                   depth > 0 ? joined({ret, " acha na pilha ", words, " a mais: volta para o endereco que ",
+                                       depth == 1 ? "ela guarda" : "a ultima guarda", ", e nao para depois da chamada"})
+                             : joined({ret, " acha na pilha ", words,
+                                       " a menos: o endereco de volta ja saiu dela, e ele volta para outro lugar"}));
+  if (witness > 0) {
+    const std::string name = instruction_text_of(witness);
+    f.notes.push_back(depth > 0 ? joined({"a linha ", std::to_string(witness), " (", name,
+                                          ") empilha, e o caminho dela ate aqui nao desempilha"})
+                                : joined({"a linha ", std::to_string(witness), " (", name,
+                                          ") desempilha mais do que a sub-rotina empilhou"}));
+  }
+  const std::int32_t entry = w.line(call.first);
+  const std::int32_t caller = w.line(call.second);
+  if (entry > 0 && caller > 0) {
+    f.notes.push_back(joined({"a sub-rotina comeca na linha ", std::to_string(entry), " (chamada na linha ",
+                              std::to_string(caller), "), e ", ret, " toma o endereco de volta do topo da pilha"}));
+  }
+  add_help(f, depth > 0 ? "antes do retorno, desempilhe tudo o que a sub-rotina empilhou"
+                        : "desempilhe so o que a sub-rotina empilhou");
+}
+
+// valor-como-endereco: a register loaded with the value of a label (a bare name, whose DB
+// holds a number) that a later line reads as a memory address, on the straight path
+// between them (no label, no jump, no other write of the register): the address, #NAME,
+// was meant.
+void Linter::value_as_address(const LineView& v) {
+  auto forget_all = [this] {
+    if (value_loaded_ == 0) return;
+    value_loads_.fill(ValueLoad{});
+    value_loaded_ = 0;
+  };
+  // The value of a label whose DB holds a number (not the address of another label).
+  const Token* value = nullptr;
+  const bool takes_value = v.def != nullptr && v.def->Label != 0 && v.rule != RefRule::Displacement;
+  for (const Token& t : v.tokens) {
+    if (t.cls == TC_LABEL_DEF) forget_all();
+    if (!takes_value || t.cls != TC_NAME || t.text.front() == '#' || value != nullptr) continue;
+    const auto label = labels_.find(t.text);
+    if (label == labels_.end() || !label->second.given) continue;
+    const std::string_view first = label->second.first_operand;
+    if (first.size() < 2 || first.front() != '#' || labels_.count(first.substr(1)) != 0) continue;
+    value = &t;
+  }
+  // Most lines neither load a value nor follow a load: their words need not be read.
+  if (value == nullptr && value_loaded_ == 0) return;
+  EffectReader* e = effects();
+  if (e == nullptr) return;
+  if (v.has_error) return forget_all();
+  if (v.here == nullptr) return;
+  if (v.here->code.size() != 4 || !is_hex_text(v.here->code)) return forget_all();
+  const WordEffect we = e->word(static_cast<std::uint16_t>(hex_value(v.here->code)),
+                                static_cast<std::uint16_t>(hex_value(v.here->address) & 0xFFFF));
+  if (!we.known) return forget_all();
+  for (std::size_t r = 0; r < value_loads_.size(); ++r) {
+    const ValueLoad& load = value_loads_[r];
+    if ((value_loaded_ >> r & 1u) == 0 || (we.address_of >> r & 1u) == 0) continue;
+    const std::string reg = "R" + std::to_string(r);
+    const auto label = labels_.find(load.label);
+    const Symbol* s = run_.symbol_list.find_symbol(load.label);
+    const std::string name(load.label);
+    const std::string value = s == nullptr ? std::string() : hex_text(hex_value(s->value), 4);
+    Finding& f = add(load.line, static_cast<std::int32_t>(load.operand) + 1, Severity::Warning, "valor-como-endereco",
+                     joined({name, " sem # da o valor guardado em ", name, ", ", value, ", e a linha ",
+                             std::to_string(v.line), " le ", reg, " como endereco"}));
+    f.notes.push_back(joined({instruction_text_of(v.line), " le a memoria no endereco ", value, ", e nao em ", name,
+                              s == nullptr ? std::string() : " (" + std::string(s->address) + ")"}));
+    if (label != labels_.end()) {
+      f.notes.push_back(joined({"o DB de ", name, " (linha ", std::to_string(label->second.line), ") guarda ",
+                                label->second.first_operand, ": um numero, e nao um endereco"}));
+    }
+    const std::string address = "#" + name;
+    std::string fix_label =
+        joined({"para ler a palavra em ", name,
+                ", carregue o seu endereco: ", instruction_text_of(load.line, {{load.operand, address}})});
+    if (load.second_line != 0) {
+      fix_label += " e " + instruction_text_of(load.second_line, {{load.second_operand, address}});
+    }
+    add_fix(f, fix_label, load.operand, load.operand + name.size(), "#" + name);
+    if (load.second_line != 0) {
+      Fix fix{load.second_line, static_cast<std::int32_t>(load.second_operand) + 1,
+              static_cast<std::int32_t>(load.second_operand + name.size()) + 1, "#" + name};
+      f.help.back().fixes.push_back(std::move(fix));
+    }
+    value_loads_[r] = ValueLoad{};
+    value_loaded_ = static_cast<std::uint16_t>(value_loaded_ & ~(1u << r));
+  }
+  for (std::size_t r = 0; r < value_loads_.size(); ++r) {
+    if ((we.written >> r & 1u) == 0) continue;
+    ValueLoad& load = value_loads_[r];
+    if (value == nullptr || (we.constant_load >> r & 1u) == 0) {
+      load = ValueLoad{};
+      value_loaded_ = static_cast<std::uint16_t>(value_loaded_ & ~(1u << r));
+    } else if (load.line != 0 && load.label == value->text && load.second_line == 0) {
+      load.second_line = v.line;
+      load.second_operand = value->offset;
+    } else {
+      load = ValueLoad{v.line, value->offset, value->text, 0, 0};
+      value_loaded_ = static_cast<std::uint16_t>(value_loaded_ | 1u << r);
+    }
+  }
+  if (!we.falls || !we.jumps.empty() || we.halts || we.lost || we.returns) forget_all();
+}
+
 std::vector<Finding> Linter::run(const std::vector<std::string>& ignored) {
   // The erro of a word the image refuses comes first: the avisos leave out a line with an erro.
   words_not_hex();
+  clean_ =
+      std::none_of(findings_.begin(), findings_.end(), [](const Finding& f) { return f.severity == Severity::Error; });
   read_silences();
   for (const Warning& w : kWarnings) {
-    if (w.whole != nullptr) (this->*w.whole)();
+    if (w.whole != nullptr && (clean_ || !w.assembled)) (this->*w.whole)();
   }
   line_warnings();
   silences_.file.insert(ignored.begin(), ignored.end());
@@ -1270,15 +2180,18 @@ std::vector<Finding> Linter::run(const std::vector<std::string>& ignored) {
     // unless its check said where.
     if (f.echo) {
       if (f.end_column == 0) f.end_column = token_end(f.line, f.column);
-      auto characters = [&f](std::int32_t& column) {
-        column = static_cast<std::int32_t>(characters_before(f.source_line, column - 1)) + 1;
+      auto characters = [](std::string_view line, std::int32_t& column) {
+        column = static_cast<std::int32_t>(characters_before(line, column - 1)) + 1;
       };
-      characters(f.column);
-      characters(f.end_column);
+      characters(f.source_line, f.column);
+      characters(f.source_line, f.end_column);
+      // A fix may stand on another line than its finding (both halves of a load).
       for (Help& h : f.help) {
         for (Fix& fix : h.fixes) {
-          characters(fix.column);
-          characters(fix.end_column);
+          const bool known = fix.line >= 1 && static_cast<std::size_t>(fix.line) <= raw_.size();
+          const std::string_view line = known ? std::string_view(raw_[static_cast<std::size_t>(fix.line - 1)]) : "";
+          characters(line, fix.column);
+          characters(line, fix.end_column);
         }
       }
     } else if (f.end_column == 0) {
@@ -1307,7 +2220,7 @@ std::vector<Finding> Linter::run(const std::vector<std::string>& ignored) {
 const std::vector<LintWarning>& lint_warnings() {
   static const std::vector<LintWarning> warnings = [] {
     std::vector<LintWarning> list;
-    for (const Linter::Warning& w : Linter::kWarnings) list.push_back({w.id, w.summary});
+    for (const Linter::Warning& w : Linter::kWarnings) list.push_back({w.id, w.summary, w.assembled});
     return list;
   }();
   return warnings;

@@ -51,10 +51,12 @@ inline constexpr std::array<std::string_view, 3> kLintColourNames = {"sempre", "
 // UTF-8 where the tool prints UTF-8), or one JSON object a line.
 std::string format_lint(const std::vector<Finding>& findings, LintFormat format);
 
-// An aviso: its id and the line that lint's help and the guide give it.
+// An aviso: its id, the line that lint's help and the guide give it, and whether it is
+// given only on a program that assembles (it reads what the program does).
 struct LintWarning {
   std::string_view id;
   std::string_view summary;
+  bool assembled = false;
 };
 
 // The avisos, in the order of the guide (from the table of lint.cpp, beside the check of

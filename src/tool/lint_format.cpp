@@ -4,6 +4,7 @@
 // a line, its fixes as data). Reads the findings; writes text with "\n" line ends.
 #include "tool/lint.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,20 +34,6 @@ std::string json_list(const std::vector<std::string>& texts) {
 // `text` in `colour` when colours are on.
 std::string painted(bool on, std::string_view colour, std::string_view text) {
   return on ? joined({colour, text, kReset}) : std::string(text);
-}
-
-// What stands under the line before its caret: a tab for each tab of the first `columns`
-// characters, a blank for every other character.
-std::string caret_padding(std::string_view line, std::int32_t columns) {
-  const bool utf8 = is_utf8(line);
-  std::string out;
-  std::int32_t characters = 0;
-  for (std::size_t i = 0; i < line.size() && characters < columns; ++i) {
-    if (utf8 && (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
-    out += line[i] == '\t' ? '\t' : ' ';
-    ++characters;
-  }
-  return out;
 }
 
 }  // namespace
@@ -101,7 +88,8 @@ std::string format_lint(const std::vector<Finding>& findings, LintFormat format)
     }
     out += "\n";
     if (format.brief || format.one_line || !f.echo) continue;
-    out += "    " + printed_line(f.source_line) + "\n    " + caret_padding(f.source_line, f.column - 1) +
+    out += "    " + printed_line(f.source_line) + "\n    " +
+           printed_padding(f.source_line, static_cast<std::size_t>(std::max(f.column, 1) - 1)) +
            painted(c, kCaretColour, "^") + "\n";
   }
   if (!format.json) {

@@ -40,6 +40,13 @@ std::optional<std::string_view> foreign_hex(std::string_view t) {
   return std::nullopt;
 }
 
+// The bits of binary written in another language's way: 0b1011, #0b1011.
+std::optional<std::string_view> foreign_binary(std::string_view t) {
+  if (!t.empty() && t.front() == '#') t.remove_prefix(1);
+  if (t.size() > 2 && t.substr(0, 2) == "0B" && all_of(t.substr(2), is_bit)) return t.substr(2);
+  return std::nullopt;
+}
+
 // R and digits that name no register: R16, R20, R01.
 bool register_past_range(std::string_view t) {
   return t.size() >= 2 && t.front() == 'R' && all_of(t.substr(1), is_digit) && !is_register(t);
@@ -113,6 +120,10 @@ std::optional<Slip> slip_of(const std::vector<SourceToken>& tokens, std::size_t 
     return constant_slip(std::move(s), SlipKind::HexNotation, t, joined({"#", *digits, "H"}),
                          "hexadecimal se escreve com # antes e H no fim");
   }
+  if (std::optional<std::string_view> bits = foreign_binary(t.text)) {
+    return constant_slip(std::move(s), SlipKind::BinaryNotation, t, joined({"#", *bits, "B"}),
+                         "binario se escreve com # antes e B no fim");
+  }
   if (t.cls == TC_NAME && t.text.front() != '#' && written_number(t.text) && parses(joined({"#", t.text}))) {
     return constant_slip(std::move(s), SlipKind::MissingHash, t, joined({"#", written}), "uma constante leva #");
   }
@@ -147,7 +158,7 @@ bool constant_range(const InstrDef& def, int j, std::int64_t& low, std::int64_t&
   return low <= high;
 }
 
-std::string instruction_form(const InstrDef& def) {
+std::string instruction_form(const InstrDef& def, const std::vector<std::string>& reads) {
   static constexpr std::array<std::string_view, 4> kRegisters = {"Rn", "Rm", "Rp", "Rq"};
   static constexpr std::array<std::string_view, 4> kConstants = {"K", "L", "M", "N"};
   if (def.Reg <= 0 && def.Const <= 0) return def.Nome + ", sem operandos";
@@ -170,6 +181,9 @@ std::string instruction_form(const InstrDef& def) {
     std::int64_t high = 0;
     if (constant_range(def, j, low, high)) {
       ranges += joined({", com ", name, " de ", std::to_string(low), " a ", std::to_string(high)});
+      if (static_cast<std::size_t>(j) < reads.size() && !reads[static_cast<std::size_t>(j)].empty()) {
+        ranges += joined({" (", def.Nome, " le ", reads[static_cast<std::size_t>(j)], ")"});
+      }
     }
   }
   form += ranges;

@@ -24,7 +24,7 @@ struct SourceToken {
   TokenClass previous = TC_LINE_START;
 };
 
-enum class SlipKind { CommentMarker, GluedComment, HexNotation, MissingHash, RegisterRange };
+enum class SlipKind { CommentMarker, GluedComment, HexNotation, BinaryNotation, MissingHash, RegisterRange };
 
 struct Slip {
   SlipKind kind = SlipKind::MissingHash;
@@ -47,8 +47,10 @@ std::optional<Slip> slip_of(const std::vector<SourceToken>& tokens, std::size_t 
 std::string mended(std::string_view raw, const std::vector<Slip>& slips);
 
 // How a line writes the instruction: "ADDI Rn, #K, com K de -8 a 15; rotulo nao
-// aceito", "JZD ROTULO", "NOP, sem operandos".
-std::string instruction_form(const InstrDef& def);
+// aceito", "JZD ROTULO", "NOP, sem operandos". With `reads`, per constant, the values its
+// instruction reads in the field when the effect says ("de 0 a 15", or empty): "com K de
+// -8 a 15 (ADDI le de 0 a 15)".
+std::string instruction_form(const InstrDef& def, const std::vector<std::string>& reads = {});
 
 // The values constant `j` of the instruction may take, from its fields (field_min and
 // field_max of each); false when it fills no field.

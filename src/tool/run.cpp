@@ -481,7 +481,7 @@ sim::Stop run_traced(sim::Machine& m, std::uint64_t steps, TextOut& out, Take ta
 void write_result_text(TextOut& out, sim::Machine& m, sim::Stop stop, const RunOptions& o, const Program& p) {
   const std::vector<sim::MemoryChange> written = m.written_memory();
   const std::string sentence =
-      stop == sim::Stop::Halt ? stop_reason(m, stop, o) : stop_sentence(m, stop, o, p, written);
+      printed_text(stop == sim::Stop::Halt ? stop_reason(m, stop, o) : stop_sentence(m, stop, o, p, written));
   out << "parou: " << sim::stop_name(stop) << ", " << sentence << "\n";
   out << "passos: " << std::to_string(m.steps()) << "\n";
   out << "PC: " << word_text(m.pc()) << "  SP: " << word_text(m.sp()) << "\n";
@@ -787,7 +787,7 @@ int run_run(Run& run, const Args& args) {
       if (std::optional<Finding> f = data_left_out(source_name, assembly, p)) findings.push_back(std::move(*f));
     } else {
       if (std::optional<std::string> problem = m.load(assembly)) {
-        err << source_name << ": erro: " << *problem << "\n";
+        err << source_name << ": erro: " << printed_text(*problem) << "\n";
         if (o.json) write_ending_json(out, "montagem", {line_finding(0, Severity::Error, *problem)});
         return run_status("montagem");
       }

@@ -174,7 +174,8 @@ TEST_F(GuideExamples, EveryExamplePrintsWhatTheGuideShows) {
     where += " exemplo=" + name;
     SCOPED_TRACE(where);
     const std::string source = name + ".asm";
-    const std::string isa = name + ".isa";
+    // The bundled set under its own name, as the guide's commands write it.
+    const std::string isa = blocks.count("descricao") ? name + ".isa" : "z7.isa";
     z7test::write_bytes(source, blocks.at("exemplo")->text);
     z7test::write_bytes(isa, blocks.count("descricao") ? blocks.at("descricao")->text : bundled);
     std::filesystem::remove(name + ".txt");

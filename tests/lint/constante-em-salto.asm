@@ -6,4 +6,6 @@ LACO:   SUBI R1, #1
         JMPD #-3               ; espera: aviso [constante-em-salto] ajuda "JMPD LACO"
         JMPD #-1               ; lint: ignora constante-em-salto
 FIM:    HLT
+        JMPD #-2               ; LINT: IGNORA CONSTANTE-EM-SALTO
+ACH:    JZD  #ACH              ; espera: aviso [nome-lido-como-numero] ; espera: aviso [salto-fora-da-imagem]
         .ENDCODE

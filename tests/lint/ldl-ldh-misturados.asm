@@ -10,6 +10,9 @@
         LDH  R4, #0
         LDL  R5, DADO
         LDH  R5, DADO
+        LDL  R6, #DADO
+        LDL  R6, #0
+        LDH  R6, #OUTRO
         HLT
         .ENDCODE
 DADO:   DB   #9

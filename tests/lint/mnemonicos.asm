@@ -5,4 +5,5 @@ INICIO: SUBII R1, #1           ; espera: erro [101] col 9 ajuda "SUBI R1, #1"
         JMPP INICIO            ; espera: erro [101] ajuda "JMPD INICIO"
         JMP  INICIO            ; espera: erro [101] col 9 ajuda "JMPD INICIO"
         RETURN                 ; espera: erro [101] col 9 ajuda "RET"
+        AAHLT                  ; espera: erro [101] ajuda "talvez HLT"
         .ENDCODE

@@ -129,5 +129,6 @@
         ADD  R1, R2
         ADD  R1, R2
 LONGE:  HLT                    ; espera: aviso [alem-da-imagem]
+        JZD  TABELA            ; left out of the image itself: no jump of the image
         .ENDCODE
 TABELA: DB   #1

@@ -1,6 +1,7 @@
 // t7tool lint: the student programs of tests/lint/ against the findings marked on their
-// lines ("; espera: erro [112]", "; espera: aviso [valor-de-rotulo] col 9", and with the
-// text an ajuda of the finding names: '; espera: erro [112] ajuda "#10"'), none missing
+// lines ("; espera: erro [112]", "; espera: aviso [valor-de-rotulo] col 9", with the text
+// an ajuda of the finding names: '; espera: erro [112] ajuda "#10"', and with a text its
+// message or one of its notes holds: '; espera: erro [114] diz "#20H (32)"'), none missing
 // and none more; the agreement with the assembler over the fuzz corpora, the golden
 // cases, the examples and generated programs; and the output format on the command line.
 #include <gtest/gtest.h>
@@ -43,18 +44,20 @@ struct Mark {
   std::string kind;         // "erro [112]" or "aviso [valor-de-rotulo]"
   std::int32_t column = 0;  // 0: any
   std::string help;         // a text that one of its ajuda lines holds; empty: any
+  std::string says;         // a text that its message or one of its notes holds; empty: any
 };
 
 std::vector<Mark> marks_of(const std::string& source) {
-  static const std::regex kMark(R"re(espera: (erro|aviso) \[([^\]]+)\]( col ([0-9]+))?( ajuda "([^"]*)")?)re");
+  static const std::regex kMark(
+      R"re(espera: (erro|aviso) \[([^\]]+)\]( col ([0-9]+))?( ajuda "([^"]*)")?( diz "([^"]*)")?)re");
   std::vector<Mark> marks;
   std::istringstream in(source);
   std::string line;
   for (std::int32_t n = 1; std::getline(in, line); ++n) {
     for (auto it = std::sregex_iterator(line.begin(), line.end(), kMark); it != std::sregex_iterator(); ++it) {
       const std::smatch& m = *it;
-      marks.push_back(
-          Mark{n, m[1].str() + " [" + m[2].str() + "]", m[4].matched ? std::stoi(m[4].str()) : 0, m[6].str()});
+      marks.push_back(Mark{n, m[1].str() + " [" + m[2].str() + "]", m[4].matched ? std::stoi(m[4].str()) : 0,
+                           m[6].str(), m[8].str()});
     }
   }
   return marks;
@@ -84,6 +87,12 @@ bool helps_with(const Finding& f, const std::string& text) {
                                      [&](const Help& h) { return h.text.find(text) != std::string::npos; });
 }
 
+bool says(const Finding& f, const std::string& text) {
+  return text.empty() || f.message.find(text) != std::string::npos ||
+         std::any_of(f.notes.begin(), f.notes.end(),
+                     [&](const std::string& n) { return n.find(text) != std::string::npos; });
+}
+
 TEST(LintStudentFolder, EachProgramGetsExactlyTheFindingsMarkedOnItsLines) {
   std::vector<fs::path> programs = student_programs();
   ASSERT_FALSE(programs.empty());
@@ -99,18 +108,20 @@ TEST(LintStudentFolder, EachProgramGetsExactlyTheFindingsMarkedOnItsLines) {
       for (std::size_t i = 0; i < found.size() && !matched; ++i) {
         if (used[i] || found[i].line != m.line || kind_of(found[i]) != m.kind) continue;
         if (m.column != 0 && found[i].column != m.column) continue;
-        if (!helps_with(found[i], m.help)) continue;
+        if (!helps_with(found[i], m.help) || !says(found[i], m.says)) continue;
         used[i] = matched = true;
       }
       std::string helps;
       for (const Finding& f : found) {
-        if (f.line == m.line) {
-          for (const Help& h : f.help) helps += "\n  ajuda: " + h.text;
-        }
+        if (f.line != m.line) continue;
+        helps += "\n  " + kind_of(f) + ": " + f.message;
+        for (const std::string& n : f.notes) helps += "\n  nota: " + n;
+        for (const Help& h : f.help) helps += "\n  ajuda: " + h.text;
       }
       EXPECT_TRUE(matched) << "missing: line " << m.line << " " << m.kind
                            << (m.column != 0 ? " col " + std::to_string(m.column) : std::string())
-                           << (m.help.empty() ? std::string() : " ajuda \"" + m.help + "\"") << helps;
+                           << (m.help.empty() ? std::string() : " ajuda \"" + m.help + "\"")
+                           << (m.says.empty() ? std::string() : " diz \"" + m.says + "\"") << helps;
     }
     for (std::size_t i = 0; i < found.size(); ++i) {
       EXPECT_TRUE(used[i]) << "not marked: line " << found[i].line << " col " << found[i].column << " "
@@ -224,9 +235,18 @@ std::optional<FirstError> assembler_error(const std::string& description, const 
   return FirstError{r.code, r.line};
 }
 
+// Whether the aviso reads what the program does: given only on a program that assembles.
+bool reads_the_program(const Finding& f) {
+  return f.severity == Severity::Warning &&
+         std::any_of(lint_warnings().begin(), lint_warnings().end(),
+                     [&f](const LintWarning& w) { return w.assembled && w.id == f.code; });
+}
+
 // On every input where the assembler succeeds lint reports no erro; where it stops with
-// CODE at line L, lint reports erro [CODE] at line L.
-void expect_agreement(const std::string& description, const std::string& source, const std::string& what) {
+// CODE at line L, lint reports erro [CODE] at line L, and none of the avisos that read
+// what the program does. Returns the findings.
+std::vector<Finding> expect_agreement(const std::string& description, const std::string& source,
+                                      const std::string& what) {
   std::optional<FirstError> first = assembler_error(description, source);
   std::vector<Finding> found = lint_program("d.isa", description, "s.asm", source);
   if (!first) {
@@ -234,14 +254,16 @@ void expect_agreement(const std::string& description, const std::string& source,
       EXPECT_NE(f.severity, Severity::Error)
           << what << ": z7ari succeeds, lint says line " << f.line << " " << kind_of(f) << " " << f.message;
     }
-    return;
+    return found;
   }
   bool agreed = false;
   for (const Finding& f : found) {
     agreed =
         agreed || (f.severity == Severity::Error && f.code == std::to_string(first->code) && f.line == first->line);
+    EXPECT_FALSE(reads_the_program(f)) << what << ": z7ari refuses it, lint says line " << f.line << " " << kind_of(f);
   }
   EXPECT_TRUE(agreed) << what << ": z7ari stops with " << first->code << " at line " << first->line;
+  return found;
 }
 
 TEST(LintAgreesWithTheAssembler, OnTheFuzzCorpora) {
@@ -270,6 +292,7 @@ TEST(LintAgreesWithTheAssembler, OnTheFuzzCorpora) {
 // names the source, the fourth the description, each in in/ or in the copy list.
 TEST(LintAgreesWithTheAssembler, OnTheGoldenCasesAndTheExamples) {
   std::size_t cases = 0;
+  std::map<std::string, std::vector<std::string>> read_avisos;  // by case
   for (const auto& e : fs::directory_iterator(t7test::project_file("tests/golden/cases"))) {
     std::vector<std::string> args;
     std::istringstream in(read(e.path() / "args"));
@@ -287,9 +310,21 @@ TEST(LintAgreesWithTheAssembler, OnTheGoldenCasesAndTheExamples) {
     std::optional<std::string> description = find(args[3]);
     if (!source || !description) continue;
     ++cases;
-    expect_agreement(*description, *source, e.path().filename().string());
+    const std::string name = e.path().filename().string();
+    for (const Finding& f : expect_agreement(*description, *source, name)) {
+      if (reads_the_program(f)) read_avisos[name].push_back(f.code);
+    }
   }
   EXPECT_GT(cases, 50u);
+  // The avisos that read what a program does, on the cases' sources, each true of it: two
+  // fragments whose run goes on past their last NOP, and the case of negative constants,
+  // whose ADDI R1, #-8 adds 8.
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"empty_label_merge", {"sai-do-codigo"}},
+      {"empty_label_pass2", {"sai-do-codigo"}},
+      {"program_negative_constants", {"constante-sem-sinal", "constante-sem-sinal"}},
+  };
+  EXPECT_EQ(read_avisos, expected);
   const std::string bundled = t7test::bundled_isa();
   for (const char* name : {"tabela", "multiplica", "maximo"}) {
     const std::string source = read(t7test::project_file(std::string("examples/") + name + ".asm"));
@@ -297,17 +332,24 @@ TEST(LintAgreesWithTheAssembler, OnTheGoldenCasesAndTheExamples) {
     // The bundled examples get no finding at all.
     EXPECT_TRUE(lint_program("z7.isa", bundled, "e.asm", source).empty()) << name;
   }
+  // The playground's examples: none of the avisos that read what a program does.
+  for (const auto& e : fs::directory_iterator(t7test::project_file("web/exemplos"))) {
+    for (const Finding& f : expect_agreement(bundled, read(e.path()), e.path().string())) {
+      EXPECT_FALSE(reads_the_program(f)) << e.path() << ": " << kind_of(f) << " " << f.message;
+    }
+  }
 }
 
 // Programs made of the pieces students write, right and wrong, in any order.
 std::string generated_program(std::mt19937& rng) {
   static const std::vector<std::string> kLabels = {"LACO", "FIM", "TAB", "CAFEH", "R1", "X", "LOOPB", "DADO"};
-  static const std::vector<std::string> kMnemonics = {"NOP", "HLT", "ADD", "LDL",  "LDH", "ADDI", "JMPD",
-                                                      "JZD", "JMP", "OUT", "WORD", "ST",  "ADDD", "DB"};
+  static const std::vector<std::string> kMnemonics = {"NOP", "HLT",  "ADD", "LDL",  "LDH", "ADDI", "JMPD",
+                                                      "JZD", "JMP",  "OUT", "WORD", "ST",  "LD",   "ADDD",
+                                                      "DB",  "PUSH", "POP", "JSRD", "RET", "SUBI"};
   static const std::vector<std::string> kOperands = {
-      "R1",    "R2",     "R15",    "#0",   "#5",   "#15",  "#16",    "#-9",   "#255",  "#300",
-      "#4095", "#-2049", "#70000", "#1FH", "#12B", "#TAB", "#CAFEH", "LACO",  "#LACO", "FIM",
-      "#FIM",  "NADA",   "#NADA",  "X",    "#X",   "DADO", ".ORG",   "#100H", "LOOPB", "#LOOPB"};
+      "R1",     "R2",     "R15",  "#0",   "#5",   "#15",    "#16",   "#-9",    "#255", "#300", "#4095",
+      "#-2049", "#70000", "#1FH", "#12B", "#TAB", "#CAFEH", "LACO",  "#LACO",  "FIM",  "#FIM", "NADA",
+      "#NADA",  "X",      "#X",   "DADO", ".ORG", "#100H",  "LOOPB", "#LOOPB", "#-1",  "#-8"};
   static const std::vector<std::string> kLines = {".CODE", ".ENDCODE", ".DATA", ".ENDDATA", ".ORG #2000", ""};
   std::string program;
   const int lines = 1 + static_cast<int>(rng() % 40);
@@ -331,14 +373,122 @@ std::string generated_program(std::mt19937& rng) {
   return program;
 }
 
+// Programs that assemble, of the lines a run reads: loads of a value or an address,
+// pushes and pops, calls, returns and jumps, negative constants, a missing HLT, a code
+// section that ends or not where the code does; each label defined once, anywhere.
+std::string assembled_program(std::mt19937& rng) {
+  static const std::vector<std::string> kLines = {
+      "ADDI R1, #-1", "ADD  R1, R2", "LDL  R1, DADO", "LDH  R1, DADO", "LDL  R1, #DADO", "LD   R2, R1", "ST   R2, R1",
+      "PUSH R1",      "POP  R1",     "JSRD SUBR",     "RET",           "JZD  FIM",       "JMPD LACO",   "HLT",
+      "OUT  R1, #-1", "SHR  R1, #2", "JMP  R3",       "WORD #7"};
+  static const std::vector<std::string> kLabels = {"LACO", "SUBR", "FIM"};
+  const int lines = 3 + static_cast<int>(rng() % 20);
+  std::vector<std::string> body;
+  body.reserve(static_cast<std::size_t>(lines));
+  for (int i = 0; i < lines; ++i) body.push_back("        " + kLines[rng() % kLines.size()]);
+  for (const std::string& label : kLabels) {
+    std::string& line = body[rng() % body.size()];
+    if (line.rfind("        ", 0) == 0) line.replace(0, label.size() + 2, label + ": ");
+  }
+  std::string program;
+  for (const std::string& line : body) program += line + "\n";
+  // A label left out of the body still needs its line.
+  for (const std::string& label : kLabels) {
+    if (program.find(label + ":") == std::string::npos) program += label + ": HLT\n";
+  }
+  // The code's section: none, or a .CODE, closed before the data, somewhere in the
+  // body or never.
+  static std::mt19937 sections_rng(4);  // apart, so that the bodies stay those of `rng`
+  const unsigned sections = sections_rng() % 4;
+  if (sections != 0) {
+    std::string closed = program;
+    if (sections == 2) closed += "        .ENDCODE\n";
+    if (sections == 3) closed.insert(closed.find('\n') + 1, "        .ENDCODE\n");
+    program = "        .CODE\n" + closed;
+  }
+  return program + "DADO: DB #" + std::to_string(rng() % 3 == 0 ? 40 : 5) + "\n";
+}
+
 TEST(LintAgreesWithTheAssembler, OnGeneratedPrograms) {
   const std::string bundled = t7test::bundled_isa();
   const std::string teacher = read(t7test::project_file("tests/lint/professor.isa"));
   std::mt19937 rng(20240515);
+  std::set<std::string> read_avisos;  // the avisos that read what a program does, met
   for (int i = 0; i < 1500; ++i) {
-    const std::string program = generated_program(rng);
-    expect_agreement(i % 3 == 0 ? teacher : bundled, program, "programa gerado " + std::to_string(i) + ":\n" + program);
+    const std::string program = i % 4 == 3 ? assembled_program(rng) : generated_program(rng);
+    for (const Finding& f : expect_agreement(i % 3 == 0 ? teacher : bundled, program,
+                                             "programa gerado " + std::to_string(i) + ":\n" + program)) {
+      if (reads_the_program(f)) read_avisos.insert(f.code);
+    }
     if (HasFailure()) return;
+  }
+  // The programs reach each of them: the property holds where they are given.
+  std::set<std::string> all;
+  for (const LintWarning& w : lint_warnings()) {
+    if (w.assembled) all.insert(std::string(w.id));
+  }
+  EXPECT_EQ(read_avisos, all);
+}
+
+// The words students bring from other machines: the instruction that does what the word
+// means there, found from the effect lines whatever its name, comes before the nearest
+// spelling; a suggestion whose operands do not fit the line is not offered.
+TEST(LintBroughtWords, TheInstructionThatDoesWhatTheyMeanComesBeforeTheSpelling) {
+  struct Row {
+    const char* isa;       // "" the bundled one, else a file of tests/lint
+    const char* code;      // the lines before "X: HLT"; the erro is on the last of them
+    const char* help;      // a text of one ajuda line
+    const char* not_help;  // a text no ajuda line holds
+  };
+  const Row rows[] = {
+      {"", "JGT X", "escreva CMP Rm, Rn, ao contrario, e depois JND X", "ST"},
+      {"", "CMP R1, R3\n; compara\nJGT X", "escreva CMP R3, R1, ao contrario, e depois JND X", "talvez"},
+      {"", "STOP", "talvez HLT: HLT", "NOP"},
+      {"", "END", "talvez HLT: HLT", "AND"},
+      {"", "HALT", "talvez HLT: HLT", "NOP"},
+      {"", "INC R1", "talvez ADDI R1, #1", "IN"},
+      {"", "DEC R2", "talvez SUBI R2, #1", "SUB "},
+      {"", "JNZ X", "escreva CMP Rn, Rm, depois JZD SEGUE, JMPD X e SEGUE:", "talvez JND"},
+      {"", "BNE X", "JZD SEGUE, JMPD X", "talvez"},
+      {"", "JLT X", "talvez JND: JND X, depois de CMP Rn, Rm", "HLT"},
+      {"", "CMP R4, R5\nBLT X", "talvez JND: JND X, depois de CMP R4, R5", "HLT"},
+      {"", "JLT R1, R2, X", "escreva CMP R1, R2 e depois JND X", "talvez"},
+      {"", "BEQ X", "talvez JZD: JZD X", "JND"},
+      {"", "CALL X", "talvez JSRD: JSRD X", "JMPD"},
+      {"", "CALL R1", "a forma de JSRD e: JSRD ROTULO", "talvez"},
+      {"", "RETURN", "talvez RET: RET", "ST"},
+      {"", "RTS", "talvez RET: RET", "ST"},
+      {"", "MOVE R1, R2", "talvez MOV: MOV R1, R2", "LD"},
+      {"", "LOAD R1, R2", "talvez LD: LD R1, R2", "MOV"},
+      {"", "STORE R1, R2", "talvez ST: ST R1, R2", "LD"},
+      {"", "GOTO X", "talvez JMPD: JMPD X", "JSRD"},
+      // The spelling alone: HLT X is no line HLT takes.
+      {"", "JLTX X", "", "HLT"},
+      // A teacher's own names, by what her instructions do.
+      {"professora.isa", "CALL X", "talvez CHAMA: CHAMA X", "SALTA"},
+      {"professora.isa", "STOP", "talvez PARA: PARA", "NADA"},
+      {"professora.isa", "INC R1", "talvez SOMAK R1, #1", "TIRAK"},
+      {"professora.isa", "DEC R1", "talvez TIRAK R1, #1", "SOMAK"},
+      {"professora.isa", "RETURN", "talvez VOLTA: VOLTA", "SOLTA"},
+      {"professora.isa", "LOAD R1, R2", "talvez CARREGA: CARREGA R1, R2", "BYTE"},
+      {"professora.isa", "JUMP X", "talvez SALTA: SALTA X", "CHAMA"},
+      // No compare in her set: no comparison is written out.
+      {"professora.isa", "BEQ X", "", "SEZERO"},
+  };
+  const std::string bundled = t7test::bundled_isa();
+  for (const Row& row : rows) {
+    const std::string isa =
+        *row.isa == '\0' ? bundled : read(t7test::project_file(std::string("tests/lint/") + row.isa));
+    std::string code = row.code;
+    const auto line = static_cast<std::int32_t>(2 + std::count(code.begin(), code.end(), '\n'));
+    const std::string source = "        .CODE\n" + code + "\nX:      HLT\n        .ENDCODE\n";
+    const std::vector<Finding> found = lint_program("d.isa", isa, "s.asm", source);
+    const auto f = std::find_if(found.begin(), found.end(), [line](const Finding& g) {
+      return g.severity == Severity::Error && g.code == "101" && g.line == line;
+    });
+    ASSERT_NE(f, found.end()) << row.code;
+    EXPECT_TRUE(helps_with(*f, row.help)) << row.code << ": no ajuda holds " << row.help;
+    for (const Help& h : f->help) EXPECT_EQ(h.text.find(row.not_help), std::string::npos) << row.code << ": " << h.text;
   }
 }
 
@@ -386,7 +536,9 @@ TEST_F(LintCommand, TextFormWithNotesEchoAndCaretUnderATab) {
   const std::string src = write("p.asm", "\tADDI R1,\t#20 ; soma\n\tHLT\n");
   t7test::ProgramRun run = t7test::run_t7tool({"lint", isa, src});
   EXPECT_EQ(run.status, 1);
-  const std::string finding = src + ":1:11: erro [114]: #20 nao cabe no campo de 4 bits de ADDI: de -8 a 15\n" +
+  const std::string finding = src +
+                              ":1:11: erro [114]: #20 nao cabe no campo de 4 bits de ADDI: o montador aceita de -8 a "
+                              "15, e ADDI le o campo de 0 a 15\n" +
                               "    nota: o z7ari diz \"Constante inferior a -7 ou superior a 8. (14)\", com o valor " +
                               "em hexadecimal\n";
   EXPECT_EQ(run.out, as_tool_writes(finding + "    \tADDI R1,\t#20 ; soma\n" + "    \t        \t^\n" +
@@ -405,18 +557,21 @@ TEST_F(LintCommand, AjudaAfterTheNotesAndColoursOnlyWhenAsked) {
   const std::string src = write("p.asm", "  ADDI R1, N\nN: DB #1\n");
   const std::string plain = src + ":1:12: erro [101]: Instrucao com formato invalido.\n" +
                             "    nota: ADDI espera 1 registrador e 1 constante (" + isa + ":80)\n" +
-                            "    ajuda: a forma e: ADDI Rn, #K, com K de -8 a 15; rotulo nao aceito\n" +
+                            "    ajuda: a forma e: ADDI Rn, #K, com K de -8 a 15 (ADDI le de 0 a 15); rotulo nao "
+                            "aceito\n" +
                             "      ADDI R1, N\n" + "               ^\n" + "1 erro(s), 0 aviso(s)\n";
   for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"--cor", "nunca"}, {"--cor", "auto"}}) {
     std::vector<std::string> args = {"lint", isa, src};
     args.insert(args.end(), extra.begin(), extra.end());
     EXPECT_EQ(t7test::run_t7tool(args).out, as_tool_writes(plain));
   }
-  const std::string coloured = src + ":1:12: \x1b[1;31merro\x1b[0m [101]: Instrucao com formato invalido.\n" +
-                               "    \x1b[1;36mnota:\x1b[0m ADDI espera 1 registrador e 1 constante (" + isa + ":80)\n" +
-                               "    \x1b[1;34majuda:\x1b[0m a forma e: ADDI Rn, #K, com K de -8 a 15; rotulo nao "
-                               "aceito\n" +
-                               "      ADDI R1, N\n" + "               \x1b[1;32m^\x1b[0m\n" + "1 erro(s), 0 aviso(s)\n";
+  const std::string coloured =
+      src + ":1:12: \x1b[1;31merro\x1b[0m [101]: Instrucao com formato invalido.\n" +
+      "    \x1b[1;36mnota:\x1b[0m ADDI espera 1 registrador e 1 constante (" + isa + ":80)\n" +
+      "    \x1b[1;34majuda:\x1b[0m a forma e: ADDI Rn, #K, com K de -8 a 15 (ADDI le de 0 a 15); "
+      "rotulo nao "
+      "aceito\n" +
+      "      ADDI R1, N\n" + "               \x1b[1;32m^\x1b[0m\n" + "1 erro(s), 0 aviso(s)\n";
   EXPECT_EQ(t7test::run_t7tool({"lint", isa, src, "--cor", "sempre"}).out, as_tool_writes(coloured));
   const std::string warning = write("q.asm", "R1: HLT\n");
   EXPECT_EQ(t7test::run_t7tool({"lint", isa, warning, "--cor", "sempre", "--breve"}).out.substr(warning.size(), 27),
@@ -598,6 +753,8 @@ TEST(LintFixes, EachAjudaThatStatesOneReplacementCarriesItsFix) {
       {"  ADD R1, R2;zera\n", 1, "erro [101]", 11, 18, {{11, 18, "R2 ;zera"}}},
       {"  LDL R1, 10\n", 1, "erro [112]", 11, 13, {{11, 13, "#10"}}},
       {"  LDL R1, 0x1f\n", 1, "erro [112]", 11, 15, {{11, 15, "#1FH"}}},
+      // FFH begins with a letter: a name, not a constant without its #.
+      {"  LDL R1, FFH\n", 1, "erro [112]", 11, 14, {}},
       {"  LDL R1, #$1F\n", 1, "erro [112]", 11, 15, {{11, 15, "#1FH"}}},
       {"  .ORG 10H\n  HLT\n", 1, "erro [101]", 8, 11, {{8, 11, "#10H"}}},
       // The same slip twice: one ajuda line, a fix at each place.
@@ -605,6 +762,14 @@ TEST(LintFixes, EachAjudaThatStatesOneReplacementCarriesItsFix) {
       // A register past R15: no register is sure to be the one meant.
       {"  ADD R16, R2\n", 1, "erro [101]", 7, 10, {}},
       {"  RETURN\n", 1, "erro [101]", 3, 9, {{3, 9, "RET"}}},
+      // A word of another machine: the instruction that does it, and its constant.
+      {"  INC  R1 ; conta\n", 1, "erro [101]", 3, 6, {{3, 6, "ADDI"}, {10, 10, ", #1"}}},
+      {"X: CALL X\n", 1, "erro [101]", 4, 8, {{4, 8, "JSRD"}}},
+      {"  CMP R1, R2\n  JLT F\nF: HLT\n", 2, "erro [101]", 3, 6, {{3, 6, "JND"}}},
+      // No single jump says "greater": the lines are written out, with no fix.
+      {"  CMP R1, R2\n  JGT F\nF: HLT\n", 2, "erro [101]", 3, 6, {}},
+      {"  LDL R1, #0b101\n", 1, "erro [112]", 11, 17, {{11, 17, "#101B"}}},
+      {"T: DB 1, 0x2\n", 1, "erro [112]", 7, 8, {{7, 8, "#1"}, {10, 13, "#2H"}}},
       {"A: JMP A\n", 1, "erro [101]", 4, 7, {{4, 7, "JMPD"}}},
       {"VOLTA  SUBI R1, #1\n  JMPD VOLTA\n", 1, "erro [101]", 1, 6, {{6, 6, ":"}}},
       // Two lines to change, the label's and the DB's: no single fix.
