@@ -41,7 +41,7 @@ const median = (xs) => {
       `(min ${Math.min(...times).toFixed(2)}, max ${Math.max(...times).toFixed(2)}; budget 50 ms: ${m <= 50 ? 'within' : 'OVER'})`);
 
     const steps = 20000000;
-    const runs = await page.evaluate((n) => {
+    const runs = await page.evaluate(async (n) => {
       window.z7.setSource('        .CODE\nLACO:   ADDI R1, #1\n        JMPD LACO\n        .ENDCODE\n', 'laco.asm');
       window.z7.assemble();
       document.getElementById('run-limit').value = String(n);
@@ -49,7 +49,7 @@ const median = (xs) => {
       for (let i = 0; i < 5; ++i) {
         window.z7.simulate('reset');
         const start = performance.now();
-        window.z7.simulate('run');
+        await window.z7.simulate('run');
         t.push(performance.now() - start);
         if (!document.getElementById('run-status').textContent.startsWith(`${n} passos`)) throw new Error('the loop stopped early');
       }

@@ -148,7 +148,8 @@ struct Loaded {
 void print_problems(Run& run, TextOut& stream, const std::string& file, const std::vector<ExerciseProblem>& problems) {
   std::vector<tool::Finding> findings;
   findings.reserve(problems.size());
-  for (const ExerciseProblem& p : problems) findings.push_back(tool::line_finding(p.line, tool::Severity::Error, p.text));
+  for (const ExerciseProblem& p : problems)
+    findings.push_back(tool::line_finding(p.line, tool::Severity::Error, p.text));
   run.findings(stream, file, findings);
 }
 

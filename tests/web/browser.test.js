@@ -94,6 +94,15 @@ test.after(async () => {
   if (server) server.close();
 });
 
+// A text without its accents: t7tool's terminal form of the page's Portuguese.
+const plain = (text) => text.normalize('NFD').replace(/[\u0300-\u036f]/g, '');
+
+// The text of `selector` in tab `tab`, opened first: a tab draws a run when it opens.
+async function tabText(page, tab, selector) {
+  await page.click(`#tab-${tab}`);
+  return page.textContent(selector);
+}
+
 // The page's last run, its byte arrays as plain arrays.
 async function lastRun(page) {
   return page.evaluate(() => {
@@ -123,9 +132,9 @@ test('every example, picked and assembled in the page, gives the console program
     assertSameBytes(run.symbols, d.files[`${base}.sym`], `${name}: symbol file`);
     assertSameBytes(run.debugInf, d.files['debug.inf'], `${name}: debug.inf`);
     // What the page shows is those bytes, decoded.
-    assert.strictEqual(await page.textContent('#console'), Buffer.from(c.stdout).toString('latin1'));
-    assert.strictEqual(await page.textContent('#hex'), c.files[`${base}.hex`].toString('latin1'));
-    assert.strictEqual(await page.textContent('#listing'), c.files[`${base}.txt`].toString('latin1').replace(/\r\n/g, '\n'));
+    assert.strictEqual(await tabText(page, 'console', '#console'), Buffer.from(c.stdout).toString('latin1'));
+    assert.strictEqual(await tabText(page, 'hex', '#hex'), c.files[`${base}.hex`].toString('latin1'));
+    assert.strictEqual(await tabText(page, 'listing', '#listing'), c.files[`${base}.txt`].toString('latin1').replace(/\r\n/g, '\n'));
   }
   for (const url of requests) assert.ok(url.startsWith(server.url), `fetched from elsewhere: ${url}`);
 });
@@ -200,7 +209,7 @@ async function lastToolRuns(page) {
   });
 }
 
-test('the page\'s explanation, lint and memory images are t7tool\'s bytes and statuses', async () => {
+test('the page\'s explanation and lint are t7tool\'s texts with their accents, its memory images t7tool\'s bytes, with t7tool\'s statuses', async () => {
   const { page } = await harness.openPage(browser, server.url);
   const bad = '        .CODE\n        LDL R1\n        JMPD NOWHERE\n        .ENDCODE\n';
   for (const [name, source] of [['tabela.asm', fs.readFileSync(path.join(tree, 'examples/tabela.asm'))],
@@ -209,12 +218,17 @@ test('the page\'s explanation, lint and memory images are t7tool\'s bytes and st
     const got = await lastToolRuns(page);
     const files = { [name]: source, 'z7.isa': isa() };
     // explain's error goes to standard error; the page holds both streams in one buffer.
+    // The page's texts are t7tool's, their words with their accents.
     const explain = nativeTool(files, ['explain', 'z7.isa', name]);
     assert.strictEqual(got.explain.status, explain.status, `${name}: explain status`);
-    assertSameBytes(got.explain.bytes, Buffer.concat([explain.stdout, explain.stderr]), `${name}: explain`);
+    const explainText = Buffer.from(got.explain.bytes).toString('utf8');
+    assert.strictEqual(plain(explainText), plain(Buffer.concat([explain.stdout, explain.stderr]).toString('utf8')), `${name}: explain`);
     const lint = nativeTool(files, ['lint', 'z7.isa', name]);
     assert.strictEqual(got.lint.status, lint.status, `${name}: lint status`);
-    assertSameBytes(got.lint.bytes, lint.stdout, `${name}: lint`);
+    const lintText = Buffer.from(got.lint.bytes).toString('utf8');
+    assert.strictEqual(plain(lintText), lint.stdout.toString('utf8'), `${name}: lint`);
+    if (name === 'tabela.asm') assert.match(explainText, /literais: dígito 1 = 2/);
+    else assert.match(lintText, /erro \[101\]: Instrução com formato inválido\./);
     const hex = nativeRun(files, [], [name, '-l', '-', 'z7.isa']).files[`${name.slice(0, -4)}.hex`];
     assert.deepStrictEqual(Object.keys(got.images), hex ? ['logisim', 'mif', 'coe', 'readmemh', 'bin'] : [], name);
     for (const [format, call] of Object.entries(got.images)) {
@@ -245,8 +259,8 @@ test('an error shows its report and opens its tab; the source and its name survi
   // explanation's error, which quotes the assembler's Windows-1252 message.
   const lint = nativeTool({ 'erro.ASM': Buffer.from(bad), 'z7.isa': isa() }, ['lint', 'z7.isa', 'erro.ASM']);
   assert.match(lint.stdout.toString('utf8'), /erro\.ASM:2:9: erro \[101\]/);
-  assert.strictEqual(await page.textContent('#lint'), lint.stdout.toString('utf8'));
-  assert.strictEqual(await page.textContent('#explain'), 'erro.ASM:2: erro: Instrucao com formato inválido. (        LDL R1)\n');
+  assert.strictEqual(plain(await page.textContent('#lint')), lint.stdout.toString('utf8'));
+  assert.strictEqual(await tabText(page, 'explain', '#explain'), 'erro.ASM:2: erro: Instrução com formato inválido. (        LDL R1)\n');
   await shoot(page, '1280-erro');
 
   await page.reload();
@@ -303,7 +317,7 @@ test('lint\'s findings sit on their lines and columns, with their notes and ajud
     await page.mouse.move(at.x, at.y);
     const tip = page.locator('.cm-tooltip-lint .z7-finding');
     await tip.first().waitFor();
-    const tipText = await tip.first().textContent();
+    const tipText = plain(await tip.first().textContent());
     assert.ok(tipText.includes(f.message), tipText);
     for (const n of f.notes) assert.ok(tipText.includes('nota: ' + n), `${tipText} lacks ${n}`);
     for (const h of f.help) assert.ok(tipText.includes('ajuda: ' + h), `${tipText} lacks ${h}`);
@@ -371,7 +385,7 @@ test('the description has its own editor, with t7tool check\'s findings on their
   await page.evaluate((t) => window.z7.editors().description.setText(t), bad);
   await page.click('#assemble');
   assert.ok(await page.evaluate(() => document.getElementById('description-box').open));
-  const items = await page.$$eval('#description-findings li', (ls) => ls.map((l) => l.textContent));
+  const items = await page.$$eval('#description-findings li', (ls) => ls.map((l) => l.textContent.normalize('NFD').replace(/[\u0300-\u036f]/g, '')));
   assert.deepStrictEqual(items, ['3' + want.replace(/^bad\.isa:3: /, '').trimEnd()]);
   const marked = await page.evaluate(() => {
     const { view } = window.z7.editors().description;
@@ -395,7 +409,8 @@ test('the memory map: the image in its order against the addresses, cells that d
   await page.check('input[name="memory-view"][value="addresses"]');
   await page.click('#memory-addresses .cell[data-address="000E"]');
   assert.strictEqual(await page.textContent('#memory-listing .hit'), '000E\t0004\tCOUNT\n');
-  assert.strictEqual(await page.textContent('#listing .hit'), '000E\t0004\tCOUNT\n');
+  assert.strictEqual(await tabText(page, 'listing', '#listing .hit'), '000E\t0004\tCOUNT\n');
+  await page.click('#tab-memory');
 
   // A .ORG in the code: word 0003 of the image is the HLT at 0010.
   const org = '        .CODE\nINICIO: LDL  R1, #7\n        OUT  R1, #1\n        JMPD FIM\n        .ORG #10H\nFIM:    HLT\n        .ENDCODE\n';
@@ -563,10 +578,12 @@ test('the keyboard reaches the editor, the tabs and the map; Ctrl+Enter assemble
   await page.keyboard.press('Control+End');
   await page.keyboard.type('; fim\n');
   await page.waitForFunction(() => window.z7.decode(window.z7.lastRun.sourceBytes).endsWith('; fim\n'), null, { timeout: 5000 });
-  // Tab leaves the editor (it is not trapped there) and reaches the tab list; the arrows move along it.
+  // Escape then Tab leaves the editor (it is not trapped there) and reaches the tab list;
+  // the arrows move along it.
   const order = [];
   await page.focus('#assemble');
   for (let i = 0; i < 60 && order.length < 1; ++i) {
+    if (await page.evaluate(() => document.activeElement.classList.contains('cm-content'))) await page.keyboard.press('Escape');
     await page.keyboard.press('Tab');
     const id = await page.evaluate(() => document.activeElement.id || document.activeElement.className);
     if (id === 'tab-console') order.push(id);
@@ -590,10 +607,11 @@ test('the keyboard reaches the editor, the tabs and the map; Ctrl+Enter assemble
 async function runTab(page, what) {
   await page.click('#tab-run');
   await page.click(`#run-${what}`);
+  await page.waitForFunction(() => !document.getElementById('run-go').hidden);
   return { status: await page.textContent('#run-status'), outputs: await page.$$eval('#run-outputs li', (ls) => ls.map((l) => l.textContent)) };
 }
 
-const registers = (page) => page.$$eval('#run-registers tr', (rs) => Object.fromEntries(rs.map((r) => [r.cells[0].textContent, r.cells[1].textContent])));
+const registers = (page) => page.$$eval('#run-registers .reg', (rs) => Object.fromEntries(rs.map((r) => [r.children[0].textContent, r.children[1].textContent])));
 
 test('Executar runs the three examples to their port outputs, at their addresses and as the board loads the image', async (t) => {
   const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
@@ -660,7 +678,7 @@ test('Passo and Voltar um passo over multiplica.asm\'s call and return; a breakp
   assert.strictEqual(await currentLine(), 20);
   // The last step's changes are marked: the JSRD's step back put PC and SP back.
   await page.click('#run-step');
-  assert.deepStrictEqual(await page.$$eval('#run-registers tr.changed th', (ths) => ths.map((t) => t.textContent)), ['SP']);
+  assert.deepStrictEqual(await page.$$eval('#run-registers .reg.changed .reg-name', (ns) => ns.map((n) => n.textContent)), ['SP']);
   // The return: step to the RET (line 15) and over it.
   await page.fill('#run-limit', '1000');
   for (let i = 0; i < 200; ++i) {

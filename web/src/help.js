@@ -2,7 +2,6 @@
 // (its form with the operands' ranges, its code word digit by digit, its size and cycles,
 // the free lines of its block: flags and effects); for the other tokens, one line of the
 // student's guide.
-import { TC } from './core.js';
 
 function el(tag, className, text) {
   const e = document.createElement(tag);
@@ -34,14 +33,9 @@ export function describeInstruction(def) {
   head.appendChild(el('code', null, def.name));
   if (def.other && def.other !== '-') head.appendChild(document.createTextNode(` (${def.other})`));
   box.appendChild(head);
-  const form = [];
-  for (let i = 0; i < def.registers; ++i) form.push(`R${i === 0 ? 'a' : i === 1 ? 'b' : i + 1} (R0 a R15)`);
-  def.ranges.forEach((r, j) => {
-    const name = def.constants > 1 ? `#k${j + 1}` : '#k';
-    form.push(`${name} (${r.bits} bits: de ${r.lowest} a ${r.highest}${def.label ? '; ou um rótulo' : ''})`);
-  });
-  for (let j = def.ranges.length; j < def.constants; ++j) form.push('#k (não vai ao código)');
-  box.appendChild(el('div', null, 'Forma: ' + def.name + (form.length ? ' ' + form.join(', ') : '')));
+  box.appendChild(el('div', null, 'Forma: ' + def.form));
+  const ranges = def.ranges.map((r, j) => `${def.constants > 1 ? `#k${j + 1}` : '#k'} (${r.bits} bits: de ${r.lowest} a ${r.highest})`);
+  if (ranges.length) box.appendChild(el('div', null, 'Constantes: ' + ranges.join(', ')));
   box.appendChild(el('div', null, `${plural(def.registers, 'registrador', 'registradores')}, ` +
     `${plural(def.constants, 'constante', 'constantes')}; ${plural(def.words, 'palavra', 'palavras')}, ` +
     `${plural(def.clock, 'ciclo', 'ciclos')}`));
@@ -67,17 +61,17 @@ const DIRECTIVES = {
 // One line of the guide for a token that is not a mnemonic.
 export function guideLine(t, text) {
   let line = null;
-  switch (t.cls) {
-    case TC.REGISTER: line = `Registrador ${text.slice(1)} de 16 (R0 a R15).`; break;
-    case TC.CONSTANT: {
+  switch (t.kind) {
+    case 'registrador': line = `Registrador ${text.slice(1)} de 16 (R0 a R15).`; break;
+    case 'constante': {
       const v = t.value;
       const hex = (v & 0xffff).toString(16).toUpperCase().padStart(4, '0');
       line = `Constante: ${v} em decimal, ${hex}H em 16 bits.`;
       break;
     }
-    case TC.LABEL_DEF: line = 'Rótulo: vale o endereço desta linha. #NOME dá o endereço; NOME sem # dá o valor (o primeiro DB).'; break;
-    case TC.DIRECTIVE: case TC.ORG: case TC.DB: line = DIRECTIVES[text] || 'Diretiva desconhecida: o montador só conhece .CODE, .ENDCODE, .DATA, .ENDDATA e .ORG.'; break;
-    case TC.NAME:
+    case 'rotulo': line = 'Rótulo: vale o endereço desta linha. #NOME dá o endereço; NOME sem # dá o valor (o primeiro DB).'; break;
+    case 'diretiva': case 'org': case 'db': line = DIRECTIVES[text] || 'Diretiva desconhecida: o montador só conhece .CODE, .ENDCODE, .DATA, .ENDDATA e .ORG.'; break;
+    case 'nome':
       line = text.startsWith('#')
         ? `#${text.slice(1)}: o endereço do rótulo ${text.slice(1)}.`
         : `${text}: o valor do rótulo ${text} (o do seu primeiro DB, ou 0000); para o endereço, #${text}. Nos seis saltos relativos, as duas formas dão o endereço.`;
