@@ -31,6 +31,7 @@ constexpr std::size_t kHistorySteps = 10000;
 
 std::unique_ptr<z7::sim::Machine> g_machine;
 std::unique_ptr<z7::sim::SlicedRun> g_run;  // the run in progress, between two slices
+bool g_run_keeps = true;                    // whether it keeps its last steps
 std::vector<bool> g_breakpoints;            // the addresses that hold one
 std::string g_sim_answer;
 
@@ -51,6 +52,8 @@ void finish_run() {
   if (!g_run) return;
   g_run->finish();
   g_run.reset();
+  // A run that kept no history leaves the machine without one: the steps after it keep theirs.
+  if (!g_run_keeps) g_machine->set_history(kHistorySteps);
 }
 
 }  // namespace
@@ -159,11 +162,14 @@ EMSCRIPTEN_KEEPALIVE int z7_sim_step() {
   return stop_code(g_machine->step());
 }
 
-// A run of at most `max_steps` (a double: the page's numbers), done by z7_sim_run_slice.
-EMSCRIPTEN_KEEPALIVE int z7_sim_run_start(double max_steps) {
+// A run of at most `max_steps` (a double: the page's numbers), done by z7_sim_run_slice;
+// its last steps are kept for undo unless `keep_history` is 0 (what keeping them costs is
+// measured against that).
+EMSCRIPTEN_KEEPALIVE int z7_sim_run_start(double max_steps, int keep_history) {
   if (!g_machine) return -1;
   finish_run();
-  g_run = std::make_unique<z7::sim::SlicedRun>(*g_machine, step_count(max_steps), kHistorySteps);
+  g_run_keeps = keep_history != 0;
+  g_run = std::make_unique<z7::sim::SlicedRun>(*g_machine, step_count(max_steps), g_run_keeps ? kHistorySteps : 0);
   return 0;
 }
 

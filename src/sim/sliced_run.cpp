@@ -53,7 +53,7 @@ Stop SlicedRun::slice(std::uint64_t steps) {
 }
 
 void SlicedRun::finish() {
-  if (!fast_) return;  // every step of it is in the machine's own history
+  if (!fast_ || history_ == 0) return;  // every step it keeps is in the machine's own history
   const Checkpoint end = m_.checkpoint();
   const std::uint64_t target = end.steps - std::min<std::uint64_t>(end.steps, history_);
   const Checkpoint* from = &start_;

@@ -14,7 +14,8 @@ namespace z7::sim {
 
 class SlicedRun {
  public:
-  // A run of at most `max_steps` on `m` as it stands, keeping the last `history` steps.
+  // A run of at most `max_steps` on `m` as it stands, keeping the last `history` steps (with
+  // 0, none: the machine is then left without history).
   SlicedRun(Machine& m, std::uint64_t max_steps, std::size_t history);
 
   // Up to `steps` more steps: Stop::None while the run has steps left and did not stop, else

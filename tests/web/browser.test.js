@@ -730,6 +730,191 @@ test('Passo and Voltar um passo over multiplica.asm\'s call and return; a breakp
   assert.match(await page.textContent('#run-inputs-problems'), /"70000" não é uma palavra/);
 });
 
+// --- what gave wrong values or lost work -----------------------------------------------
+
+// The Executar tab once its run is over.
+const idle = (page) => page.waitForFunction(() => !document.getElementById('run-go').hidden);
+
+test('IN takes each input once per reset, by Executar, by Passo or both, and an input added after a stop is taken next', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  await assembleSource(page, '        .CODE\n        IN   R1, #3\n        IN   R2, #3\n        IN   R3, #3\n        HLT\n        .ENDCODE\n', 'entradas.asm');
+  await page.click('#tab-run');
+  await page.fill('#run-inputs', '3: 1, 2, 3');
+  const ways = [['Executar', ['go']], ['Reiniciar, Passo ×4', ['step', 'step', 'step', 'step']], ['Passo, Executar', ['step', 'go']]];
+  for (const [name, clicks] of ways) {
+    await page.click('#run-reset');
+    for (const c of clicks) {
+      await page.click(`#run-${c}`);
+      await idle(page);
+    }
+    const r = await registers(page);
+    assert.deepStrictEqual([r.R1, r.R2, r.R3], ['0001', '0002', '0003'], name);
+    assert.match(await page.textContent('#run-status'), /parou em HLT/, name);
+  }
+  // The run stops at the IN that has no input; with one more word it goes on from there.
+  await page.fill('#run-inputs', '3: 1');
+  await runTab(page, 'reset');
+  assert.match((await runTab(page, 'go')).status, /^1 passo; parou: IN sem entrada na porta 3/);
+  await page.fill('#run-inputs', '3: 1, 7, 8');
+  assert.match((await runTab(page, 'go')).status, /parou em HLT/);
+  const r = await registers(page);
+  assert.deepStrictEqual([r.R1, r.R2, r.R3], ['0001', '0007', '0008']);
+});
+
+// Puts the cursor at the end of the source and types `keys` (text, or [key] to press one).
+async function typeAtEnd(page, keys) {
+  await page.evaluate(() => {
+    const { view } = window.z7.editors().source;
+    view.focus();
+    view.dispatch({ selection: { anchor: view.state.doc.length } });
+  });
+  for (const k of keys) {
+    if (Array.isArray(k)) await page.keyboard.press(k[0]);
+    else await page.keyboard.type(k);
+  }
+}
+
+test('Enter after a mnemonic ends the line; the completion list takes it only once the student moves into it', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  const list = page.locator('.cm-tooltip-autocomplete');
+  for (const mnemonic of ['HLT', 'RET', 'NOP', 'ADD']) {
+    await page.evaluate(() => window.z7.setSource('        .CODE\n', 'enter.asm'));
+    await typeAtEnd(page, ['        ' + mnemonic]);
+    await list.waitFor();
+    await page.waitForTimeout(150);
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('.ENDCODE');
+    assert.strictEqual(await page.evaluate(() => window.z7.getSource()), `        .CODE\n        ${mnemonic}\n        .ENDCODE`, mnemonic);
+  }
+  // Moving into the list and Enter: the option goes in.
+  await page.evaluate(() => window.z7.setSource('        .CODE\n', 'enter.asm'));
+  await typeAtEnd(page, ['        JZ']);
+  await list.waitFor();
+  await page.waitForTimeout(150);
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  assert.strictEqual(await page.evaluate(() => window.z7.getSource()), '        .CODE\n        JZD');
+});
+
+test('Tab in the editor goes to the next column of the guide\'s layout and stays there; Escape then Tab leaves it', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  await page.evaluate(() => window.z7.setSource('', 'tab.asm'));
+  await typeAtEnd(page, ['LACO:', ['Tab'], 'ADDI', ['Tab'], 'R1, #1', ['Tab'], '; conta', ['Enter'], ['Tab'], 'JMPD', ['Tab'], 'LACO', ['Shift+Tab']]);
+  assert.strictEqual(await page.evaluate(() => window.z7.getSource()), 'LACO:   ADDI R1, #1        ; conta\n        JMPD LACO');
+  const inEditor = () => page.evaluate(() => document.activeElement.classList.contains('cm-content'));
+  assert.strictEqual(await inEditor(), true);
+  await page.keyboard.press('Escape');
+  await page.keyboard.press('Tab');
+  assert.strictEqual(await inEditor(), false);
+  assert.strictEqual(await page.evaluate(() => window.z7.getSource()), 'LACO:   ADDI R1, #1        ; conta\n        JMPD LACO');
+});
+
+test('a program of up to 20,000 lines replaces any other, coloured and with its own findings; a longer one is refused with a message', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('pageerror', (e) => errors.push(e.message));
+  const program = (lines, tag) => '        .CODE\n' + Array.from({ length: lines - 3 }, (_, i) => `L${i}:    ADDI R1, #1 ; ${tag}`).join('\n') + '\n        HLT\n        .ENDCODE\n';
+  const open = async (name, text) => {
+    const file = path.join(work, name);
+    fs.writeFileSync(file, text);
+    await page.setInputFiles('#source-file', file);
+    await page.waitForFunction((n) => window.z7.lastRun && window.z7.lastRun.sourceName === n, name, { timeout: 60000 });
+  };
+  await open('dois-mil.asm', program(2000, 'a'));
+  await page.selectOption('#example', 'multiplica.asm');
+  await page.waitForFunction(() => window.z7.lastRun.sourceName === 'multiplica.asm');
+  assert.strictEqual(await page.evaluate(() => window.z7.getSource()), fs.readFileSync(path.join(tree, 'examples/multiplica.asm'), 'latin1'));
+  const classes = await page.$$eval('#source-editor .cm-line:nth-child(7) span', (ss) => ss.map((x) => x.className));
+  assert.ok(classes.includes('z7-instrucao') && classes.includes('z7-registrador'), classes.join(' '));
+  assert.strictEqual(await page.locator('#findings li').count(), await page.evaluate(() => window.z7.lastRun.findings.length));
+  await open('vinte-mil-a.asm', program(20000, 'a'));
+  await open('vinte-mil-b.asm', program(20000, 'b'));
+  assert.ok((await page.evaluate(() => window.z7.getSource())).endsWith('; b\n        HLT\n        .ENDCODE\n'));
+  assert.deepStrictEqual(errors, []);
+  // One line more: refused, and the program open stays.
+  const file = path.join(work, 'longo-demais.asm');
+  fs.writeFileSync(file, program(20001, 'c'));
+  await page.setInputFiles('#source-file', file);
+  await page.waitForFunction(() => !document.getElementById('notice').hidden);
+  assert.match(await page.textContent('#notice'), /longo-demais\.asm tem mais de 20\.000 linhas/);
+  assert.strictEqual(await page.inputValue('#source-name'), 'vinte-mil-b.asm');
+});
+
+test('an example picked over a changed program puts it aside with its name and brings it back, also after arrowing through the list', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  const mine = '; o meu programa\n        .CODE\n        HLT\n        .ENDCODE\n';
+  await page.evaluate((t) => window.z7.setSource(t, 'meu.asm'), mine);
+  await page.selectOption('#example', 'tabela.asm');
+  await page.waitForFunction(() => window.z7.getSource().includes('TABLE'));
+  assert.match(await page.textContent('#previous-box'), /O exemplo tabela\.asm trocou o programa meu\.asm/);
+  await page.click('#previous-restore');
+  assert.strictEqual(await page.evaluate(() => window.z7.getSource()), mine);
+  assert.strictEqual(await page.inputValue('#source-name'), 'meu.asm');
+  // The arrows of the list load each example in turn: the way back is to the program the
+  // student wrote, not to an example.
+  await page.focus('#example');
+  for (let i = 0; i < 3; ++i) await page.keyboard.press('ArrowDown');
+  await page.waitForFunction((t) => window.z7.getSource() !== t, mine);
+  await page.waitForTimeout(300);
+  await page.click('#previous-restore');
+  assert.strictEqual(await page.evaluate(() => window.z7.getSource()), mine);
+  assert.strictEqual(await page.inputValue('#source-name'), 'meu.asm');
+  await page.reload();
+  await page.waitForFunction(() => window.z7 && window.z7.ready);
+  assert.strictEqual(await page.evaluate(() => window.z7.getSource()), mine);
+});
+
+test('Voltar um passo after a run of 20,000 steps goes back over its last 10,000, and says why it goes no further', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  await assembleSource(page, '        .CODE\n        LDH  R2, #1\nLACO:   ADDI R1, #1\n        ST   R1, R2\n        JMPD LACO\n        .ENDCODE\n', 'laco.asm');
+  await page.click('#tab-run');
+  await page.fill('#run-limit', '20000');
+  assert.match((await runTab(page, 'go')).status, /^20\.000 passos; parou no limite de passos/);
+  const before = await registers(page);
+  await page.click('#run-back');
+  assert.match(await page.textContent('#run-status'), /^19\.999 passos\./);
+  await page.click('#run-step');
+  assert.deepStrictEqual(await registers(page), before);
+  const status = await page.evaluate(() => {
+    for (let i = 0; i < 10001; ++i) window.z7.simulate('back');
+    return document.getElementById('run-status').textContent;
+  });
+  assert.strictEqual(status, '10.000 passos. Não há mais passos para voltar: a execução guarda os últimos 10.000 passos.');
+  // After LDH, ADDI is one step of each three.
+  assert.strictEqual((await registers(page)).R1, (Math.floor((10000 - 2) / 3) + 1).toString(16).toUpperCase().padStart(4, '0'));
+  await page.click('#run-reset');
+  await page.click('#run-back');
+  assert.strictEqual(await page.textContent('#run-status'), '0 passos. Não há passo para voltar: a máquina está no começo.');
+});
+
+test('a description whose effects do not read clears what the Executar tab showed; a mistyped mnemonic is not explained as a label', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  await page.selectOption('#example', 'tabela.asm');
+  await page.waitForFunction(() => document.getElementById('source-name').value === 'tabela.asm');
+  assert.deepStrictEqual((await runTab(page, 'go')).outputs, ['passo 30: porta 1 ← 0032 (50)']);
+  const broken = isa().toString('latin1').replace('efeito: R[RD] = R[RD] + R[RS]   flags Z N C V', 'efeito: R[RD] = = R[RS]');
+  await page.evaluate((t) => window.z7.editors().description.setText(t), broken);
+  await page.click('#assemble');
+  const r = await runTab(page, 'go');
+  assert.match(r.status, /^Os efeitos da descrição têm erros: descrição, linha 49: /);
+  assert.deepStrictEqual(r.outputs, []);
+  assert.deepStrictEqual(await page.$$eval('#run-memory tr', (rs) => rs.length), 0);
+  assert.deepStrictEqual(await registers(page), {});
+
+  await page.evaluate(() => window.z7.editors().description.setText(''));
+  await page.click('#description-reset');
+  await assembleSource(page, '        .CODE\n        ADDD R1, R2\n        HLT\n        .ENDCODE\n', 'addd.asm');
+  const at = await sourceCoords(page, 2, 10);
+  await page.mouse.move(at.x, at.y);
+  const tip = page.locator('.cm-tooltip-hover');
+  await tip.first().waitFor();
+  await page.waitForTimeout(200);
+  const text = await tip.allTextContents();
+  assert.ok(!text.join(' ').includes('valor do rótulo'), text.join(' | '));
+  assert.ok(text.join(' ').includes('ADDD: não é uma instrução da descrição'), text.join(' | '));
+});
+
 test('any text assembles as the console program reads its bytes: characters outside Windows-1252, NUL, a long line, a long source', async () => {
   const { page } = await harness.openPage(browser, server.url);
   const long = '        .CODE\n' + '        ADD R1, R2\n'.repeat(3000) + '        HLT ; ' + 'x'.repeat(5000) + '\n        .ENDCODE\n';

@@ -212,7 +212,8 @@ export class Simulator {
   reset() { this.m._z7_sim_reset(); }
   step() { return this.m._z7_sim_step(); }
   // A run of at most `limit` steps, made of slices: runSlice(n) returns 0 while it goes on.
-  runStart(limit) { this.m._z7_sim_run_start(limit); }
+  // Its last steps are kept for undo unless `keep` is false.
+  runStart(limit, keep = true) { this.m._z7_sim_run_start(limit, keep ? 1 : 0); }
   runSlice(steps) { return this.m._z7_sim_run_slice(steps); }
   runStop() { this.m._z7_sim_run_stop(); }
   steps() { return this.m._z7_sim_steps(); }

@@ -301,14 +301,18 @@ const editors = [];
 closeTooltipsOnTapElsewhere(() => editors);
 
 // The source's editor. `tokenize(text, firstLine)` gives the core's tokens, `help` the
-// description's instructions by mnemonic, `hoverName(text)` what to say of a word that is
-// neither an instruction nor a known label, `run` assembles at once (Ctrl+Enter).
+// description's instructions by mnemonic, `hoverName(text, line, column)` what to say of a
+// name that the guide's line would not (null to leave it to the guide), `run` assembles at
+// once (Ctrl+Enter).
 export function sourceEditor(parent, { tokenize, help, hoverName, run, onChange }) {
   const hover = hoverTooltip((view, pos) => {
     const t = tokenAt(view.state, pos);
     if (!t) return null;
     const text = view.state.sliceDoc(t.from, t.to).toUpperCase();
-    const node = t.kind === 'instrucao' ? describeInstruction(help().get(text)) : (t.kind === 'nome' && hoverName(text)) || guideLine(t, text);
+    const line = view.state.doc.lineAt(t.from);
+    const column = [...line.text.slice(0, t.from - line.from)].length + 1;
+    const node = t.kind === 'instrucao' ? describeInstruction(help().get(text))
+      : (t.kind === 'nome' && hoverName(text, line.number, column)) || guideLine(t, text);
     if (!node) return null;
     return { pos: t.from, end: t.to, above: true, create: () => ({ dom: node }) };
   });

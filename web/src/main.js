@@ -95,12 +95,12 @@ function tokenize(text, firstLine) {
   return core.tokens(encode(text), firstLine);
 }
 
-// Hover on a name: a mistyped mnemonic is no label of the program.
-function hoverName(text) {
+// Hover on a name where lint finds an erro (a mistyped mnemonic, ADDD): it is no label's
+// value, whatever the guide says of names; the finding says what it is.
+function hoverName(text, line, column) {
   const run = window.z7.lastRun;
-  if (!run || run.layout.failed || text.startsWith('#')) return null;
-  if (run.layout.symbols.some((s) => s.name === text)) return null;
-  return h('div', { className: 'z7-help', textContent: `${text}: não é uma instrução da descrição nem um rótulo do programa.` });
+  if (!run || !run.findings.some((f) => f.severity === 'erro' && f.line === line && f.column === column)) return null;
+  return h('div', { className: 'z7-help', textContent: `${text}: não é uma instrução da descrição (o erro desta linha diz o que escrever).` });
 }
 
 // --- showing a run --------------------------------------------------------------------
@@ -276,7 +276,8 @@ function setDescription(text, name) {
 // A text the editor takes: up to LARGEST_DOCUMENT_LINES lines. Null (having said why) for
 // a longer one.
 function fitsEditor(text, what) {
-  let lines = 1;
+  // A line end at the end of the text opens no line of its own.
+  let lines = text.endsWith('\n') ? 0 : 1;
   for (let i = text.indexOf('\n'); i >= 0 && lines <= LARGEST_DOCUMENT_LINES; i = text.indexOf('\n', i + 1)) ++lines;
   if (lines <= LARGEST_DOCUMENT_LINES) return true;
   notice(`${what} tem mais de ${count(LARGEST_DOCUMENT_LINES)} linhas, mais do que o editor da página aceita: não foi aberto.`);
@@ -311,7 +312,6 @@ function setSource(text, name) {
   $('example').value = '';
   if (name !== undefined) $('source-name').value = name;
   source.setText(text);
-  pristine = text;
 }
 
 // Whether the editors hold work that opening another program would lose.
@@ -365,9 +365,13 @@ async function start() {
   const select = $('example');
   select.appendChild(new Option('(escolha)', ''));
   for (const [path, label] of EXAMPLES) select.appendChild(new Option(label, path.slice(path.lastIndexOf('/') + 1)));
-  select.addEventListener('change', async () => {
+  // One example after the other, in the order they were picked (the arrows of the list pick
+  // each in turn).
+  let picking = Promise.resolve();
+  select.addEventListener('change', () => {
     const entry = EXAMPLES.find(([p]) => p.endsWith('/' + select.value));
-    if (entry && await pickExample(entry[0])) assemble();
+    if (!entry) return;
+    picking = picking.then(async () => { if (await pickExample(entry[0])) assemble(); });
   });
   $('description-reset').addEventListener('click', () => { setDescription(bundledDescription, 'z7.isa'); save(); assemble(); });
   $('description-file').addEventListener('change', async () => {
@@ -438,7 +442,7 @@ window.z7 = {
   shareLink,
   openTab,
   editors: () => ({ source, description }),
-  simulate: (what) => runTab.act(what),
+  simulate: (what, options) => runTab.act(what, options),
   showTab,
   testsTab,
 };

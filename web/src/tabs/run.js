@@ -203,15 +203,16 @@ function setRunning(on) {
   else if (document.activeElement === el.stop || document.activeElement === document.body) el.go.focus({ preventScroll: true });
 }
 
-// Executar: slices of the run, each of about SLICE_MS, until it stops or Parar.
-async function runToStop() {
+// Executar: slices of the run, each of about SLICE_MS, until it stops or Parar. With
+// `history` false (web/bench.js's measure of what keeping it costs) its last steps are not kept.
+async function runToStop({ history = true } = {}) {
   if (running) return state;
   if (!ready()) return null;
   const n = limit();
   if (n === null) return state;
   giveInputs(false);
   syncBreakpoints();
-  page.sim.runStart(n);
+  page.sim.runStart(n, history);
   stopAsked = false;
   setRunning(true);
   const started = performance.now();
@@ -243,8 +244,8 @@ async function runToStop() {
   return show(readState(), stopped ? undefined : 'Parado com Parar.');
 }
 
-function act(what) {
-  if (what === 'run') return runToStop();
+function act(what, options) {
+  if (what === 'run') return runToStop(options);
   if (what === 'stop') {
     stopAsked = true;
     return state;
@@ -330,9 +331,13 @@ export default {
     });
   },
   draw(run) {
-    // The machine holds the program before this one until an action loads it; what it
-    // showed is cleared when this one does not run.
-    if (loaded && loaded.run !== run && !run.runnable) load();
+    // What the machine showed belongs to the program before this one: the next action
+    // loads this one.
+    if (loaded && loaded.run !== run) {
+      loaded = null;
+      show(null, run.runnable ? 'O programa mudou: Executar, Passo ou Reiniciar o carrega de novo.'
+        : 'O programa não monta: corrija os erros antes de executar.');
+    }
   },
   shown(on) {
     document.body.classList.toggle('run-open', on);
