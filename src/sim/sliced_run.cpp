@@ -33,16 +33,30 @@ SlicedRun::SlicedRun(Machine& m, std::uint64_t max_steps, std::size_t history)
 Stop SlicedRun::slice(std::uint64_t steps) {
   if (left_ == 0) return Stop::StepLimit;
   std::uint64_t n = std::min(steps, left_);
-  if (!fast_ && done_ < history_) {
-    n = std::min<std::uint64_t>(n, history_ - done_);
-  } else if (!fast_) {
+  if (!fast_ && done_ < history_) return run_part(std::min<std::uint64_t>(n, history_ - done_));
+  if (!fast_) {
     fast_ = true;
     m_.set_history(0);
     newer_ = m_.checkpoint();
-  } else if (m_.steps() - newer_->steps >= history_) {
-    older_ = std::move(newer_);
-    newer_ = m_.checkpoint();
   }
+  // The fast part in pieces of an eighth of the slice (at least the history's length), a
+  // checkpoint before each: the replay at the end runs at most one piece and the history
+  // again, whatever the slices' size.
+  const std::uint64_t piece = std::max<std::uint64_t>(history_, n / kPiecesPerSlice);
+  while (n > 0) {
+    if (m_.steps() - newer_->steps >= history_) {
+      older_ = std::move(newer_);
+      newer_ = m_.checkpoint();
+    }
+    const std::uint64_t part = std::min(piece, n);
+    const Stop s = run_part(part);
+    if (s != Stop::None) return s;
+    n -= part;
+  }
+  return Stop::None;
+}
+
+Stop SlicedRun::run_part(std::uint64_t n) {
   const std::uint64_t before = m_.steps();
   const Stop s = m_.run(n, done_ > 0);
   const std::uint64_t ran = m_.steps() - before;

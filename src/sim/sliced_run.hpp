@@ -29,6 +29,11 @@ class SlicedRun {
   std::uint64_t done() const { return done_; }
 
  private:
+  static constexpr std::uint64_t kPiecesPerSlice = 8;
+
+  // `n` steps or fewer (a stop): Stop::None when they were all done and the run goes on.
+  Stop run_part(std::uint64_t n);
+
   Machine& m_;
   std::uint64_t left_;
   std::size_t history_;
