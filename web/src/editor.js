@@ -250,6 +250,9 @@ const theme = EditorView.theme({
     background: 'var(--panel)', color: 'var(--fg)', border: '1px solid var(--line)', maxWidth: 'min(36em, 90vw)',
     maxHeight: '40vh', overflow: 'auto',
   },
+  // Clear of the line it explains, whose box is taller than its text.
+  '.cm-tooltip.cm-tooltip-below': { marginTop: '4px' },
+  '.cm-tooltip.cm-tooltip-above': { marginTop: '-4px' },
 });
 
 // Tab: spaces to the next column of the guide's layout; Shift+Tab: back to the one before,
@@ -303,8 +306,8 @@ closeTooltipsOnTapElsewhere(() => editors);
 // The source's editor. `tokenize(text, firstLine)` gives the core's tokens, `help` the
 // description's instructions by mnemonic, `hoverName(text, line, column)` what to say of a
 // name that the guide's line would not (null to leave it to the guide), `run` assembles at
-// once (Ctrl+Enter).
-export function sourceEditor(parent, { tokenize, help, hoverName, run, onChange }) {
+// once (Ctrl+Enter), `onBreakpoints` is told when the student sets or clears one.
+export function sourceEditor(parent, { tokenize, help, hoverName, run, onChange, onBreakpoints }) {
   const hover = hoverTooltip((view, pos) => {
     const t = tokenAt(view.state, pos);
     if (!t) return null;
@@ -339,6 +342,9 @@ export function sourceEditor(parent, { tokenize, help, hoverName, run, onChange 
         // No option is chosen until the student moves into the list: Enter ends the line.
         autocompletion({ override: [complete], activateOnTyping: true, selectOnOpen: false }),
         baseExtensions('Fonte', onChange),
+        EditorView.updateListener.of((u) => {
+          if (u.transactions.some((t) => t.effects.some((e) => e.is(toggleBreak)))) onBreakpoints();
+        }),
       ],
     }),
   });

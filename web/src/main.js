@@ -25,8 +25,9 @@ const EXAMPLES = [
 const PAUSE_MS = 400;
 // A description is checked before the page takes it: one larger than this, or whose check
 // takes longer, is refused, and the browser does not keep it.
+// The time is a member so that the browser test can lower it.
 const LARGEST_DESCRIPTION = 1000000;
-const CHECK_MS = 3000;
+const limits = { checkMs: 3000 };
 
 let core = null;
 let sim = null;
@@ -39,6 +40,7 @@ let help = new Map();
 let timer = 0;
 let pristine = null;  // the text of the example or file last opened, while it is not edited
 const urls = [];
+let firstExample = null;  // the bytes of the example the page opens with when it has no program
 const listeners = new Map();
 
 // What the tabs and the other modules share of the page.
@@ -78,9 +80,10 @@ function ensureDescription(text) {
   const started = performance.now();
   const instructions = core.setDescription(encode(text));
   const check = core.check();
-  if (performance.now() - started > CHECK_MS) {
+  // The bundled description is the page's own: the way back from one refused is never refused.
+  if (text !== bundledDescription && performance.now() - started > limits.checkMs) {
     core.setDescription(encode(bundledDescription));
-    return refuse(`o exame da descrição levou mais de ${CHECK_MS / 1000} s`);
+    return refuse(`o exame da descrição levou mais de ${count(limits.checkMs / 1000)} s`);
   }
   help = new Map();
   for (const def of instructions) if (def.reachable && !help.has(def.name)) help.set(def.name, def);
@@ -347,10 +350,16 @@ async function pickExample(name) {
 }
 
 async function start() {
+  performance.mark('z7-start');
+  // The bundled description and the first example arrive while the module compiles.
+  const bundled = fetchBytes('examples/z7.isa');
+  firstExample = fetchBytes('examples/tabela.asm');
+  firstExample.catch(() => {});
   const module = await createZ7();
+  performance.mark('z7-module');
   core = new Core(module);
   sim = new Simulator(core);
-  bundledDescription = decode(await fetchBytes('examples/z7.isa'));
+  bundledDescription = decode(await bundled);
   description = descriptionEditor($('description-editor'), { onChange: () => { saveSoon(); schedule(); } });
   source = sourceEditor($('source-editor'), {
     tokenize,
@@ -358,8 +367,11 @@ async function start() {
     hoverName,
     run: () => assemble(),
     onChange: () => { saveSoon(); schedule(); },
+    onBreakpoints: () => saveSoon(),
   });
+  performance.mark('z7-editors');
   buildTabs(page);
+  performance.mark('z7-tabs');
   setupKeeping({ program, apply, notice, assemble });
 
   const select = $('example');
@@ -417,20 +429,24 @@ async function start() {
   // A shared link wins over what the browser kept; then what it kept; then an example.
   setDescription(bundledDescription, 'z7.isa');
   await boot(async () => {
-    const text = decode(await fetchBytes('examples/tabela.asm'));
+    const text = decode(await firstExample);
     apply({ source: text, name: 'programa.ASM' });
     pristine = text;
   });
   $('source-name').addEventListener('input', () => { saveSoon(); schedule(); });
   $('assemble').addEventListener('click', assemble);
   $('share').addEventListener('click', shareLink);
+  performance.mark('z7-boot');
   source.refresh();
   assemble();
+  window.z7.readyAt = performance.now();
   window.z7.ready = true;
 }
 
 window.z7 = {
   ready: false,
+  readyAt: null,
+  limits,
   lastRun: null,
   assemble,
   runFiles: (files, dirs, args, then) => core.runFiles(files, dirs, args, then),

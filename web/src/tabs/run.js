@@ -43,6 +43,7 @@ let tableFrom = 0;
 let running = false;
 let stopAsked = false;
 let state = null;
+const memoryRows = [];  // the rows of the written words' table, made once
 
 function say(text) { el.status.textContent = text; }
 
@@ -130,10 +131,10 @@ function show(s, note) {
   source.setCurrentLine(s && s.linha ? s.linha : null);
   el.registers.textContent = '';
   el.outputs.textContent = '';
-  el.memory.textContent = '';
   el.pager.hidden = true;
   page.emit('machine', s);
   if (!s) {
+    el.memory.textContent = '';
     if (note !== undefined) say(note);
     return null;
   }
@@ -153,12 +154,20 @@ function show(s, note) {
   }
   if (s.saidas_total > outputs.length) el.outputs.prepend(h('li', { textContent: `(${s.saidas_total - outputs.length} saídas antes destas)` }));
 
+  // The table's rows are kept from one state to the next and only their texts change: a
+  // step redraws at most a page of them, whatever the run wrote.
   const written = new Set(last && last.memoria ? Object.keys(last.memoria) : []);
-  for (const address of Object.keys(s.memoria).sort()) {
-    const tr = h('tr', { className: written.has(address) ? 'changed' : '' });
-    for (const text of [address, s.memoria_antes[address], '→', s.memoria[address]]) tr.append(h('td', { textContent: text }));
-    el.memory.append(tr);
-  }
+  const addresses = Object.keys(s.memoria).sort();
+  addresses.forEach((address, i) => {
+    const tr = memoryRows[i] || (memoryRows[i] = h('tr', {}, h('td'), h('td'), h('td', { textContent: '→' }), h('td')));
+    tr.className = written.has(address) ? 'changed' : '';
+    const [a, before, , now] = tr.children;
+    if (a.textContent !== address) a.textContent = address;
+    if (before.textContent !== s.memoria_antes[address]) before.textContent = s.memoria_antes[address];
+    if (now.textContent !== s.memoria[address]) now.textContent = s.memoria[address];
+  });
+  while (el.memory.children.length > addresses.length) el.memory.lastChild.remove();
+  for (let i = el.memory.children.length; i < addresses.length; ++i) el.memory.append(memoryRows[i]);
   if (s.memoria_total > TABLE_ROWS) {
     el.pager.hidden = false;
     const shown = Object.keys(s.memoria).length;
@@ -241,7 +250,10 @@ async function runToStop({ history = true } = {}) {
     if (!stopped) page.sim.runStop();
     setRunning(false);
   }
-  return show(readState(), stopped ? undefined : 'Parado com Parar.');
+  const s = readState();
+  // Stopped with Parar: the limit its last slice reached is not the run's stop.
+  if (!stopped) s.parou = null;
+  return show(s, stopped ? undefined : 'Parado com Parar.');
 }
 
 function act(what, options) {
