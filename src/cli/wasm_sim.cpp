@@ -7,6 +7,7 @@
 // one buffer.
 #include <emscripten/emscripten.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -162,11 +163,19 @@ EMSCRIPTEN_KEEPALIVE int z7_sim_step() {
   return stop_code(g_machine->step());
 }
 
+// The largest step limit of a run: 2^53 - 1, up to which a double (the page's numbers)
+// holds every whole number exactly. The page states it when it refuses a limit.
+constexpr double kMaxSteps = 9007199254740991.0;
+EMSCRIPTEN_KEEPALIVE double z7_sim_max_steps() { return kMaxSteps; }
+
 // A run of at most `max_steps` (a double: the page's numbers), done by z7_sim_run_slice;
 // its last steps are kept for undo unless `keep_history` is 0 (what keeping them costs is
-// measured against that).
+// measured against that). 0, -1 without a machine, or -2 (nothing runs) for a limit that is
+// not a whole number from 1 to kMaxSteps.
 EMSCRIPTEN_KEEPALIVE int z7_sim_run_start(double max_steps, int keep_history) {
   if (!g_machine) return -1;
+  // In range before the conversion, which is undefined for a double past 2^64.
+  if (!(max_steps >= 1 && max_steps <= kMaxSteps && max_steps == std::floor(max_steps))) return -2;
   finish_run();
   g_run_keeps = keep_history != 0;
   g_run = std::make_unique<z7::sim::SlicedRun>(*g_machine, step_count(max_steps), g_run_keeps ? kHistorySteps : 0);

@@ -649,6 +649,33 @@ test('Executar runs the three examples to their port outputs, at their addresses
   assert.deepStrictEqual(board.outputs, ['passo 2: porta 1 ← 0007 (7)']);
 });
 
+// The step limit: a whole number from 1 to 2^53 - 1 runs to it; anything else (0, a
+// fraction, past 2^53 and past 2^64, an empty field) runs nothing and says what the limit
+// may be, instead of running 1,000,000 steps for 0 or none for 1e20.
+test('Executar refuses a step limit that is not a whole number from 1 to the largest it states', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  const loop = '        .CODE\nLACO:   ADDI R1, #1\n        JMPD LACO\n        .ENDCODE\n';
+  await assembleSource(page, loop, 'laco.asm');
+  await page.click('#tab-run');
+  await page.click('#run-reset');
+  assert.strictEqual(await page.getAttribute('#run-limit', 'max'), '9007199254740991');
+  const refused = 'O limite de passos é um número inteiro de 1 a 9.007.199.254.740.991: nada foi executado.';
+  for (const limit of ['0', '1e20', '18446744073709551615', '9007199254740992', '1.5', '-3', '']) {
+    await page.fill('#run-limit', limit);
+    assert.strictEqual((await runTab(page, 'go')).status, refused, limit);
+    assert.strictEqual((await registers(page)).R1, '0000', limit);
+  }
+  for (const [limit, status] of [['1', /^1 passo; parou no limite de passos/], ['7', /^8 passos; parou no limite de passos/]]) {
+    await page.fill('#run-limit', limit);
+    assert.match((await runTab(page, 'go')).status, status, limit);
+  }
+  // The largest limit is taken as it is: a program that halts stops at its HLT.
+  await assembleSource(page, '        .CODE\n        LDL  R1, #7\n        HLT\n        .ENDCODE\n', 'curto.asm');
+  await page.click('#tab-run');
+  await page.fill('#run-limit', '9007199254740991');
+  assert.match((await runTab(page, 'go')).status, /^2 passos; parou em HLT/);
+});
+
 test('Passo and Voltar um passo over multiplica.asm\'s call and return; a breakpoint; IN takes its inputs', async (t) => {
   const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
   await page.selectOption('#example', 'multiplica.asm');

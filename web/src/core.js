@@ -212,8 +212,10 @@ export class Simulator {
   reset() { this.m._z7_sim_reset(); }
   step() { return this.m._z7_sim_step(); }
   // A run of at most `limit` steps, made of slices: runSlice(n) returns 0 while it goes on.
-  // Its last steps are kept for undo unless `keep` is false.
-  runStart(limit, keep = true) { this.m._z7_sim_run_start(limit, keep ? 1 : 0); }
+  // Its last steps are kept for undo unless `keep` is false. False, and nothing runs, for a
+  // limit that is not a whole number from 1 to maxSteps().
+  runStart(limit, keep = true) { return this.m._z7_sim_run_start(limit, keep ? 1 : 0) !== -2; }
+  maxSteps() { return this.m._z7_sim_max_steps(); }
   runSlice(steps) { return this.m._z7_sim_run_slice(steps); }
   runStop() { this.m._z7_sim_run_stop(); }
   steps() { return this.m._z7_sim_steps(); }

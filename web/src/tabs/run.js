@@ -15,8 +15,7 @@ const STOPS = {
   parada: 'parou no ponto de parada',
 };
 
-// The step limit the field takes, and the one it starts with.
-export const LARGEST_LIMIT = 1e12;
+// The step limit the field starts with.
 const DEFAULT_LIMIT = 1000000;
 const HISTORY = 10000;
 // How many written words the table shows at a time.
@@ -47,22 +46,11 @@ const memoryRows = [];  // the rows of the written words' table, made once
 
 function say(text) { el.status.textContent = text; }
 
-// The step limit of the field, clamped to the largest one; null (with the reason said)
-// when it is no count of steps.
+// The step limit of the field, as a number for the module, which refuses one that is not a
+// whole number from 1 to its largest (0, a fraction, 1e20, an empty field).
 function limit() {
   const text = el.limit.value.trim();
-  const n = Number(text);
-  if (text === '' || !Number.isFinite(n) || n < 1 || !Number.isInteger(n)) {
-    say(`O limite de passos é um número inteiro de 1 a ${count(LARGEST_LIMIT)}.`);
-    return null;
-  }
-  if (n > LARGEST_LIMIT) {
-    el.limit.value = String(LARGEST_LIMIT);
-    el.limitNote.textContent = `Limite reduzido ao maior que a página aceita: ${count(LARGEST_LIMIT)} passos.`;
-    return LARGEST_LIMIT;
-  }
-  el.limitNote.textContent = '';
-  return n;
+  return text === '' ? NaN : Number(text);
 }
 
 function giveInputs(fresh) {
@@ -217,11 +205,12 @@ function setRunning(on) {
 async function runToStop({ history = true } = {}) {
   if (running) return state;
   if (!ready()) return null;
-  const n = limit();
-  if (n === null) return state;
   giveInputs(false);
   syncBreakpoints();
-  page.sim.runStart(n, history);
+  if (!page.sim.runStart(limit(), history)) {
+    say(`O limite de passos é um número inteiro de 1 a ${count(page.sim.maxSteps())}: nada foi executado.`);
+    return state;
+  }
   stopAsked = false;
   setRunning(true);
   const started = performance.now();
@@ -299,9 +288,8 @@ export default {
     el.reset = button('run-reset', 'Reiniciar', null, 'reset');
     const toggle = h('button', { id: 'run-break', type: 'button', title: 'Também F9 no editor', textContent: 'Ponto de parada na linha do cursor',
       on: { click: () => { const s = page.editors().source; s.toggleBreakpoint(s.cursorLine()); } } });
-    el.limit = h('input', { id: 'run-limit', type: 'number', min: '1', max: String(LARGEST_LIMIT), value: String(DEFAULT_LIMIT), size: 9,
-      on: { change: () => { limit(); page.changed(); } } });
-    el.limitNote = h('span', { className: 'note', role: 'status' });
+    el.limit = h('input', { id: 'run-limit', type: 'number', min: '1', max: String(p.sim.maxSteps()), value: String(DEFAULT_LIMIT), size: 9,
+      on: { change: () => page.changed() } });
     el.image = h('input', { id: 'run-image', type: 'checkbox', on: { change: () => { act('reset'); page.changed(); } } });
     el.inputs = h('input', { id: 'run-inputs', placeholder: '3: 5, -2, 0FFH; 4: 1', spellcheck: false, on: { change: () => page.changed() } });
     el.problems = h('p', { id: 'run-inputs-problems', className: 'note', role: 'status' });
@@ -322,7 +310,7 @@ export default {
     el.pager = h('div', { className: 'row pager', hidden: true }, el.previous, el.pagerText, el.next);
     panel.append(
       h('div', { className: 'row' }, toggle),
-      h('div', { className: 'row' }, h('label', {}, 'Limite de passos ', el.limit), el.limitNote,
+      h('div', { className: 'row' }, h('label', {}, 'Limite de passos ', el.limit),
         h('label', {}, el.image, ' Como na placa (só a imagem HEX)')),
       h('label', { className: 'wide' }, 'Entradas de IN (porta: valores; outra porta depois de ;) ', el.inputs),
       el.problems, el.status, el.dock,
