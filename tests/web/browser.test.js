@@ -7,8 +7,10 @@
 // columns with their notes on hover; the description's checker; help on hover; the two
 // views of the memory map and the listing line a cell marks; a shared link; the source
 // survives a reload; no horizontal scroll and no control covered at 400 and 1280 pixels;
-// axe-core finds nothing serious; nothing is fetched from elsewhere. Screenshots of each
-// state go to Z7_SCREENSHOTS when it names a folder.
+// axe-core finds nothing serious; nothing is fetched from elsewhere. The simulator's tab:
+// inputs, stepping and taking back, a long run in slices that Parar stops, stepping on a
+// phone's screen; what is kept and carried by the link; the budgets of load and size.
+// Screenshots of each state go to Z7_SCREENSHOTS when it names a folder.
 //
 // Environment: Z7_JS_MODULES (tests/js/install.sh), Z7_SITE (the folder web/build.sh
 // made), Z7ARI (the console program), T7TOOL, Z7_SOURCE_DIR (the tree), Z7_SCREENSHOTS.
@@ -536,8 +538,17 @@ async function coveredControls(page) {
   });
 }
 
+// What axe-core finds serious or critical in the page as it stands.
+async function seriousViolations(page) {
+  await page.addScriptTag({ content: fs.readFileSync(path.join(modules, 'axe-core/axe.min.js'), 'utf8') });
+  return page.evaluate(async () => {
+    const r = await window.axe.run(document, { resultTypes: ['violations'] });
+    return r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`);
+  });
+}
+
 test('at 400 and 1280 pixels: no horizontal scroll, no control covered, every tab reachable; axe-core finds nothing serious', async () => {
-  const axe = fs.readFileSync(path.join(modules, 'axe-core/axe.min.js'), 'utf8');
   for (const [width, height] of [[400, 860], [1280, 900]]) {
     for (const scheme of ['light', 'dark']) {
       const { page } = await harness.openPage(browser, server.url, { viewport: { width, height }, colorScheme: scheme });
@@ -553,12 +564,7 @@ test('at 400 and 1280 pixels: no horizontal scroll, no control covered, every ta
       }
       await page.click('#tab-memory');
       await page.evaluate(() => { document.getElementById('description-box').open = true; });
-      await page.addScriptTag({ content: axe });
-      const violations = await page.evaluate(async () => {
-        const r = await window.axe.run(document, { resultTypes: ['violations'] });
-        return r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
-          .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`);
-      });
+      const violations = await seriousViolations(page);
       assert.deepStrictEqual(violations, [], `${width} px, ${scheme}`);
       await page.close();
     }
@@ -1006,7 +1012,6 @@ const outOfSight = (page) => page.evaluate(() => {
 });
 
 test('stepping at 400×800 keeps the current line, the step buttons and the registers on the screen; targets are 44 px; a tapped tooltip leaves its line and closes on a tap elsewhere; axe-core while stepping in both schemes', async () => {
-  const axe = fs.readFileSync(path.join(modules, 'axe-core/axe.min.js'), 'utf8');
   for (const [width, height] of [[400, 800], [1280, 900]]) {
     for (const scheme of ['light', 'dark']) {
       const { page } = await harness.openPage(browser, server.url, { viewport: { width, height }, colorScheme: scheme, hasTouch: width < 700 });
@@ -1029,12 +1034,7 @@ test('stepping at 400×800 keeps the current line, the step buttons and the regi
         assert.deepStrictEqual(small, [], scheme);
         assert.ok(await page.$eval('.z7-break-gutter', (g) => g.getBoundingClientRect().width) >= 44);
       }
-      await page.addScriptTag({ content: axe });
-      const violations = await page.evaluate(async () => {
-        const r = await window.axe.run(document, { resultTypes: ['violations'] });
-        return r.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
-          .map((v) => `${v.id}: ${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')}`);
-      });
+      const violations = await seriousViolations(page);
       assert.deepStrictEqual(violations, [], `${width} px, ${scheme}, stepping`);
       if (width < 700 && scheme === 'light') {
         // A tap on a mnemonic: its tooltip stands clear of the line, which takes taps, and a
