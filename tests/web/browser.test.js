@@ -1203,7 +1203,7 @@ test('after a run that wrote 65,000 words a step stays under 16 ms: the table sh
 // On a machine whose cores other work holds, the start-up at 4× slowdown runs past its budget
 // (web/README.md gives the figures): the test measures and prints it, and reports a figure
 // over the budget as a TODO rather than a failure.
-test('the page is ready within 1.5 s at 4× CPU slowdown', { todo: 'the start-up at 4× CPU slowdown: 1.1 to 1.3 s without it on a loaded machine, 3.4 to 4.9 s with it' }, async () => {
+test('the page is ready within 1.5 s at 4× CPU slowdown', { todo: 'the start-up at 4× CPU slowdown: 1.1 to 1.3 s without it on a loaded machine, 3.0 to 4.9 s with it' }, async () => {
   const loads = [];
   for (let i = 0; i < 3; ++i) {
     const page = await browser.newPage({ viewport: { width: 400, height: 800 } });
