@@ -1,9 +1,10 @@
 // What the playground's editors and memory map ask of the core (built with Emscripten
-// beside wasm_main.cpp): the class of every token of a source as pass 1 reads it, what the
-// description says of each instruction and the help of every other word (the texts the
-// language server shows too), t7tool check's findings, and where the passes put each code
-// line and data word. Reads the bytes the page hands over; each call leaves its
-// answer in one buffer, JSON in UTF-8 (t7tool's JSON strings) or numbers.
+// beside wasm_main.cpp): the class of every token of a source as pass 1 reads it and the
+// classes' names, what the description says of each instruction and the help of every
+// other word (the texts the language server shows too), each instruction's operands as
+// lint writes them, t7tool check's findings, where the passes put each code line and data
+// word, and the HEX image's words. Reads the bytes the page hands over; each call leaves
+// its answer in one buffer, JSON in UTF-8 (t7tool's JSON strings) or numbers.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -19,9 +20,13 @@
 #include "passes/code_template.hpp"
 #include "passes/encoding.hpp"
 #include "passes/passes.hpp"
+#include "sim/preset.hpp"
+#include "tool/accents.hpp"
 #include "tool/check.hpp"
 #include "tool/guide.hpp"
 #include "tool/json.hpp"
+#include "tool/lint_slips.hpp"
+#include "tool/run.hpp"
 
 namespace {
 
@@ -84,10 +89,12 @@ void append_instruction(std::string& out, const z7::InstrDef& def, const z7::Sca
   for (std::size_t j = 0; j < t.constant_fields.size(); ++j) {
     int digits = 4;
     for (int w : t.constant_fields[j]) digits = w < digits ? w : digits;
-    const auto d = static_cast<std::size_t>(digits);
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+    z7::tool::constant_range(def, static_cast<int>(j), low, high);
     if (j != 0) out += ", ";
-    out += "{\"bits\": " + std::to_string(4 * digits) + ", \"lowest\": " + std::to_string(z7::field_min(d)) +
-           ", \"highest\": " + std::to_string(z7::field_max(d)) + "}";
+    out += "{\"bits\": " + std::to_string(4 * digits) + ", \"lowest\": " + std::to_string(low) +
+           ", \"highest\": " + std::to_string(high) + "}";
   }
   out += "], \"help\": {\"form\": ";
   const z7::tool::InstructionHelp help = z7::tool::instruction_help(def, scanned);
@@ -105,6 +112,8 @@ void append_instruction(std::string& out, const z7::InstrDef& def, const z7::Sca
   append_json(out, help.where);
   out += "}, \"code\": ";
   append_json(out, z7::code_text(t));
+  out += ", \"operands\": ";
+  append_json(out, z7::tool::instruction_operands(def));
   out += ", \"reachable\": ";
   out += z7::is_reachable(g_description.scan.instr_list, def) ? "true" : "false";
   out += "}";
@@ -167,6 +176,21 @@ EMSCRIPTEN_KEEPALIVE int z7_guide_line(int cls, int value, const char* data, int
   return static_cast<int>(g_answer.size());
 }
 
+// The name of each token class that z7_tokens gives, as one JSON object: {"10":
+// "instrucao", ...}.
+EMSCRIPTEN_KEEPALIVE int z7_token_classes() {
+  g_answer = "{";
+  for (int c = z7::TC_INSTRUCTION; c <= z7::TC_NAME; ++c) {
+    const std::string_view name = z7::token_class_name(static_cast<z7::TokenClass>(c));
+    if (name.empty()) continue;
+    if (g_answer.size() > 1) g_answer += ", ";
+    g_answer += "\"" + std::to_string(c) + "\": ";
+    append_json(g_answer, name);
+  }
+  g_answer += "}";
+  return 0;
+}
+
 // Every instruction of the description, in its order, as one JSON array.
 EMSCRIPTEN_KEEPALIVE int z7_describe() {
   const z7::DescriptionScan& scan = g_description.scan;
@@ -192,7 +216,7 @@ EMSCRIPTEN_KEEPALIVE int z7_check() {
     g_answer += "{\"line\": " + std::to_string(f.line) + ", \"severity\": \"";
     g_answer += z7::tool::severity_name(f.severity);
     g_answer += "\", \"text\": ";
-    append_json(g_answer, f.message);
+    append_json(g_answer, z7::tool::accented(f.message));
     g_answer += "}";
   }
   g_answer += "]";
@@ -222,7 +246,28 @@ EMSCRIPTEN_KEEPALIVE int z7_layout(const char* data, int size) {
   };
   g_answer = "{\"failed\": " + std::string(rep.failed() ? "true" : "false") +
              ", \"code\": " + lines(run.code_lines, true) + ", \"data\": " + lines(run.data_lines, false) +
-             ", \"symbols\": [";
+             ", \"image\": [";
+  // The HEX image's words, as the board receives them, and the DB words at their addresses.
+  if (!rep.failed()) {
+    std::vector<std::uint16_t> words;
+    std::vector<std::int32_t> image_lines;
+    z7::tool::image_of(run, words, image_lines);
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      if (k != 0) g_answer += ", ";
+      g_answer += std::to_string(words[k]);
+    }
+  }
+  g_answer += "], \"data_words\": [";
+  bool first_word = true;
+  for (const z7::sim::DataWord& w : z7::sim::data_words(run)) {
+    if (!first_word) g_answer += ",\n";
+    first_word = false;
+    g_answer += "{\"address\": " + std::to_string(w.address) + ", \"word\": \"" + z7::hex_text(w.word, 4) +
+                "\", \"line\": " + std::to_string(w.line) + ", \"label\": ";
+    append_json(g_answer, w.label);
+    g_answer += "}";
+  }
+  g_answer += "], \"symbols\": [";
   bool first = true;
   for (const z7::Symbol& s : run.symbol_list) {
     if (!first) g_answer += ",\n";

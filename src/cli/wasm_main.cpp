@@ -1,6 +1,7 @@
 // The browser's entry into the core (built with Emscripten for the playground in web/):
 // runs the driver on files of the in-memory file system as the console program runs it,
-// and t7tool's image, explain and lint through the same run_tool as the console tool (the
+// t7tool's image and explain through the same run_tool as the console tool, and lint's
+// findings written by lint's own writers; t7tool's texts with their accents (the
 // simulator's entry points are wasm_sim.cpp's).
 // Reads and writes the files the page put there; each call leaves its bytes in one buffer
 // that the page reads.
@@ -12,11 +13,16 @@
 
 #include "cli/commands.hpp"
 #include "entry/driver.hpp"
+#include "io/file.hpp"
 #include "io/textio.hpp"
+#include "tool/accents.hpp"
+#include "tool/findings.hpp"
+#include "tool/lint.hpp"
 
 namespace {
 
 std::string g_output;  // what the last call printed or made
+std::string g_second;  // the second form of it, for a call that makes two
 
 // A t7tool command on the files the page names ("--" before them, so that no name is
 // read as an option): the command's standard output and then its standard error in the
@@ -54,24 +60,37 @@ EMSCRIPTEN_KEEPALIVE int z7_image(const char* format, const char* hex_file) {
 }
 
 // t7tool explain DESCRIPTION SOURCE: the explained listing ("\n" line ends), or the
-// error that stops the assembly as one finding, with status 1.
+// error that stops the assembly as one finding, with status 1; its words with their accents.
 EMSCRIPTEN_KEEPALIVE int z7_explain(const char* description, const char* source) {
-  return tool_call({"explain", "--", description, source});
+  const int status = tool_call({"explain", "--", description, source});
+  g_output = z7::tool::accented(g_output);
+  return status;
 }
 
-// t7tool lint DESCRIPTION SOURCE: every finding in the text form ("\n" line ends), with
-// its summary line; status 1 when there is an erro.
+// t7tool lint DESCRIPTION SOURCE on two files of the current folder, run once for both of
+// the page's forms, their texts with their accents: the text form (with its summary line)
+// in the output, and one JSON object a finding and a line, as the editor shows them, in the
+// second buffer. Status 1 when there is an erro, 2 when a file does not read.
 EMSCRIPTEN_KEEPALIVE int z7_lint(const char* description, const char* source) {
-  return tool_call({"lint", "--", description, source});
-}
-
-// t7tool lint --json DESCRIPTION SOURCE: one JSON object a finding and a line, as the
-// editor shows them; status 1 when there is an erro.
-EMSCRIPTEN_KEEPALIVE int z7_lint_json(const char* description, const char* source) {
-  return tool_call({"lint", "--json", "--", description, source});
+  const z7::FileBytes d = z7::read_file(description);
+  const z7::FileBytes s = z7::read_file(source);
+  g_output.clear();
+  g_second.clear();
+  if (!d.read() || !s.read()) return 2;
+  std::vector<z7::tool::Finding> findings = z7::tool::lint_program(description, d.bytes, source, s.bytes);
+  for (z7::tool::Finding& f : findings) {
+    f.message = z7::tool::accented(f.message);
+    for (std::string& note : f.notes) note = z7::tool::accented(note);
+    for (z7::tool::Help& help : f.help) help.text = z7::tool::accented(help.text);
+  }
+  g_output = z7::tool::format_lint(findings, {});
+  g_second = z7::tool::format_lint(findings, {.json = true});
+  return z7::tool::has_error(findings) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* z7_output_data() { return g_output.data(); }
 EMSCRIPTEN_KEEPALIVE int z7_output_size() { return static_cast<int>(g_output.size()); }
+EMSCRIPTEN_KEEPALIVE const char* z7_second_data() { return g_second.data(); }
+EMSCRIPTEN_KEEPALIVE int z7_second_size() { return static_cast<int>(g_second.size()); }
 
 }  // extern "C"

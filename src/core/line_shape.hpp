@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace z7 {
 
@@ -18,6 +19,24 @@ enum TokenClass : int {
   TC_LINE_START = 18,  // never a token's class: the previous class at the start of a line
   TC_NAME = 19,
 };
+
+// The name of a token's class, as the editors' colours and the page's help call it;
+// "" for TC_LINE_START.
+constexpr std::string_view token_class_name(TokenClass c) {
+  switch (c) {
+    case TC_INSTRUCTION: return "instrucao";
+    case TC_REGISTER: return "registrador";
+    case TC_CONSTANT: return "constante";
+    case TC_LABEL_DEF: return "rotulo";
+    case TC_DIRECTIVE: return "diretiva";
+    case TC_ORG: return "org";
+    case TC_DB: return "db";
+    case TC_COMMENT: return "comentario";
+    case TC_NAME: return "nome";
+    case TC_LINE_START: break;
+  }
+  return "";
+}
 
 // What a pass has learnt of a line's tokens, kept with the SourceLine's text so that the
 // passes after it need not classify them again: the class of each of up to six tokens,

@@ -3,8 +3,6 @@
 // step by step or to a stop while keeping a bounded history for undo, and reads its state.
 // Reads the description text and the program; writes nothing but the machine.
 #include <algorithm>
-#include <climits>
-#include <iterator>
 #include <unordered_map>
 
 #include "core/numbers.hpp"
@@ -141,31 +139,10 @@ std::optional<std::string> Machine::load(const Assembly& assembly) {
     m.loaded[address] = static_cast<std::uint16_t>(hex_value(l.code.view()));
     m.lines[address] = l.line_number;
   }
-  // The DB words: each DB line's label, which holds its first word, and the memory words
-  // (no name) of the further ones. Labels of code lines hold no word. Each word's line is
-  // its DB line: the line of the label at the greatest address not after it.
-  std::unordered_map<std::string_view, std::int32_t> data_labels;
-  for (const SourceLine& l : assembly.data_lines) {
-    if (std::string_view name = data_label(l.text().view()); !name.empty()) data_labels.emplace(name, l.line_number);
-  }
-  std::vector<std::pair<std::uint16_t, std::int32_t>> labelled;  // address, line
-  std::vector<std::uint16_t> further;
-  for (const Symbol& s : assembly.symbol_list) {
-    const auto label = data_labels.find(s.name.view());
-    if (!s.name.view().empty() && label == data_labels.end()) continue;
-    const auto address = static_cast<std::uint16_t>(hex_value(s.address.view()));
-    m.loaded[address] = static_cast<std::uint16_t>(hex_value(s.value.view()));
-    if (label != data_labels.end()) {
-      labelled.emplace_back(address, label->second);
-    } else {
-      further.push_back(address);
-    }
-  }
-  std::sort(labelled.begin(), labelled.end());
-  for (const auto& [address, line] : labelled) m.lines[address] = line;
-  for (std::uint16_t address : further) {
-    const auto after = std::upper_bound(labelled.begin(), labelled.end(), std::make_pair(address, INT32_MAX));
-    if (after != labelled.begin()) m.lines[address] = std::prev(after)->second;
+  // The DB words, each with the line of its DB line.
+  for (const DataWord& d : data_words(assembly)) {
+    m.loaded[d.address] = d.word;
+    if (d.line != 0) m.lines[d.address] = d.line;
   }
   m.image_end = kMemoryWords;
   reset();
@@ -209,10 +186,17 @@ void Machine::set_input(int port, std::vector<std::uint16_t> words) {
   impl_->taken[static_cast<std::size_t>(port)] = 0;
 }
 
+void Machine::replace_input(int port, std::vector<std::uint16_t> words) {
+  if (port < 0 || port >= kPorts) return;
+  impl_->inputs[static_cast<std::size_t>(port)] = std::move(words);
+}
+
 void Machine::set_breakpoint(std::uint16_t address, bool on) {
   impl_->breakpoints[address] = on;
   impl_->forget_step(address);  // decoded again, with or without its breakpoint
 }
+
+bool Machine::breakpoint(std::uint16_t address) const { return impl_->breakpoints[address]; }
 
 void Machine::preset_memory(std::uint16_t address, std::uint16_t word) {
   Impl& m = *impl_;
@@ -271,12 +255,14 @@ Stop steps_without_history(Machine::Impl& m, std::uint64_t max_steps, std::uint6
   return s;
 }
 
-// Up to `max_steps` steps; a breakpoint at PC when they start does not stop them.
-Stop run_steps(Machine::Impl& m, std::uint64_t max_steps) {
+// Up to `max_steps` steps; a breakpoint at PC when they start does not stop them, unless
+// they continue a run (`continues`).
+Stop run_steps(Machine::Impl& m, std::uint64_t max_steps, bool continues) {
   std::uint64_t left = max_steps;
   if (left == 0) return Stop::StepLimit;
   Stop s = Stop::StepLimit;
   if (m.breakpoints[m.pc]) {
+    if (continues) return Stop::Breakpoint;
     const std::uint16_t at = m.pc;
     m.forget_step(at);
     m.ops[at] = compile_at(m, at);
@@ -327,10 +313,10 @@ StopDetail detail_of(Machine::Impl& m, Stop s) {
 
 }  // namespace
 
-Stop Machine::run(std::uint64_t max_steps) {
+Stop Machine::run(std::uint64_t max_steps, bool continues) {
   Impl& m = *impl_;
   m.detail = StopDetail{};
-  m.stop = run_steps(m, max_steps);
+  m.stop = run_steps(m, max_steps, continues);
   m.detail = detail_of(m, m.stop);
   return m.stop;
 }
@@ -364,6 +350,45 @@ bool Machine::undo() {
   m.stop = Stop::None;
   m.detail = StopDetail{};
   return true;
+}
+
+Checkpoint Machine::checkpoint() const {
+  const Impl& m = *impl_;
+  Checkpoint c;
+  c.registers = m.r;
+  c.pc = m.pc;
+  c.sp = m.sp;
+  c.flags = flags_now(m.flags);
+  c.memory = m.mem;
+  c.steps = m.steps;
+  c.outputs = m.outputs.size();
+  c.taken = m.taken;
+  c.stop = m.stop;
+  c.detail = m.detail;
+  return c;
+}
+
+void Machine::restore(const Checkpoint& c, bool keep_history) {
+  Impl& m = *impl_;
+  for (std::size_t a = 0; a < kMemoryWords && a < c.memory.size(); ++a) {
+    if (m.mem[a] == c.memory[a]) continue;
+    m.mem[a] = c.memory[a];
+    m.forget_step(static_cast<std::uint16_t>(a));  // decoded again, from the word put back
+  }
+  m.r = c.registers;
+  m.pc = c.pc;
+  m.sp = c.sp;
+  restore_flags(m.flags, c.flags);
+  m.steps = c.steps;
+  if (c.outputs < m.outputs.size()) m.outputs.resize(c.outputs);
+  m.reads.clear();
+  m.taken = c.taken;
+  m.stop = c.stop;
+  m.detail = c.detail;
+  if (keep_history) return;
+  m.history.clear();
+  m.writes.clear();
+  m.writes_dropped = 0;
 }
 
 std::uint16_t Machine::reg(int i) const { return impl_->r[static_cast<std::size_t>(i & 0xF)]; }

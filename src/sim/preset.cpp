@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <unordered_set>
+#include <iterator>
+#include <unordered_map>
 
 #include "core/numbers.hpp"
 #include "core/text.hpp"
@@ -59,17 +60,43 @@ void sort_by_address(std::vector<Entry>& entries, AddressOf address_of) {
 
 }  // namespace
 
-ProgramLabels::ProgramLabels(const Assembly& assembly) {
-  // The DB words: the memory words (no name) and the labels of DB lines, as load() takes them.
-  std::unordered_set<std::string_view> data_labels;
+std::vector<DataWord> data_words(const Assembly& assembly) {
+  // The DB lines by label, and by address, so that a further word finds the line it
+  // belongs to: the last one that starts at or before it.
+  std::unordered_map<std::string_view, std::int32_t> line_of_label;
+  std::vector<std::pair<std::uint16_t, std::int32_t>> starts;
   for (const SourceLine& l : assembly.data_lines) {
-    if (std::string_view name = data_label(l.text().view()); !name.empty()) data_labels.insert(name);
+    if (std::string_view name = data_label(l.text().view()); !name.empty()) line_of_label.emplace(name, l.line_number);
+    starts.emplace_back(static_cast<std::uint16_t>(hex_value(l.address.view())), l.line_number);
   }
+  sort_by_address(starts, [](const auto& entry) { return entry.first; });
+  std::vector<DataWord> out;
   for (const Symbol& s : assembly.symbol_list) {
-    if (!is_hex_text(s.address.view()) || s.address.view().empty()) continue;
+    const std::string_view name = s.name.view();
+    const auto label = line_of_label.find(name);
+    if (!name.empty() && label == line_of_label.end()) continue;
+    DataWord w;
+    w.address = static_cast<std::uint16_t>(hex_value(s.address.view()));
+    w.word = static_cast<std::uint16_t>(hex_value(s.value.view()));
+    w.label = name;
+    if (!name.empty()) {
+      w.line = label->second;
+    } else {
+      auto after = std::upper_bound(starts.begin(), starts.end(), w.address,
+                                    [](std::uint16_t a, const auto& entry) { return a < entry.first; });
+      if (after != starts.begin()) w.line = std::prev(after)->second;
+    }
+    out.push_back(w);
+  }
+  return out;
+}
+
+ProgramLabels::ProgramLabels(const Assembly& assembly) {
+  // The DB words, as load() takes them.
+  for (const DataWord& w : data_words(assembly)) data_.push_back(w.address);
+  for (const Symbol& s : assembly.symbol_list) {
+    if (!is_hex_text(s.address.view()) || s.address.view().empty() || s.name.view().empty()) continue;
     const auto address = static_cast<std::uint16_t>(hex_value(s.address.view()));
-    if (s.name.view().empty() || data_labels.count(s.name.view()) != 0) data_.push_back(address);
-    if (s.name.view().empty()) continue;
     if (by_name_.emplace(std::string(s.name.view()), address).second) by_address_.emplace_back(address, s.name.view());
   }
   sort_by_address(data_, [](std::uint16_t a) { return a; });

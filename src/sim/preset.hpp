@@ -23,6 +23,20 @@ std::optional<std::uint16_t> parse_word(std::string_view text);
 // The label that a stored DB line defines ("TABLE: DB ..." gives TABLE), or "".
 std::string_view data_label(std::string_view text);
 
+// A word that the program declared with DB: its address, its value, the source line of its
+// DB line, and its label ("" for the further words of a line).
+struct DataWord {
+  std::uint16_t address = 0;
+  std::uint16_t word = 0;
+  std::int32_t line = 0;
+  std::string_view label;
+};
+
+// The DB words of an assembly, in the order of its symbol list: each DB line's label, which
+// holds its first word, and the memory words (no name) of the further ones; labels of code
+// lines hold no word. A later word at an address takes the place of an earlier one.
+std::vector<DataWord> data_words(const Assembly& assembly);
+
 // Whether a target of memory is an address rather than a label: it begins with a digit,
 // as a number does in the sources ("0100H", "256"; "ABH" is a label).
 bool names_address(std::string_view target);

@@ -116,6 +116,21 @@ std::array<int, 4> slot_shifts(const CodeTemplate& t);
 std::int32_t running_template(const WordDecoder& decoder, const std::vector<std::size_t>& template_instruction,
                               const EffectSet& effects, std::uint16_t word);
 
+// The whole state of a machine at one moment of a run, to come back to: registers, flags,
+// PC, SP, memory, the steps done, how many outputs and input words there were, and the stop.
+struct Checkpoint {
+  std::array<std::uint16_t, 16> registers{};
+  std::uint16_t pc = 0;
+  std::uint16_t sp = 0;
+  FlagValues flags;
+  std::vector<std::uint16_t> memory;
+  std::uint64_t steps = 0;
+  std::size_t outputs = 0;
+  std::array<std::uint32_t, 16> taken{};
+  Stop stop = Stop::None;
+  StopDetail detail;
+};
+
 class Machine {
  public:
   // Reads the description: its instructions as the loader reads them, and their effects.
@@ -149,7 +164,12 @@ class Machine {
 
   // The words that IN takes from a port (0..15), first to last; replaces earlier ones.
   void set_input(int port, std::vector<std::uint16_t> words);
+  // The same, but the words the port gave since the reset stay given: the next IN of the
+  // port takes the word of the new list that follows them (the list is the port's since
+  // the reset, edited while the program runs).
+  void replace_input(int port, std::vector<std::uint16_t> words);
   void set_breakpoint(std::uint16_t address, bool on);
+  bool breakpoint(std::uint16_t address) const;
   // Puts `word` at `address` in the program as loaded and in memory, as if the program had
   // held it there: reset() keeps it and changed_memory() counts from it; a later load()
   // drops it. For the words a run is given before it starts (t7tool run --memoria, a
@@ -164,9 +184,18 @@ class Machine {
   // One step (a breakpoint at PC does not stop it). Stop::None when it was done.
   Stop step();
   // Steps until a stop, a breakpoint (not the one at PC when it starts) or `max_steps`.
-  Stop run(std::uint64_t max_steps);
+  // With `continues`, the run goes on from one that stopped at its step limit (the next
+  // slice of a longer run): a breakpoint at PC stops it before any step, as it would have
+  // stopped the run before.
+  Stop run(std::uint64_t max_steps, bool continues = false);
   // Takes back the last step; false when the history holds none.
   bool undo();
+  // The state as it stands, and the way back to it: restore() puts the machine back at a
+  // checkpoint of the run it is in (the outputs made since then dropped) and drops the
+  // history, unless `keep_history` (for a checkpoint of the state the machine stands in,
+  // whose stop it takes back).
+  Checkpoint checkpoint() const;
+  void restore(const Checkpoint& c, bool keep_history = false);
 
   std::uint16_t reg(int i) const;
   std::array<std::uint16_t, 16> registers() const;

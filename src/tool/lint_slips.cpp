@@ -158,35 +158,47 @@ bool constant_range(const InstrDef& def, int j, std::int64_t& low, std::int64_t&
   return low <= high;
 }
 
-std::string instruction_form(const InstrDef& def, const std::vector<std::string>& reads) {
-  static constexpr std::array<std::string_view, 4> kRegisters = {"Rn", "Rm", "Rp", "Rq"};
-  static constexpr std::array<std::string_view, 4> kConstants = {"K", "L", "M", "N"};
-  if (def.Reg <= 0 && def.Const <= 0) return def.Nome + ", sem operandos";
-  const bool jump = is_relative_jump(def.Nome) && def.Label != 0;
+namespace {
+
+constexpr std::array<std::string_view, 4> kRegisterNames = {"Rn", "Rm", "Rp", "Rq"};
+constexpr std::array<std::string_view, 4> kConstantNames = {"K", "L", "M", "N"};
+
+std::string constant_name(int j) {
+  return j < 4 ? std::string(kConstantNames[static_cast<std::size_t>(j)]) : "K" + std::to_string(j + 1);
+}
+
+bool jumps_to_label(const InstrDef& def) { return is_relative_jump(def.Nome) && def.Label != 0; }
+
+}  // namespace
+
+std::string instruction_operands(const InstrDef& def) {
   std::string form = def.Nome;
-  std::string ranges;
+  const bool jump = jumps_to_label(def);
   for (int k = 0; k < def.Reg; ++k) {
     form += k == 0 ? " " : ", ";
-    form += k < 4 ? std::string(kRegisters[static_cast<std::size_t>(k)]) : "R" + std::to_string(k + 1);
+    form += k < 4 ? std::string(kRegisterNames[static_cast<std::size_t>(k)]) : "R" + std::to_string(k + 1);
   }
   for (int j = 0; j < def.Const; ++j) {
     form += def.Reg == 0 && j == 0 ? " " : ", ";
-    if (jump && j == 0) {
-      form += "ROTULO";
-      continue;
-    }
-    const std::string name = j < 4 ? std::string(kConstants[static_cast<std::size_t>(j)]) : "K" + std::to_string(j + 1);
-    form += "#" + name;
+    form += jump && j == 0 ? "ROTULO" : "#" + constant_name(j);
+  }
+  return form;
+}
+
+std::string instruction_form(const InstrDef& def, const std::vector<std::string>& reads) {
+  if (def.Reg <= 0 && def.Const <= 0) return def.Nome + ", sem operandos";
+  const bool jump = jumps_to_label(def);
+  std::string form = instruction_operands(def);
+  for (int j = jump ? 1 : 0; j < def.Const; ++j) {
     std::int64_t low = 0;
     std::int64_t high = 0;
     if (constant_range(def, j, low, high)) {
-      ranges += joined({", com ", name, " de ", std::to_string(low), " a ", std::to_string(high)});
+      form += joined({", com ", constant_name(j), " de ", std::to_string(low), " a ", std::to_string(high)});
       if (static_cast<std::size_t>(j) < reads.size() && !reads[static_cast<std::size_t>(j)].empty()) {
-        ranges += joined({" (", def.Nome, " le ", reads[static_cast<std::size_t>(j)], ")"});
+        form += joined({" (", def.Nome, " le ", reads[static_cast<std::size_t>(j)], ")"});
       }
     }
   }
-  form += ranges;
   if (jump) return form;
   if (def.Label != 0) return form + "; no lugar de uma constante vale um rotulo (NOME ou #NOME)";
   return def.Const > 0 ? form + "; rotulo nao aceito" : form;

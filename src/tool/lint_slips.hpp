@@ -46,6 +46,10 @@ std::optional<Slip> slip_of(const std::vector<SourceToken>& tokens, std::size_t 
 // `raw` with the slips mended; they stand in token order and do not overlap.
 std::string mended(std::string_view raw, const std::vector<Slip>& slips);
 
+// The instruction with its operands as a line writes them: "ADDI Rn, #K", "JZD ROTULO",
+// "NOP".
+std::string instruction_operands(const InstrDef& def);
+
 // How a line writes the instruction: "ADDI Rn, #K, com K de -8 a 15; rotulo nao
 // aceito", "JZD ROTULO", "NOP, sem operandos". With `reads`, per constant, the values its
 // instruction reads in the field when the effect says ("de 0 a 15", or empty): "com K de

@@ -3,6 +3,7 @@
 // the page asks after every step, so each member is appended to one string.
 #include "tool/machine_json.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -135,7 +136,14 @@ std::string machine_members(const sim::Machine& m, sim::Stop stop, const Machine
   }
   out += ", \"saidas\": ";
   append_outputs(out, outputs, from);
-  const std::vector<sim::MemoryChange> changed = m.changed_memory();
+  std::vector<sim::MemoryChange> changed = m.changed_memory();
+  const std::size_t changed_total = changed.size();
+  if (options.page) {
+    const std::size_t first = std::min(options.memory_from, changed.size());
+    const std::size_t count = std::min(options.memory_count, changed.size() - first);
+    changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(first + count), changed.end());
+    changed.erase(changed.begin(), changed.begin() + static_cast<std::ptrdiff_t>(first));
+  }
   out += ", \"memoria\": ";
   append_memory(out, changed, true);
   if (!options.page) return out;
@@ -148,6 +156,8 @@ std::string machine_members(const sim::Machine& m, sim::Stop stop, const Machine
   append_number(out, outputs.size());
   out += ", \"saidas_de\": ";
   append_number(out, from);
+  out += ", \"memoria_total\": ";
+  append_number(out, changed_total);
   out += ", \"memoria_antes\": ";
   append_memory(out, changed, false);
   out += ", \"ultimo_passo\": ";

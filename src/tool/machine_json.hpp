@@ -23,6 +23,10 @@ struct MachineJsonOptions {
   // null when the history holds none).
   bool page = false;
   std::size_t outputs_from = 0;
+  // The page's changed words are a window too: at most `memory_count` of them from number
+  // `memory_from` on, in address order, with "memoria_total", how many there are.
+  std::size_t memory_from = 0;
+  std::size_t memory_count = static_cast<std::size_t>(-1);
 };
 
 inline constexpr std::size_t kOutputWindow = 1000;

@@ -45,7 +45,7 @@ constexpr std::uint64_t kRepeatsShown = 3;
 struct RunOptions {
   std::uint64_t steps = kDefaultSteps;
   bool steps_given = false;
-  std::array<std::optional<std::vector<std::uint16_t>>, 16> inputs;
+  PortInputs inputs;
   std::vector<std::pair<std::string, std::vector<std::uint16_t>>> memory;  // --memoria, by label or address
   std::vector<std::pair<int, std::uint16_t>> registers;                    // --registrador
   bool image = false;
@@ -96,7 +96,8 @@ std::optional<std::string> register_option(std::string_view value, RunOptions& o
   return std::nullopt;
 }
 
-std::optional<std::string> input_option(std::string_view value, RunOptions& o) {
+// "P:V[,V...]": the words of port P, or the problem, which `option` ("--entrada") names.
+std::optional<std::string> port_input(std::string_view option, std::string_view value, PortInputs& inputs) {
   const std::size_t colon = value.find(':');
   const std::string_view port_text = value.substr(0, colon);
   int port = -1;
@@ -104,15 +105,20 @@ std::optional<std::string> input_option(std::string_view value, RunOptions& o) {
     auto [p, ec] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
     if (ec != std::errc() || p != port_text.data() + port_text.size()) port = -1;
   }
-  if (port < 0 || port > 15) return "--entrada " + std::string(value) + ": escreva P:V[,V...], P a porta de 0 a 15";
-  if (o.inputs[static_cast<std::size_t>(port)])
-    return "--entrada da porta " + std::to_string(port) + " dada duas vezes";
+  if (port < 0 || port > 15) return joined({option, " ", value, ": escreva P:V[,V...], P a porta de 0 a 15"});
+  if (inputs[static_cast<std::size_t>(port)])
+    return joined({option, " da porta ", std::to_string(port), " dada duas vezes"});
   std::vector<std::uint16_t> words;
-  if (std::optional<std::string> problem = word_list("--entrada", value, value.substr(colon + 1), words))
-    return problem;
-  o.inputs[static_cast<std::size_t>(port)] = std::move(words);
+  if (std::optional<std::string> problem = word_list(option, value, value.substr(colon + 1), words)) return problem;
+  inputs[static_cast<std::size_t>(port)] = std::move(words);
   return std::nullopt;
 }
+
+std::optional<std::string> input_option(std::string_view value, RunOptions& o) {
+  return port_input("--entrada", value, o.inputs);
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // The options, or the problem that makes them a usage error.
 std::optional<std::string> parse_options(const Args& args, RunOptions& o) {
@@ -580,7 +586,38 @@ void write_ending_json(TextOut& out, std::string_view stopped, const std::vector
   out << "}\n";
 }
 
-// The words of the HEX image the assembly writes, and the source line of each.
+}  // namespace
+
+InputsRead read_inputs(std::string_view text) {
+  InputsRead read;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of(";\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    // The part without the blanks at its ends and around its ":" and its commas.
+    std::string part;
+    for (std::size_t i = start; i < end; ++i) {
+      const char c = text[i];
+      if (is_blank(c)) {
+        std::size_t next = i;
+        while (next < end && is_blank(text[next])) ++next;
+        const bool edge = part.empty() || next == end || part.back() == ':' || part.back() == ',' ||
+                          text[next] == ':' || text[next] == ',';
+        if (!edge) part += ' ';
+        i = next - 1;
+        continue;
+      }
+      part += c;
+    }
+    if (!part.empty()) {
+      if (std::optional<std::string> problem = port_input("entrada", part, read.ports))
+        read.problems.push_back(*problem);
+    }
+    start = end + 1;
+  }
+  return read;
+}
+
 void image_of(const Assembly& a, std::vector<std::uint16_t>& words, std::vector<std::int32_t>& lines) {
   TextOut records;
   TextOut console;
@@ -593,6 +630,8 @@ void image_of(const Assembly& a, std::vector<std::uint16_t>& words, std::vector<
     lines.push_back(l.line_number);
   }
 }
+
+namespace {
 
 // With --imagem, the aviso of a program with DB data, which the image does not hold: at
 // its first DB line.

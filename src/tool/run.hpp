@@ -2,12 +2,33 @@
 // the simulator from reset to a stop; how a run ends, its "parou" and its exit status.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "passes/passes.hpp"
 #include "tool/command_line.hpp"
 
 namespace z7::tool {
+
+// The words each port's IN takes, by port (0..15); nothing for a port not given.
+using PortInputs = std::array<std::optional<std::vector<std::uint16_t>>, 16>;
+
+// The inputs as the page's field writes them: parts "P: V, V..." apart by ";" or line ends,
+// each read as --entrada reads its value (blanks at its ends and around ":" and "," left
+// out), with the problem of each part that does not read.
+struct InputsRead {
+  PortInputs ports;
+  std::vector<std::string> problems;
+};
+InputsRead read_inputs(std::string_view text);
+
+// The words of the HEX image the assembly writes (kImageWords), and the source line of each
+// word that a code line gives.
+void image_of(const Assembly& a, std::vector<std::uint16_t>& words, std::vector<std::int32_t>& lines);
 
 // How t7tool run ends: the "parou" of its report (the simulator's stop names, and the
 // endings before the run), its exit status, and what the help says of it. Every way has

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "sim/preset.hpp"
 #include "sim/simulator.hpp"
 #include "sim_support.hpp"
 #include "tool/assemble_text.hpp"
+#include "tool/run.hpp"
 
 namespace {
 
@@ -88,6 +90,30 @@ TEST(ProgramLabels, FollowTheAddressesNotTheSourceOrder) {
   EXPECT_EQ(labels.data_name(0x301), "HI+1");
   EXPECT_EQ(labels.data_name(0x302), "");
   EXPECT_EQ(labels.data_name(0), "");  // a code word
+  // The DB words with their lines, in the symbol list's order: a further word of HI's line
+  // is HI's line's, although LO and MID come between them in the list.
+  std::vector<std::tuple<std::uint16_t, std::uint16_t, std::int32_t, std::string>> words;
+  for (const z7::sim::DataWord& w : z7::sim::data_words(a)) words.emplace_back(w.address, w.word, w.line, w.label);
+  using W = std::tuple<std::uint16_t, std::uint16_t, std::int32_t, std::string>;
+  EXPECT_EQ(words, (std::vector<W>{{0x300, 1, 6, "HI"}, {0x100, 3, 8, "LO"}, {0x101, 4, 9, "MID"}, {0x301, 2, 6, ""}}));
+}
+
+// The page's field of inputs: several ports, blanks around the words, and each part that
+// does not read said as --entrada says it.
+TEST(ReadInputs, PortsApartBySemicolonsOrLinesAndTheProblemOfEachPart) {
+  const z7::tool::InputsRead read =
+      z7::tool::read_inputs(" 3: 5, -2 ,0FFH; 4 : 1\n\n 7:1;x: 1; 16: 2; 3: 9; 5: 1 2, 70000");
+  EXPECT_EQ(read.ports[3], (std::vector<std::uint16_t>{5, 0xFFFE, 0xFF}));
+  EXPECT_EQ(read.ports[4], (std::vector<std::uint16_t>{1}));
+  EXPECT_EQ(read.ports[7], (std::vector<std::uint16_t>{1}));
+  EXPECT_FALSE(read.ports[5].has_value());
+  EXPECT_EQ(read.problems,
+            (std::vector<std::string>{"entrada x:1: escreva P:V[,V...], P a porta de 0 a 15",
+                                      "entrada 16:2: escreva P:V[,V...], P a porta de 0 a 15",
+                                      "entrada da porta 3 dada duas vezes",
+                                      "entrada 5:1 2,70000: \"1 2\" nao e uma palavra (decimal de -32768 a 65535, ou "
+                                      "hexadecimal com H no fim)"}));
+  EXPECT_TRUE(z7::tool::read_inputs("  ;\n").problems.empty());
 }
 
 }  // namespace

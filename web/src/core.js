@@ -1,7 +1,9 @@
-// The page's side of the WebAssembly module: the assembler's byte text (Windows-1252) and
-// its inverse, t7tool's text (UTF-8), runs of z7ari and t7tool in folders of the module's
-// in-memory file system, and the editors' questions (token classes, the description's
-// instructions, check, where the passes put each word), whose answers come back as bytes.
+// The page's side of the WebAssembly module, and the only file that calls it: the
+// assembler's byte text (Windows-1252) and its inverse, t7tool's text (UTF-8), runs of z7ari
+// and t7tool in folders of the module's in-memory file system, the editors' questions (token
+// classes by name, the description's instructions, check, where the passes put each word,
+// the image's words), and the simulator. The answers come back as bytes or JSON; the page
+// only draws them.
 
 const decoder = new TextDecoder('windows-1252');
 const utf8 = new TextDecoder('utf-8');
@@ -26,6 +28,9 @@ export class Core {
   constructor(module) {
     this.module = module;
     this.runCount = 0;
+    // The names of the token classes that tokens() gives by number.
+    this.module._z7_token_classes();
+    this.classNames = JSON.parse(utf8.decode(this.answer()));
   }
 
   mkdirs(path) {
@@ -49,19 +54,17 @@ export class Core {
     return out;
   }
 
-  // What the last call of wasm_main.cpp printed or made.
-  output() {
-    const m = this.module;
-    const ptr = m._z7_output_data();
-    return m.HEAPU8.slice(ptr, ptr + m._z7_output_size());
+  bytesAt(ptr, size) {
+    return this.module.HEAPU8.slice(ptr, ptr + size);
   }
 
+  // What the last call of wasm_main.cpp printed or made, and the second form of it.
+  output() { return this.bytesAt(this.module._z7_output_data(), this.module._z7_output_size()); }
+  second() { return this.bytesAt(this.module._z7_second_data(), this.module._z7_second_size()); }
+
   // What the last call of wasm_editor.cpp answered.
-  answer() {
-    const m = this.module;
-    const ptr = m._z7_answer_data();
-    return m.HEAPU8.slice(ptr, ptr + m._z7_answer_size());
-  }
+  answer() { return this.bytesAt(this.module._z7_answer_data(), this.module._z7_answer_size()); }
+  json() { return JSON.parse(utf8.decode(this.answer())); }
 
   // One run of z7ari with four arguments in a fresh folder that holds `files` (path ->
   // bytes) and the folders `dirs`: its exit status, what it printed, and every file the
@@ -100,9 +103,23 @@ export class Core {
     }
   }
 
+  exists(path) { return this.module.FS.analyzePath(path).exists; }
+
   tool(name, args) {
     const status = this.module.ccall(name, 'number', args.map(() => 'string'), args);
     return { status, bytes: this.output() };
+  }
+
+  // t7tool explain and image on files of the current folder (within runFiles' `then`).
+  explain(descriptionName, sourceName) { return this.tool('z7_explain', [descriptionName, sourceName]); }
+  image(format, hexName) { return this.tool('z7_image', [format, hexName]); }
+
+  // t7tool lint on two files of the current folder, once: its text (bytes), and its
+  // findings as lint --json gives them.
+  lint(descriptionName, sourceName) {
+    const { status, bytes } = this.tool('z7_lint', [descriptionName, sourceName]);
+    const findings = utf8.decode(this.second()).split('\n').filter((line) => line.startsWith('{')).map((line) => JSON.parse(line));
+    return { status, bytes, findings };
   }
 
   // Calls `fn(ptr, size)` with `bytes` copied into the module's memory.
@@ -121,7 +138,7 @@ export class Core {
   setDescription(bytes) {
     this.withBytes(bytes, (p, n) => this.module._z7_editor_description(p, n));
     this.module._z7_describe();
-    return JSON.parse(utf8.decode(this.answer()));
+    return this.json();
   }
 
   // The guide's line for a word that is no mnemonic (its class, text and, for a constant,
@@ -135,37 +152,88 @@ export class Core {
   // t7tool check of that description: [{line, severity, text}].
   check() {
     this.module._z7_check();
-    return JSON.parse(utf8.decode(this.answer()));
+    return this.json();
   }
 
-  // The tokens of a source: an Int32Array of (line, column, length, class, value).
-  tokens(bytes) {
+  // The tokens of a source whose first line is line `firstLine` (from 0): for each, its
+  // line (from firstLine), column and length in bytes, class (`cls`, the core's number, and
+  // `kind`, its name) and, for a constant, its value.
+  tokens(bytes, firstLine = 0) {
     this.withBytes(bytes, (p, n) => this.module._z7_tokens(p, n));
-    const a = this.answer();
-    return new Int32Array(a.buffer, a.byteOffset, a.length / 4);
+    const answer = this.answer();
+    const a = new Int32Array(answer.buffer, answer.byteOffset, answer.length / 4);
+    const out = [];
+    for (let i = 0; i < a.length; i += 5) {
+      out.push({ line: a[i] + firstLine, column: a[i + 1], length: a[i + 2], cls: a[i + 3], kind: this.classNames[a[i + 3]], value: a[i + 4] });
+    }
+    return out;
   }
 
-  // t7tool lint --json on two files of the current folder: its findings.
-  lint(descriptionName, sourceName) {
-    const { bytes } = this.tool('z7_lint_json', [descriptionName, sourceName]);
-    return utf8.decode(bytes).split('\n').filter((line) => line.startsWith('{')).map((line) => JSON.parse(line));
-  }
-
-  // What the last call of wasm_sim.cpp answered, as text.
-  simAnswer() {
-    const m = this.module;
-    const ptr = m._z7_sim_answer_data();
-    return utf8.decode(m.HEAPU8.slice(ptr, ptr + m._z7_sim_answer_size()));
-  }
-
-  // Where the passes put each code line, DB line and symbol.
+  // Where the passes put each code line, DB line and symbol, the DB words with their lines,
+  // and the HEX image's words.
   layout(bytes) {
     this.withBytes(bytes, (p, n) => this.module._z7_layout(p, n));
-    return JSON.parse(utf8.decode(this.answer()));
+    return this.json();
   }
 }
 
-// The token classes of the core (TokenClass).
-export const TC = {
-  INSTRUCTION: 10, REGISTER: 11, CONSTANT: 12, LABEL_DEF: 13, DIRECTIVE: 14, ORG: 15, DB: 16, COMMENT: 17, NAME: 19,
-};
+// The simulator of the module (src/cli/wasm_sim.cpp): one machine at a time.
+export class Simulator {
+  constructor(core) {
+    this.core = core;
+    this.m = core.module;
+  }
+
+  answer() {
+    return JSON.parse(utf8.decode(this.core.bytesAt(this.m._z7_sim_answer_data(), this.m._z7_sim_answer_size())));
+  }
+
+  // A machine made from the description and loaded with the source's program, at its
+  // addresses or (`image`) as the board loads the HEX image: { status, problems, error },
+  // status 0 when it is loaded.
+  load(description, source, image) {
+    const status = this.core.withBytes(description, (dp, dn) => this.core.withBytes(source, (sp, sn) =>
+      this.m._z7_sim_load(dp, dn, sp, sn, image ? 1 : 0)));
+    return { status, ...this.answer() };
+  }
+
+  // The inputs of the page's field: every port from its first word when `fresh`, else each
+  // port going on after the words it already gave. The problems of the parts that do not read.
+  inputs(text, fresh) {
+    const bytes = new TextEncoder().encode(text);
+    this.core.withBytes(bytes, (p, n) => this.m._z7_sim_inputs(p, n, fresh ? 1 : 0));
+    return this.answer().problems;
+  }
+
+  // A breakpoint at every word of these source lines, and none elsewhere.
+  breakpoints(lines) {
+    const m = this.m;
+    const ptr = m._malloc(Math.max(4, lines.length * 4));
+    try {
+      m.HEAP32.set(lines, ptr >> 2);
+      m._z7_sim_breakpoints(ptr, lines.length);
+    } finally {
+      m._free(ptr);
+    }
+  }
+
+  reset() { this.m._z7_sim_reset(); }
+  step() { return this.m._z7_sim_step(); }
+  // A run of at most `limit` steps, made of slices: runSlice(n) returns 0 while it goes on.
+  // Its last steps are kept for undo unless `keep` is false. False, and nothing runs, for a
+  // limit that is not a whole number from 1 to maxSteps().
+  runStart(limit, keep = true) { return this.m._z7_sim_run_start(limit, keep ? 1 : 0) !== -2; }
+  maxSteps() { return this.m._z7_sim_max_steps(); }
+  runSlice(steps) { return this.m._z7_sim_run_slice(steps); }
+  runStop() { this.m._z7_sim_run_stop(); }
+  steps() { return this.m._z7_sim_steps(); }
+  undo() { return this.m._z7_sim_undo() === 1; }
+
+  // The state, with t7tool run --json's names and the page's members (src/cli/wasm_sim.cpp):
+  // the outputs from number `outputsFrom` on, the changed words from `memoryFrom` on, at most
+  // `memoryCount` of them.
+  state(outputsFrom, memoryFrom, memoryCount) {
+    this.m._z7_sim_state(outputsFrom, memoryFrom, memoryCount);
+    return this.answer();
+  }
+}

@@ -1,16 +1,18 @@
 // The playground: runs the assembler's core (z7.wasm, the same sources as the console
-// program) on the source and description of the page's editors, in the module's
-// in-memory file system, after each pause in typing and on Ctrl+Enter; shows what the
-// runs leave in tabs, lint's findings on their lines and the memory map. Every byte stays
+// program) on the source and description of the page's editors, in the module's in-memory
+// file system, after each pause in typing and on Ctrl+Enter, and hands what the runs leave
+// to the tabs (tabs.js), the findings to the editor and the list under it. This file is the
+// start-up and the assembling pipeline; keeping and sharing are keep.js's. Every byte stays
 // in the browser.
-import { Core, decode, decodeTool, encode, baseName } from './core.js';
-import { sourceEditor, descriptionEditor, findingNode } from './editor.js';
-import { memoryModel, drawMemory, imageWords, IMAGE_WORDS } from './memory.js';
-import { Runner, changedMemory } from './run.js';
-import { encodeShare, decodeShare } from './share.js';
+import { Core, Simulator, decode, encode, baseName } from './core.js';
+import { h, $, count } from './dom.js';
+import { sourceEditor, descriptionEditor, findingNode, LARGEST_DOCUMENT_LINES } from './editor.js';
+import { buildTabs, drawTabs, openTab, keptTabs, restoreTabs, showTab } from './tabs.js';
+import runTab from './tabs/run.js';
+import memoryTab from './tabs/memory.js';
+import testsTab from './tabs/tests.js';
+import { setupKeeping, save, saveSoon, shareLink, replaceProgram, boot } from './keep.js';
 
-const $ = (id) => document.getElementById(id);
-const STORE = 'z7.playground.';
 const IMAGE_FORMATS = [['logisim', '.logisim'], ['mif', '.mif'], ['coe', '.coe'], ['readmemh', '.mem'], ['bin', '.bin']];
 const EXAMPLES = [
   ['exemplos/soma.asm', 'soma.asm: somar duas palavras'],
@@ -21,143 +23,100 @@ const EXAMPLES = [
   ['examples/multiplica.asm', 'multiplica.asm'],
 ];
 const PAUSE_MS = 400;
+// A description is checked before the page takes it: one larger than this, or whose check
+// takes longer, is refused, and the browser does not keep it.
+// The time is a member so that the browser test can lower it.
+const LARGEST_DESCRIPTION = 1000000;
+const limits = { checkMs: 3000 };
 
 let core = null;
+let sim = null;
 let source = null;
 let description = null;
 let bundledDescription = '';
 let descriptionName = 'z7.isa';
 let loadedDescription = null;  // the text the core holds, and what it says of it
 let help = new Map();
-let runner = null;
 let timer = 0;
-let booting = true;  // the editors are being filled from what was kept: nothing to save yet
+let pristine = null;  // the text of the example or file last opened, while it is not edited
 const urls = [];
+let firstExample = null;  // the bytes of the example the page opens with when it has no program
+const listeners = new Map();
 
-// --- tabs ---------------------------------------------------------------------------
-const tabs = () => [...document.querySelectorAll('#tabs [role="tab"]')];
-function openTab(id) {
-  for (const t of tabs()) {
-    const on = t.id === id;
-    t.setAttribute('aria-selected', on ? 'true' : 'false');
-    t.tabIndex = on ? 0 : -1;
-    $(t.getAttribute('aria-controls')).hidden = !on;
-  }
-}
-function setupTabs() {
-  for (const t of tabs()) t.addEventListener('click', () => openTab(t.id));
-  $('tabs').addEventListener('keydown', (e) => {
-    const list = tabs();
-    const i = list.indexOf(document.activeElement);
-    const step = { ArrowRight: 1, ArrowLeft: -1, Home: -i, End: list.length - 1 - i }[e.key];
-    if (i < 0 || step === undefined) return;
-    e.preventDefault();
-    const next = list[(i + step + list.length) % list.length];
-    openTab(next.id);
-    next.focus();
-  });
-  openTab('tab-console');
+// What the tabs and the other modules share of the page.
+const page = {
+  on(event, fn) {
+    if (!listeners.has(event)) listeners.set(event, []);
+    listeners.get(event).push(fn);
+  },
+  emit(event, value) { for (const fn of listeners.get(event) || []) fn(value); },
+  get core() { return core; },
+  get sim() { return sim; },
+  editors: () => ({ source, description }),
+  lastRun: () => window.z7.lastRun,
+  goToFinding: (f) => source.goTo(f.line, f.column),
+  openTab: (id) => openTab(id),
+  changed: () => saveSoon(),
+  machine: () => runTab.mapState(memoryTab.writtenWindow),
+};
+
+// A message about the program as a whole (a link that does not read, a file refused).
+function notice(text) {
+  $('notice').textContent = text;
+  $('notice').hidden = !text;
 }
 
 // --- the editors' questions -----------------------------------------------------------
+// The description the core reads, checked first: null (with the reason) when it is refused.
 function ensureDescription(text) {
   if (loadedDescription && loadedDescription.text === text) return loadedDescription;
+  const refuse = (why) => {
+    loadedDescription = { text, refused: why, instructions: [], check: [] };
+    return loadedDescription;
+  };
+  if (text.length > LARGEST_DESCRIPTION) {
+    return refuse(`a descrição tem ${count(text.length)} caracteres, mais do que os ${count(LARGEST_DESCRIPTION)} que a página aceita`);
+  }
+  const started = performance.now();
   const instructions = core.setDescription(encode(text));
+  const check = core.check();
+  // The bundled description is the page's own: the way back from one refused is never refused.
+  if (text !== bundledDescription && performance.now() - started > limits.checkMs) {
+    core.setDescription(encode(bundledDescription));
+    return refuse(`o exame da descrição levou mais de ${count(limits.checkMs / 1000)} s`);
+  }
   help = new Map();
   for (const def of instructions) if (def.reachable && !help.has(def.name)) help.set(def.name, def);
-  loadedDescription = { text, instructions, check: core.check() };
+  loadedDescription = { text, instructions, check };
+  if (source) source.refresh();
   return loadedDescription;
 }
 
-function tokensOf(doc) {
-  if (!core) return [];
+// The core's tokens of `text`, whose first line is line `firstLine` (from 0).
+function tokenize(text, firstLine) {
   ensureDescription(description.getText());
-  const a = core.tokens(encode(doc.toString()));
-  const tokens = [];
-  for (let i = 0; i < a.length; i += 5) {
-    const line = doc.line(a[i] + 1);
-    const from = line.from + a[i + 1];
-    tokens.push({ from, to: from + a[i + 2], cls: a[i + 3], value: a[i + 4] });
-  }
-  return tokens;
+  return core.tokens(encode(text), firstLine);
+}
+
+// Hover on a name where lint finds an erro (a mistyped mnemonic, ADDD): it is no label's
+// value, whatever the guide says of names; the finding says what it is.
+function hoverName(text, line, column) {
+  const run = window.z7.lastRun;
+  if (!run || !run.findings.some((f) => f.severity === 'erro' && f.line === line && f.column === column)) return null;
+  return h('div', { className: 'z7-help', textContent: `${text}: não é uma instrução da descrição (o erro desta linha diz o que escrever).` });
 }
 
 // --- showing a run --------------------------------------------------------------------
 // A link that saves `bytes` as `fileName`. Its blob's address is made when the link is
 // followed, not on each pause: making ten of them took most of a pause's time.
 function download(label, fileName, bytes) {
-  const a = document.createElement('a');
-  a.href = '#';
-  a.download = fileName;
-  a.textContent = label;
+  const a = h('a', { href: '#', download: fileName, textContent: label });
   a.addEventListener('click', () => {
     const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     urls.push(url);
     a.href = url;
   });
   $('downloads').appendChild(a);
-}
-
-// The console with its banner (the leading lines of "#") folded into one line that opens;
-// the element's text stays the console's text.
-function showConsole(text) {
-  const box = $('console');
-  box.textContent = '';
-  const lines = text.split(/(?<=\n)/);
-  let n = 0;
-  while (n < lines.length && lines[n].startsWith('#')) ++n;
-  if (n > 1) {
-    const d = document.createElement('details');
-    d.className = 'banner';
-    const s = document.createElement('summary');
-    s.textContent = lines[0];
-    s.setAttribute('aria-label', 'Faixa do montador (' + n + ' linhas)');
-    d.appendChild(s);
-    d.appendChild(document.createTextNode(lines.slice(1, n).join('')));
-    box.appendChild(d);
-  } else {
-    n = 0;
-  }
-  box.appendChild(document.createTextNode(lines.slice(n).join('')));
-}
-
-// A listing with one element per line, so that the map can mark a line.
-function showListing(box, bytes) {
-  box.textContent = '';
-  const lines = bytes ? decode(bytes).split('\r\n') : [];
-  if (lines.length && lines[lines.length - 1] === '') lines.pop();
-  return lines.map((line, i) => {
-    const span = document.createElement('span');
-    span.className = 'listing-line';
-    span.dataset.line = String(i + 1);
-    span.textContent = line + '\n';
-    box.appendChild(span);
-    return { span, address: line.split('\t')[0] };
-  });
-}
-
-// Marks the listing line of a map cell in both listings, scrolling each box only when the
-// line is out of its sight: no line moves within its box.
-function markListing(cell) {
-  for (const old of document.querySelectorAll('.listing-line.hit')) old.classList.remove('hit');
-  const run = window.z7.lastRun;
-  if (!run || !cell.item) return;
-  for (const lines of [run.listingLines, run.memoryListingLines]) {
-    let hit = null;
-    if (cell.item.kind === 'code') {
-      hit = lines[cell.item.index] || null;
-    } else {
-      const address = cell.item.address.toString(16).toUpperCase().padStart(4, '0');
-      hit = lines.slice(run.codeCount).find((l) => l.address === address) || null;
-    }
-    if (!hit) continue;
-    hit.span.classList.add('hit');
-    const box = hit.span.parentElement;
-    const top = hit.span.offsetTop - box.offsetTop;
-    if (top < box.scrollTop || top + hit.span.offsetHeight > box.scrollTop + box.clientHeight) {
-      box.scrollTop = Math.max(0, top - box.clientHeight / 2);
-    }
-  }
 }
 
 function findingTitle(f) {
@@ -168,18 +127,10 @@ function showFindings(findings) {
   const list = $('findings');
   list.textContent = '';
   findings.forEach((f, i) => {
-    const li = document.createElement('li');
-    li.className = f.severity === 'erro' ? 'erro' : 'aviso';
-    const b = document.createElement('button');
-    b.type = 'button';
-    b.className = 'finding';
-    b.id = 'finding-' + i;
-    b.textContent = `${f.line}:${f.column}`;
-    b.setAttribute('aria-label', `Ir para a linha ${f.line}, coluna ${f.column}`);
-    b.addEventListener('click', () => source.goTo(f.line, f.column));
-    li.appendChild(b);
-    li.appendChild(findingNode(f, 'div'));
-    list.appendChild(li);
+    list.append(h('li', { className: f.severity === 'erro' ? 'erro' : 'aviso' },
+      h('button', { type: 'button', className: 'finding', id: 'finding-' + i, textContent: `${f.line}:${f.column}`,
+        'aria-label': `Ir para a linha ${f.line}, coluna ${f.column}`, on: { click: () => source.goTo(f.line, f.column) } }),
+      findingNode(f, 'div')));
   });
   const errors = findings.filter((f) => f.severity === 'erro').length;
   const warnings = findings.length - errors;
@@ -188,77 +139,28 @@ function showFindings(findings) {
   $('summary').className = errors ? 'erro' : warnings ? 'aviso' : 'ok';
 }
 
-function showDescriptionFindings(findings) {
+function showDescriptionFindings(d) {
   const list = $('description-findings');
   list.textContent = '';
-  for (const f of findings) {
-    const li = document.createElement('li');
-    li.className = f.severity;
-    const b = document.createElement('button');
-    b.type = 'button';
-    b.className = 'finding';
-    b.textContent = String(f.line);
-    b.setAttribute('aria-label', `Ir para a linha ${f.line} da descrição`);
-    b.addEventListener('click', () => description.goTo(f.line));
-    li.appendChild(b);
-    li.appendChild(document.createTextNode(`${f.severity}: ${f.text}`));
-    list.appendChild(li);
+  for (const f of d.check) {
+    list.append(h('li', { className: f.severity },
+      h('button', { type: 'button', className: 'finding', textContent: String(f.line), 'aria-label': `Ir para a linha ${f.line} da descrição`,
+        on: { click: () => description.goTo(f.line) } }),
+      `${f.severity}: ${f.text}`));
   }
-  const errors = findings.filter((f) => f.severity === 'erro').length;
-  $('description-summary').textContent = findings.length ? `: ${errors} erro(s), ${findings.length - errors} aviso(s) do t7tool check` : '';
-}
-
-function goToFinding(f) {
-  source.goTo(f.line, f.column);
-}
-
-// The map of a run, with the words the simulator wrote since its reset.
-function drawMap(run, written) {
-  run.memory = memoryModel(run.layout.failed ? { code: [], data: [], symbols: [] } : run.layout, run.hex ? decode(run.hex) : '',
-    run.findings, written);
-  drawMemory(run.memory, {
-    image: $('memory-image'), addresses: $('memory-addresses'), issues: $('memory-issues'), onPick: markListing, onFinding: goToFinding,
-  });
-}
-
-// What the simulator loads: the last run's program, at its addresses or as its image.
-function runProgram() {
-  const run = window.z7.lastRun;
-  if (!run) return { ok: false };
-  if (!run.program) {
-    const code = run.layout.failed ? [] : run.layout.code;
-    run.program = {
-      ok: run.status === 0 && !run.layout.failed,
-      description: encode(run.descriptionText),
-      source: run.sourceBytes,
-      layout: run.layout,
-      imageWords: imageWords(run.hex ? decode(run.hex) : ''),
-      imageLines: Array.from({ length: IMAGE_WORDS }, (_, k) => (code[k] ? code[k].line : 0)),
-    };
-  }
-  return run.program;
+  const errors = d.check.filter((f) => f.severity === 'erro').length;
+  $('description-summary').textContent = d.refused ? ': recusada'
+    : d.check.length ? `: ${errors} erro(s), ${d.check.length - errors} aviso(s) do t7tool check` : '';
+  $('description-refused').textContent = d.refused ? `A descrição não foi aceita: ${d.refused}. O programa não é montado com ela.` : '';
+  $('description-refused').hidden = !d.refused;
 }
 
 function show(run, lap) {
-  source.setCurrentLine(null);  // the simulator's line belongs to the program before this one
-  showConsole(decode(run.console));
-  $('lint').textContent = decodeTool(run.lint.bytes);
-  $('hex').textContent = run.hex ? decode(run.hex) : '';
-  $('symbols').textContent = run.symbols ? decode(run.symbols) : '';
-  $('explain').textContent = decodeTool(run.explain.bytes);
-  lap('texts');
-  run.listingLines = showListing($('listing'), run.listing);
-  run.memoryListingLines = showListing($('memory-listing'), run.listing);
-  run.codeCount = run.layout.failed ? 0 : run.layout.code.length;
-  lap('listings');
-  source.setFindings(run.findings.map((f) => ({ ...f, title: findingTitle(f) })));
-  showFindings(run.findings.map((f) => ({ ...f, title: findingTitle(f) })));
+  const findings = run.findings.map((f) => ({ ...f, title: findingTitle(f) }));
+  source.setFindings(findings);
+  showFindings(findings);
   description.setFindings(run.check.map((f) => ({ line: f.line, severity: f.severity, title: `${f.severity}: ${f.text}` })));
-  showDescriptionFindings(run.check);
   lap('findings');
-  drawMap(run, []);
-  lap('map');
-
   while (urls.length) URL.revokeObjectURL(urls.pop());
   $('downloads').textContent = '';
   const base = baseName(run.sourceName);
@@ -271,10 +173,12 @@ function show(run, lap) {
     const image = run.images[format];
     if (image && image.status === 0) download('imagem ' + format, base + suffix, image.bytes);
   }
-  // The tab with the error opens by itself: the console holds the report.
-  if (run.status !== 0) openTab('tab-console');
-  if (run.check.some((f) => f.severity === 'erro')) $('description-box').open = true;
   lap('downloads');
+  // The tab with the error opens by itself: the console holds the report.
+  if (run.status !== 0) openTab('console');
+  if (run.check.some((f) => f.severity === 'erro')) $('description-box').open = true;
+  drawTabs(run);
+  lap('tabs');
 }
 
 // --- assembling -----------------------------------------------------------------------
@@ -298,24 +202,25 @@ function assemble() {
   };
   const sourceName = fileName($('source-name').value, 'programa.ASM');
   const descriptionText = description.getText();
-  const sourceBytes = encode(source.getText());
-  const files = { [sourceName]: sourceBytes, [descriptionName]: encode(descriptionText) };
-  const base = baseName(sourceName);
   const d = ensureDescription(descriptionText);
+  showDescriptionFindings(d);
+  if (d.refused) return null;
   lap('description');
+  const descriptionBytes = encode(descriptionText);
+  const sourceBytes = encode(source.getText());
+  const files = { [sourceName]: sourceBytes, [descriptionName]: descriptionBytes };
+  const base = baseName(sourceName);
   const consoleRun = core.runFiles(files, [], [sourceName, '-l', '-', descriptionName], () => {
-    const explain = core.tool('z7_explain', [descriptionName, sourceName]);
-    const lint = core.tool('z7_lint', [descriptionName, sourceName]);
-    const findings = core.lint(descriptionName, sourceName);
+    const explain = core.explain(descriptionName, sourceName);
+    const lint = core.lint(descriptionName, sourceName);
     const images = {};
-    if (core.module.FS.analyzePath(base + '.hex').exists) {
-      for (const [format] of IMAGE_FORMATS) images[format] = core.tool('z7_image', [format, base + '.hex']);
-    }
-    return { explain, lint, findings, images };
+    if (core.exists(base + '.hex')) for (const [format] of IMAGE_FORMATS) images[format] = core.image(format, base + '.hex');
+    return { explain, lint, images };
   });
-  lap('console run, explain, lint in both forms, images');
+  lap('console run, explain, lint, images');
   const debug = core.runFiles(files, [], [sourceName, '-l', '-D', descriptionName]);
   lap('debug run');
+  const layout = core.layout(sourceBytes);
   const run = {
     sourceName,
     descriptionName,
@@ -328,18 +233,21 @@ function assemble() {
     explain: consoleRun.extra.explain,
     lint: consoleRun.extra.lint,
     images: consoleRun.extra.images,
-    findings: consoleRun.extra.findings,
+    findings: consoleRun.extra.lint.findings,
     check: d.check,
-    layout: core.layout(sourceBytes),
+    layout,
+    runnable: consoleRun.status === 0 && !layout.failed,
     descriptionText,
+    descriptionBytes,
     sourceBytes,
     ms: 0,
     parts,
   };
   lap('layout');
-  show(run, lap);
-  run.ms = performance.now() - started;
   window.z7.lastRun = run;
+  show(run, lap);
+  page.emit('assembled', run);
+  run.ms = performance.now() - started;
   return run;
 }
 
@@ -348,29 +256,18 @@ function schedule() {
   timer = setTimeout(assemble, PAUSE_MS);
 }
 
-// --- keeping and sharing --------------------------------------------------------------
-function saveState() {
-  if (booting) return;
-  try {
-    keep();
-    $('keep-status').textContent = '';
-  } catch {
-    // A full or refused storage: the editor keeps the text, and the page says it is not kept.
-    $('keep-status').textContent = 'O navegador não guardou o programa (armazenamento cheio ou recusado): use Copiar link ou baixe o fonte.';
-  }
-}
-
-function keep() {
-  localStorage.setItem(STORE + 'source', source.getText());
-  localStorage.setItem(STORE + 'sourceName', $('source-name').value);
+// --- the program in the editors -------------------------------------------------------
+// What the editors hold, as the browser keeps it and a link carries it.
+function program() {
+  const p = { source: source.getText(), name: $('source-name').value };
   const text = description.getText();
-  if (text === bundledDescription) {
-    localStorage.removeItem(STORE + 'description');
-    localStorage.removeItem(STORE + 'descriptionName');
-  } else {
-    localStorage.setItem(STORE + 'description', text);
-    localStorage.setItem(STORE + 'descriptionName', descriptionName);
+  if (text !== bundledDescription) {
+    p.description = text;
+    p.descriptionName = descriptionName;
   }
+  if (loadedDescription && loadedDescription.text === text && loadedDescription.refused) p.descriptionRefused = true;
+  p.setup = { tabs: keptTabs(), breakpoints: [...source.breakpoints()] };
+  return p;
 }
 
 function setDescription(text, name) {
@@ -379,62 +276,49 @@ function setDescription(text, name) {
   $('description-name').textContent = name;
 }
 
-async function shareLink() {
-  const program = { source: source.getText(), name: $('source-name').value };
-  const text = description.getText();
-  if (text !== bundledDescription) {
-    program.description = text;
-    program.descriptionName = descriptionName;
-  }
-  const url = location.href.split('#')[0] + (await encodeShare(program));
-  $('share-box').hidden = false;
-  $('share-link').value = url;
-  $('share-link').select();
-  try {
-    await navigator.clipboard.writeText(url);
-    $('share-status').textContent = 'Link copiado.';
-  } catch {
-    $('share-status').textContent = 'Copie o link do campo acima (Ctrl+C).';
-  }
-  return url;
+// A text the editor takes: up to LARGEST_DOCUMENT_LINES lines. Null (having said why) for
+// a longer one.
+function fitsEditor(text, what) {
+  // A line end at the end of the text opens no line of its own.
+  let lines = text.endsWith('\n') ? 0 : 1;
+  for (let i = text.indexOf('\n'); i >= 0 && lines <= LARGEST_DOCUMENT_LINES; i = text.indexOf('\n', i + 1)) ++lines;
+  if (lines <= LARGEST_DOCUMENT_LINES) return true;
+  notice(`${what} tem mais de ${count(LARGEST_DOCUMENT_LINES)} linhas, mais do que o editor da página aceita: não foi aberto.`);
+  return false;
 }
 
-// Puts a shared program into the editors. The program it replaces is put aside, with a
-// button that brings it back, and the link leaves the address, so that a reload keeps what
-// the student does next.
-function openShared(shared) {
-  const kept = localStorage.getItem(STORE + 'source');
-  if (kept !== null && kept !== shared.source) {
-    const previous = {};
-    for (const key of ['source', 'sourceName', 'description', 'descriptionName']) previous[key] = localStorage.getItem(STORE + key);
-    try {
-      localStorage.setItem(STORE + 'previous', JSON.stringify(previous));
-    } catch {
-      // No room: the page keeps going with the link's program, as it would without one kept.
+// Puts a program into the editors (a link's, one kept or put aside): false, having said
+// why, when the page refuses it. A description it cannot take is left out, and said.
+function apply(p) {
+  if (!fitsEditor(p.source, `O programa ${p.name}`)) return false;
+  if (p.description !== undefined) {
+    const d = ensureDescription(p.description);
+    if (d.refused) {
+      notice(`A descrição ${p.descriptionName || ''} não foi aceita (${d.refused}): o programa abre com a descrição que acompanha a página.`);
+      setDescription(bundledDescription, 'z7.isa');
+    } else {
+      setDescription(p.description, p.descriptionName || 'descricao.isa');
     }
+  } else {
+    setDescription(bundledDescription, 'z7.isa');
   }
-  setDescription(shared.description !== undefined ? shared.description : bundledDescription,
-    shared.description !== undefined ? shared.descriptionName || 'descricao.isa' : 'z7.isa');
-  setSource(shared.source, shared.name || 'programa.ASM');
-  history.replaceState(null, '', location.pathname + location.search);
+  setSource(p.source, p.name || 'programa.ASM');
+  pristine = null;
+  const setup = p.setup && typeof p.setup === 'object' ? p.setup : {};
+  source.setBreakpoints(Array.isArray(setup.breakpoints) ? setup.breakpoints.filter(Number.isInteger) : []);
+  restoreTabs(setup.tabs);
+  return true;
 }
 
-// After a link replaced the kept program: a button that brings that program back.
-function offerPrevious(fromLink) {
-  const text = fromLink ? localStorage.getItem(STORE + 'previous') : null;
-  const box = $('previous-box');
-  box.hidden = text === null;
-  if (text === null) return;
-  $('previous-restore').onclick = () => {
-    const p = JSON.parse(text);
-    if (p.description !== null) setDescription(p.description, p.descriptionName || 'descricao.isa');
-    else setDescription(bundledDescription, 'z7.isa');
-    setSource(p.source, p.sourceName || 'programa.ASM');
-    localStorage.removeItem(STORE + 'previous');
-    box.hidden = true;
-    assemble();
-  };
+// A source that is not an example picked from the list: the list shows none.
+function setSource(text, name) {
+  $('example').value = '';
+  if (name !== undefined) $('source-name').value = name;
+  source.setText(text);
 }
+
+// Whether the editors hold work that opening another program would lose.
+const changedByStudent = () => source.getText() !== pristine;
 
 async function fetchBytes(path) {
   const response = await fetch(path);
@@ -447,128 +331,136 @@ async function readFile(input) {
   return file ? { name: file.name, bytes: new Uint8Array(await file.arrayBuffer()) } : null;
 }
 
-// `name` is a file of examples/ (the test's hook) or a path of the list.
+// `name` is a file of examples/ (the test's hook) or a path of the list. The program it
+// replaces is put aside, with the way back, when the student changed it.
 async function pickExample(name) {
   const path = name.includes('/') ? name : 'examples/' + name;
-  source.setText(decode(await fetchBytes(path)));
-  $('source-name').value = path.slice(path.lastIndexOf('/') + 1);
-  saveState();
-}
-
-// A source that is not an example picked from the list: the list shows none.
-function setSource(text, name) {
-  $('example').value = '';
-  if (name !== undefined) $('source-name').value = name;
-  source.setText(text);
-  saveState();
+  const text = decode(await fetchBytes(path));
+  const fileOf = path.slice(path.lastIndexOf('/') + 1);
+  const p = { ...program(), source: text, name: fileOf };
+  delete p.setup;
+  if (!await replaceProgram(p, `O exemplo ${fileOf}`, changedByStudent())) {
+    $('example').value = '';
+    return false;
+  }
+  $('example').value = fileOf;
+  pristine = text;
+  save();
+  return true;
 }
 
 async function start() {
+  performance.mark('z7-start');
+  // The bundled description and the first example arrive while the module compiles.
+  const bundled = fetchBytes('examples/z7.isa');
+  firstExample = fetchBytes('examples/tabela.asm');
+  firstExample.catch(() => {});
   const module = await createZ7();
+  performance.mark('z7-module');
   core = new Core(module);
-  setupTabs();
-  bundledDescription = decode(await fetchBytes('examples/z7.isa'));
-  description = descriptionEditor($('description-editor'), { onChange: () => { saveState(); schedule(); } });
+  sim = new Simulator(core);
+  bundledDescription = decode(await bundled);
+  description = descriptionEditor($('description-editor'), { onChange: () => { saveSoon(); schedule(); } });
   source = sourceEditor($('source-editor'), {
-    tokensOf,
+    tokenize,
     help: () => help,
     guide: (cls, text, value) => core.guideLine(cls, text, value),
+    hoverName,
     run: () => assemble(),
-    onChange: () => { saveState(); schedule(); },
+    onChange: () => { saveSoon(); schedule(); },
+    onBreakpoints: () => saveSoon(),
   });
-
-  runner = new Runner(core, $, runProgram, source, (state) => drawMap(window.z7.lastRun, changedMemory(state)));
-  for (const [id, what] of [['run-go', 'run'], ['run-step', 'step'], ['run-back', 'back'], ['run-reset', 'reset']]) {
-    $(id).addEventListener('click', () => runner.act(what));
-  }
-  $('run-image').addEventListener('change', () => runner.act('reset'));
-  $('run-break').addEventListener('click', () => source.toggleBreakpoint(source.cursorLine()));
+  performance.mark('z7-editors');
+  buildTabs(page);
+  performance.mark('z7-tabs');
+  setupKeeping({ program, apply, notice, assemble });
 
   const select = $('example');
   select.appendChild(new Option('(escolha)', ''));
   for (const [path, label] of EXAMPLES) select.appendChild(new Option(label, path.slice(path.lastIndexOf('/') + 1)));
-  select.addEventListener('change', async () => {
+  // One example after the other, in the order they were picked (the arrows of the list pick
+  // each in turn).
+  let picking = Promise.resolve();
+  select.addEventListener('change', () => {
     const entry = EXAMPLES.find(([p]) => p.endsWith('/' + select.value));
-    if (entry) {
-      await pickExample(entry[0]);
-      assemble();
-    }
+    if (!entry) return;
+    picking = picking.then(async () => { if (await pickExample(entry[0])) assemble(); });
   });
-
-  $('description-reset').addEventListener('click', () => { setDescription(bundledDescription, 'z7.isa'); saveState(); assemble(); });
+  $('description-reset').addEventListener('click', () => { setDescription(bundledDescription, 'z7.isa'); save(); assemble(); });
   $('description-file').addEventListener('change', async () => {
     const f = await readFile($('description-file'));
     if (!f) return;
-    setDescription(decode(f.bytes), f.name);
-    saveState();
+    const text = decode(f.bytes);
+    const d = ensureDescription(text);
+    if (d.refused) {
+      notice(`A descrição ${f.name} não foi aceita: ${d.refused}.`);
+      ensureDescription(description.getText());
+      return;
+    }
+    setDescription(text, f.name);
+    save();
     assemble();
   });
   $('source-file').addEventListener('change', async () => {
     const f = await readFile($('source-file'));
     if (!f) return;
-    setSource(decode(f.bytes), f.name);
-    assemble();
+    const text = decode(f.bytes);
+    if (!fitsEditor(text, `O arquivo ${f.name}`)) return;
+    if (await replaceProgram({ ...program(), source: text, name: f.name, setup: undefined }, `O arquivo ${f.name}`, changedByStudent())) {
+      pristine = text;
+      save();
+      assemble();
+    }
   });
-  for (const radio of document.querySelectorAll('input[name="memory-view"]')) {
-    radio.addEventListener('change', () => {
-      const image = radio.value === 'image' ? radio.checked : !radio.checked;
-      $('memory-image').hidden = !image;
-      $('memory-note-image').hidden = !image;
-      $('memory-addresses').hidden = image;
-      $('memory-note-addresses').hidden = image;
-    });
+  $('theme').addEventListener('change', () => {
+    const theme = $('theme').value;
+    document.documentElement.dataset.theme = theme;
+    try {
+      localStorage.setItem('z7.playground.theme', theme);
+    } catch {
+      // The choice holds for this page only.
+    }
+  });
+  const theme = localStorage.getItem('z7.playground.theme');
+  if (theme === 'claro' || theme === 'escuro') {
+    $('theme').value = theme;
+    document.documentElement.dataset.theme = theme;
   }
 
   // A shared link wins over what the browser kept; then what it kept; then an example.
-  const shared = await decodeShare(location.hash);
-  const kept = localStorage.getItem(STORE + 'source');
   setDescription(bundledDescription, 'z7.isa');
-  if (shared) {
-    openShared(shared);
-  } else if (kept !== null) {
-    const keptDescription = localStorage.getItem(STORE + 'description');
-    if (keptDescription !== null) setDescription(keptDescription, localStorage.getItem(STORE + 'descriptionName') || 'descricao.isa');
-    setSource(kept, localStorage.getItem(STORE + 'sourceName') || 'programa.ASM');
-  } else {
-    await pickExample('tabela.asm');
-    $('source-name').value = 'programa.ASM';
-  }
-  booting = false;
-  saveState();
-  offerPrevious(shared !== null);
-  // A link pasted into the address of the open page arrives without a new load.
-  window.addEventListener('hashchange', async () => {
-    const next = await decodeShare(location.hash);
-    if (!next) return;
-    booting = true;
-    openShared(next);
-    booting = false;
-    saveState();
-    offerPrevious(true);
-    assemble();
+  await boot(async () => {
+    const text = decode(await firstExample);
+    apply({ source: text, name: 'programa.ASM' });
+    pristine = text;
   });
-  $('source-name').addEventListener('input', () => { saveState(); schedule(); });
+  $('source-name').addEventListener('input', () => { saveSoon(); schedule(); });
   $('assemble').addEventListener('click', assemble);
   $('share').addEventListener('click', shareLink);
+  performance.mark('z7-boot');
   source.refresh();
   assemble();
+  window.z7.readyAt = performance.now();
   window.z7.ready = true;
 }
 
 window.z7 = {
   ready: false,
+  readyAt: null,
+  limits,
   lastRun: null,
   assemble,
   runFiles: (files, dirs, args, then) => core.runFiles(files, dirs, args, then),
   encode,
   decode,
-  decodeTool,
   pickExample,
-  setSource,
+  setSource: (text, name) => { setSource(text, name); save(); },
   getSource: () => source.getText(),
   shareLink,
   openTab,
   editors: () => ({ source, description }),
-  simulate: (what) => runner.act(what),
+  simulate: (what, options) => runTab.act(what, options),
+  showTab,
+  testsTab,
 };
-start().catch((e) => { $('console').textContent = 'erro ao iniciar: ' + e; });
+start().catch((e) => { $('notice').hidden = false; $('notice').textContent = 'erro ao iniciar: ' + e; });

@@ -1,7 +1,9 @@
-// The link that opens the same program: the source, its name and (when it is not the
-// bundled one) the description, as JSON compressed with the browser's CompressionStream
-// in the "#" part of the address, which never leaves the browser. A link that cannot be
-// read is refused whole: nothing of it reaches the editors.
+// The link that opens the same program: the source, its name, (when it is not the bundled
+// one) the description, and the run's setup (inputs, breakpoints, step limit, "Como na
+// placa", the open tab), as JSON compressed with the browser's CompressionStream in the "#"
+// part of the address, which never leaves the browser. A link that cannot be read is
+// refused whole, with the reason: nothing of it reaches the editors. Links made before the
+// setup was carried open as they did.
 
 const PREFIX = '#p=';
 const MAX_LINK = 2000000;     // characters; a link longer than this is not read
@@ -44,25 +46,36 @@ function fromBase64Url(text) {
   return bytes;
 }
 
-// { source, name, description?, descriptionName? } -> the "#" part.
+// { source, name, description?, descriptionName?, setup? } -> the "#" part.
 export async function encodeShare(program) {
   const json = new TextEncoder().encode(JSON.stringify(program));
   return PREFIX + toBase64Url(await through(new CompressionStream('deflate-raw'), json));
 }
 
-// The "#" part -> { source, name, description?, descriptionName? }, or null when it holds no program or one
-// that does not read back.
+// The "#" part -> null when it holds no program link, else { program } or { error }: why it
+// does not read.
 export async function decodeShare(hash) {
-  if (!hash.startsWith(PREFIX) || hash.length > MAX_LINK) return null;
+  if (!hash.startsWith(PREFIX)) return null;
+  if (hash.length > MAX_LINK) return { error: `o link tem ${hash.length} caracteres, mais do que os ${MAX_LINK} que a página lê` };
+  let json;
   try {
-    const json = new TextDecoder('utf-8', { fatal: true }).decode(
+    json = new TextDecoder('utf-8', { fatal: true }).decode(
       await through(new DecompressionStream('deflate-raw'), fromBase64Url(hash.slice(PREFIX.length)), MAX_PROGRAM));
-    const p = JSON.parse(json);
-    if (typeof p !== 'object' || p === null || typeof p.source !== 'string' || typeof p.name !== 'string') return null;
-    if (p.description !== undefined && typeof p.description !== 'string') return null;
-    const descriptionName = typeof p.descriptionName === 'string' ? p.descriptionName : undefined;
-    return { source: p.source, name: p.name, description: p.description, descriptionName };
-  } catch {
-    return null;
+  } catch (e) {
+    return { error: e.message === 'too large' ? `o programa do link passa de ${MAX_PROGRAM / 1000000} MB`
+      : 'o link está incompleto ou foi alterado (copie-o de novo)' };
   }
+  let p;
+  try {
+    p = JSON.parse(json);
+  } catch {
+    return { error: 'o link não traz um programa' };
+  }
+  if (typeof p !== 'object' || p === null || typeof p.source !== 'string' || typeof p.name !== 'string') {
+    return { error: 'o link não traz um programa' };
+  }
+  if (p.description !== undefined && typeof p.description !== 'string') return { error: 'a descrição do link não é um texto' };
+  const descriptionName = typeof p.descriptionName === 'string' ? p.descriptionName : undefined;
+  const setup = typeof p.setup === 'object' && p.setup !== null ? p.setup : undefined;
+  return { program: { source: p.source, name: p.name, description: p.description, descriptionName, setup } };
 }
