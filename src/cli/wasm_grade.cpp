@@ -21,6 +21,10 @@
 
 namespace {
 
+// The page grades after each pause: no run of a test goes past this many steps (a few tens
+// of milliseconds), whatever the exercise allows.
+constexpr std::uint64_t kPageSteps = 10000000;
+
 std::string g_grade_answer;
 
 std::string bytes_of(const char* data, int size) {
@@ -121,7 +125,8 @@ EMSCRIPTEN_KEEPALIVE int z7_exercise_read(const char* text, int size) {
 // first), with the description the page holds: {"problems", "descriptionErrors", "points",
 // "max", "whole": the outcome of the whole submission, "problem": its reason, "findings":
 // the first erros when it does not assemble, "tests": [{name, line, points, given,
-// expected, outcome, passed, got, reason}]}. Returns 0 when it was graded.
+// expected, outcome, passed, got, reason, steps: the limit the page used, limit: the
+// exercise's}]}. Returns 0 when it was graded.
 EMSCRIPTEN_KEEPALIVE int z7_exercise_grade(const char* exercise_text, int exercise_size, const char* description,
                                            int description_size, const char* description_name, const char* source,
                                            int source_size, const char* source_name) {
@@ -132,9 +137,13 @@ EMSCRIPTEN_KEEPALIVE int z7_exercise_grade(const char* exercise_text, int exerci
     return 1;
   }
   const std::string visible = z7::grade::published_exercise(full, parse.exercise);
+  std::vector<std::uint64_t> limits;  // of the visible tests, as the exercise states them
+  for (const z7::grade::Test& t : parse.exercise.tests) {
+    if (!t.hidden) limits.push_back(parse.exercise.steps_of(t));
+  }
   z7::grade::Submission submission{.name = "", .file = source_name, .source = bytes_of(source, source_size), .missing = ""};
   const z7::grade::TextGrading g =
-      z7::grade::grade_texts(visible, description_name, bytes_of(description, description_size), {submission});
+      z7::grade::grade_texts(visible, description_name, bytes_of(description, description_size), {submission}, kPageSteps);
   g_grade_answer = "{\"problems\": " + problems_json(g.problems) + ", \"descriptionErrors\": [";
   for (std::size_t i = 0; i < g.description_errors.size(); ++i) {
     g_grade_answer += (i == 0 ? "" : ", ") + page_text(g.description_errors[i]);
@@ -157,7 +166,9 @@ EMSCRIPTEN_KEEPALIVE int z7_exercise_grade(const char* exercise_text, int exerci
   const std::vector<std::string_view> lines = lines_of(visible);
   for (std::size_t i = 0; i < g.exercise.tests.size(); ++i) {
     const z7::grade::Test& t = g.exercise.tests[i];
-    g_grade_answer += (i == 0 ? "{" : ", {") + test_json(t, lines);
+    g_grade_answer += (i == 0 ? "{" : ", {") + test_json(t, lines) +
+                      ", \"steps\": " + std::to_string(g.exercise.steps_of(t)) +
+                      ", \"limit\": " + std::to_string(i < limits.size() ? limits[i] : g.exercise.steps_of(t));
     if (i < s.tests.size()) {
       const z7::grade::TestResult& r = s.tests[i];
       g_grade_answer += std::string(", \"outcome\": \"") + z7::grade::outcome_name(r.outcome) +

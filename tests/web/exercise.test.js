@@ -116,6 +116,11 @@ test('an exercise file opens the Testes tab; its visible tests pass and fail as 
   assert.deepStrictEqual(tests[0].given, ['memoria: N = 3', 'memoria: TABELA = 1, 2, 3']);
   assert.deepStrictEqual(tests[0].expected, ['espera-saida: 1 = 6']);
   assert.match(await page.textContent('#tests-hidden'), /2 testes ocultos/);
+  // The grader's reason, as t7tool corrige gives it for the same source, with its accents.
+  const contract = nativeGrade(await page.evaluate(() => window.z7.getSource()));
+  assert.strictEqual(contract[0].resultado, 'contrato');
+  assert.strictEqual(plain(tests[0].reason), contract[0].motivo);
+  assert.match(tests[0].reason, /não/);
 
   await edit(page, solution, 'Testes 2/2');
   tests = await shownTests(page);
@@ -128,15 +133,17 @@ test('an exercise file opens the Testes tab; its visible tests pass and fail as 
   const native = nativeGrade(wrong);
   assert.strictEqual(native[0].resultado, 'resposta-errada');
   assert.strictEqual(plain(tests[0].reason), native[0].motivo);
-  assert.notStrictEqual(tests[0].reason, plain(tests[0].reason), 'the reason has its accents');
   await shoot(page, '1280-testes');
 
-  // A source that does not assemble: no test runs, and the tab says why.
+  // A source that does not assemble: no test runs, and the tab says why (the error opens
+  // the Console).
   await edit(page, '        .CODE\n        ADDD R1, R2\n        .ENDCODE\n', 'Testes 0/2');
+  await page.click('#tab-tests');
   assert.match(await page.textContent('#tests-whole'), /Nenhum teste rodou \(nao-monta\)/);
 
   // Nothing of the hidden tests in the tab, in the storage or in a link.
   await edit(page, wrong, 'Testes 1/2');
+  await page.click('#tab-tests');
   const kept = await storage(page);
   assert.ok(kept.includes('tres palavras'), 'the exercise is kept');
   assert.ok(!kept.includes('oculto'), 'the storage holds a hidden test');

@@ -189,7 +189,7 @@ export class Exercises {
 
   // The source graded on the exercise's visible tests with the description: { problems,
   // descriptionErrors, points, max, whole, problem, findings, tests: [{name, line, points,
-  // given, expected, outcome, passed, got, reason}] }.
+  // given, expected, outcome, passed, got, reason, steps, limit}] }.
   grade(text, descriptionBytes, descriptionName, sourceBytes, sourceName) {
     const c = this.core;
     c.withBytes(new TextEncoder().encode(text), (ep, en) => c.withBytes(descriptionBytes, (dp, dn) =>

@@ -3,7 +3,7 @@
 // (through core.js) after each assembly, with the grader's reason. It keeps only the
 // exercise as t7tool corrige --enunciado writes it: a hidden test never reaches the page's
 // state, the browser's storage or a link.
-import { h, $, plural } from '../dom.js';
+import { h, $, count, plural } from '../dom.js';
 import { Exercises } from '../core.js';
 
 const SUFFIX = '.exercicio';
@@ -55,6 +55,8 @@ function testItem(t) {
       h('span', { className: 'verdict', textContent: verdict }),
       h('span', { className: 'points', textContent: `${t.outcome ? t.got : 0} de ${plural(t.points, 'ponto', 'pontos')}` })),
     t.outcome && !t.passed && t.reason ? h('p', { className: 'reason', textContent: t.reason }) : null,
+    t.outcome === 'nao-parou' && t.limit > t.steps ? h('p', { className: 'muted',
+      textContent: `A página para cada teste em ${plural(t.steps, 'passo', 'passos')}; o exercício permite ${count(t.limit)}, e t7tool corrige roda até lá.` }) : null,
     h('div', { className: 'test-lines' },
       h('div', {}, h('span', { className: 'lines-head', textContent: 'Começa com' }),
         t.given.length ? lineList('given', t.given) : h('p', { className: 'muted', textContent: 'o programa como foi montado' })),
