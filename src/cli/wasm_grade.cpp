@@ -141,9 +141,10 @@ EMSCRIPTEN_KEEPALIVE int z7_exercise_grade(const char* exercise_text, int exerci
   for (const z7::grade::Test& t : parse.exercise.tests) {
     if (!t.hidden) limits.push_back(parse.exercise.steps_of(t));
   }
-  z7::grade::Submission submission{.name = "", .file = source_name, .source = bytes_of(source, source_size), .missing = ""};
-  const z7::grade::TextGrading g =
-      z7::grade::grade_texts(visible, description_name, bytes_of(description, description_size), {submission}, kPageSteps);
+  z7::grade::Submission submission{
+      .name = "", .file = source_name, .source = bytes_of(source, source_size), .missing = ""};
+  const z7::grade::TextGrading g = z7::grade::grade_texts(
+      visible, description_name, bytes_of(description, description_size), {submission}, kPageSteps);
   g_grade_answer = "{\"problems\": " + problems_json(g.problems) + ", \"descriptionErrors\": [";
   for (std::size_t i = 0; i < g.description_errors.size(); ++i) {
     g_grade_answer += (i == 0 ? "" : ", ") + page_text(g.description_errors[i]);
@@ -154,9 +155,9 @@ EMSCRIPTEN_KEEPALIVE int z7_exercise_grade(const char* exercise_text, int exerci
     return 1;
   }
   const z7::grade::StudentResult& s = g.result.students.front();
-  g_grade_answer += ", \"points\": " + std::to_string(s.points) + ", \"max\": " + std::to_string(g.exercise.max_points()) +
-                    ", \"whole\": \"" + z7::grade::outcome_name(s.whole) + "\", \"problem\": " + page_text(s.problem) +
-                    ", \"findings\": [";
+  g_grade_answer += ", \"points\": " + std::to_string(s.points) +
+                    ", \"max\": " + std::to_string(g.exercise.max_points()) + ", \"whole\": \"" +
+                    z7::grade::outcome_name(s.whole) + "\", \"problem\": " + page_text(s.problem) + ", \"findings\": [";
   for (std::size_t i = 0; i < s.findings.size(); ++i) {
     const z7::grade::SourceFinding& f = s.findings[i];
     g_grade_answer += (i == 0 ? "{" : ", {") + std::string("\"line\": ") + std::to_string(f.line) +

@@ -216,9 +216,9 @@ TEST(Grade, TheEntryFromTexts) {
 // The page's bound on each run: a test's limit above it is cut to it, one below it kept.
 TEST(Grade, TheEntryFromTextsBoundsEachRun) {
   const std::string loop = "        .CODE\nL:      JMPD L\n        .ENDCODE\n";
-  const z7::grade::TextGrading g = z7::grade::grade_texts(
-      "descricao: z7.isa\npassos: 1000000000\nteste: longo\nteste: curto\npassos: 50\n", "z7.isa",
-      t7test::bundled_isa(), {{"ana", "ana.asm", loop, ""}}, 100);
+  const z7::grade::TextGrading g =
+      z7::grade::grade_texts("descricao: z7.isa\npassos: 1000000000\nteste: longo\nteste: curto\npassos: 50\n",
+                             "z7.isa", t7test::bundled_isa(), {{"ana", "ana.asm", loop, ""}}, 100);
   ASSERT_EQ(g.result.students.size(), 1u);
   ASSERT_EQ(g.exercise.tests.size(), 2u);
   EXPECT_EQ(g.exercise.steps_of(g.exercise.tests[0]), 100u);
