@@ -23,13 +23,7 @@ const tree = process.env.Z7_SOURCE_DIR || path.resolve(__dirname, '../..');
 const shots = process.env.Z7_SCREENSHOTS || '';
 const harness = require('./harness.js');
 
-function skip(reason) {
-  console.log(`SKIPPED: ${reason}`);
-  process.exit(77);
-}
-if (!fs.existsSync(path.join(modules, 'playwright-core'))) skip(`no playwright-core in "${modules}"`);
-if (!harness.chromiumPath()) skip('no chromium (apt-get install chromium)');
-if (!fs.existsSync(path.join(site, 'z7.wasm'))) skip(`no playground in "${site}" (bash web/build.sh)`);
+harness.skipUnlessReady(modules, site);
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'z7-web-exercise-'));
 process.on('exit', () => fs.rmSync(work, { recursive: true, force: true }));
@@ -54,11 +48,7 @@ function nativeGrade(source) {
   return JSON.parse(r.stdout).alunos[0].testes;
 }
 
-async function shoot(page, name) {
-  if (!shots) return;
-  fs.mkdirSync(shots, { recursive: true });
-  await page.screenshot({ path: path.join(shots, `${name}.png`), fullPage: true });
-}
+const shoot = (page, name) => harness.screenshot(shots, page, name);
 
 // The tests as the tab shows them: name, verdict, reason.
 async function shownTests(page) {
