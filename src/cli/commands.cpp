@@ -113,7 +113,7 @@ constexpr char kLintHelpEnd[] =
     "                     (para o problem matcher de um editor), sem a linha do fonte\n"
     "  --json             um objeto JSON por achado e linha, sem a contagem\n"
     "  --cor QUANDO       sempre, nunca ou auto (o padrao: com cores quando a saida e um\n"
-    "                     terminal e NO_COLOR nao esta definida)\n"
+    "                     terminal, TERM nao e dumb e NO_COLOR nao esta definida)\n"
     "  --ignora AVISO,... cala esses avisos no arquivo inteiro\n"
     "Saida: 0 sem erros (avisos podem haver), 1 com erros, 2 uso errado.\n";
 

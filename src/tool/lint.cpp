@@ -227,7 +227,7 @@ class Linter {
   std::vector<Finding> findings_;
 };
 
-// Set before the program starts (constinit), so that kLintWarnings and lint's help may read
+// Set before the program starts (constinit), so that lint_warnings() and lint's help may read
 // it whatever the order in which the program's variables are set.
 constinit const Linter::Warning Linter::kWarnings[] = {
     // clang-format off
@@ -1304,11 +1304,14 @@ std::vector<Finding> Linter::run(const std::vector<std::string>& ignored) {
 
 }  // namespace
 
-const std::vector<LintWarning> kLintWarnings = [] {
-  std::vector<LintWarning> warnings;
-  for (const Linter::Warning& w : Linter::kWarnings) warnings.push_back({w.id, w.summary});
+const std::vector<LintWarning>& lint_warnings() {
+  static const std::vector<LintWarning> warnings = [] {
+    std::vector<LintWarning> list;
+    for (const Linter::Warning& w : Linter::kWarnings) list.push_back({w.id, w.summary});
+    return list;
+  }();
   return warnings;
-}();
+}
 
 std::string lint_warning_list() {
   std::size_t width = 0;

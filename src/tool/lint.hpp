@@ -57,8 +57,10 @@ struct LintWarning {
   std::string_view summary;
 };
 
-// The avisos, in the order of the guide (from the table of lint.cpp, beside the check of each).
-extern const std::vector<LintWarning> kLintWarnings;
+// The avisos, in the order of the guide (from the table of lint.cpp, beside the check of
+// each), made at the first call: nothing of t7tool is allocated before main, where memory
+// that runs out could not be reported.
+const std::vector<LintWarning>& lint_warnings();
 
 // The list of the avisos in lint's help: "Avisos:", then a line each with its id and its
 // summary. Read from the table itself, so that it may be called at any time.

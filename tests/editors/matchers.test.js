@@ -88,13 +88,25 @@ test('every finding line of lint gives its problem, and no other line gives one'
   assert.ok(ids.has('valor-de-rotulo') && ids.has('salto-fora-da-imagem'), [...ids].join(', '));
 });
 
-// Names as Windows and Linux give them, and lines that only look like findings.
-test('file names with a drive, blanks and folders; notes that quote a file\'s line', () => {
+// Names as Windows and Linux give them (a drive, blanks, a colon, which a Linux name may
+// hold, even followed by a blank), and lines that only look like findings: a finding's
+// file ends where its first ":LINE: erro" or ":LINE:COLUMN: aviso [ID]:" starts.
+test('file names with a drive, blanks, colons and folders; notes that quote a file\'s line', () => {
   const table = [
     ['C:\\Users\\Joao Silva\\lab 1\\p.asm:3:18: erro [112]: Label nao declarado. (X)',
       { severity: 'error', file: 'C:\\Users\\Joao Silva\\lab 1\\p.asm', line: 3, column: 18, code: '112', message: 'Label nao declarado. (X)' }],
+    ['/home/u/a:b/x.asm:3:18: erro [114]: msg',
+      { severity: 'error', file: '/home/u/a:b/x.asm', line: 3, column: 18, code: '114', message: 'msg' }],
+    ['C:\\turma:2\\p.asm:4:1: aviso [salto-absoluto]: JMP #X',
+      { severity: 'warning', file: 'C:\\turma:2\\p.asm', line: 4, column: 1, code: 'salto-absoluto', message: 'JMP #X' }],
+    ['/home/u/Lab: 1/z7:3.isa:12: aviso: o mnemonico R1',
+      { severity: 'warning', file: '/home/u/Lab: 1/z7:3.isa', line: 12, column: null, code: null, message: 'o mnemonico R1' }],
     ['/home/ana/p.asm:7:1: aviso [rotulo-registrador]: o rotulo R1 | nota: z7.isa:38: aviso: x',
       { severity: 'warning', file: '/home/ana/p.asm', line: 7, column: 1, code: 'rotulo-registrador', message: 'o rotulo R1 | nota: z7.isa:38: aviso: x' }],
+    ['/home/ana/p.asm:7:1: aviso [rotulo-registrador]: o rotulo R1 | nota: z7.isa:38: erro: x',
+      { severity: 'warning', file: '/home/ana/p.asm', line: 7, column: 1, code: 'rotulo-registrador', message: 'o rotulo R1 | nota: z7.isa:38: erro: x' }],
+    ['a:b.asm:2:5: erro [112]: X | nota: c.isa:9: aviso: y',
+      { severity: 'error', file: 'a:b.asm', line: 2, column: 5, code: '112', message: 'X | nota: c.isa:9: aviso: y' }],
     ['p.asm:1:1: erro [abertura]: nao foi possivel abrir o arquivo',
       { severity: 'error', file: 'p.asm', line: 1, column: 1, code: 'abertura', message: 'nao foi possivel abrir o arquivo' }],
     ['    nota: quebrada.isa:7: erro: camp4 "Z" nao nomeia nenhum slot', null],
@@ -102,6 +114,28 @@ test('file names with a drive, blanks and folders; notes that quote a file\'s li
     ['2 erro(s), 1 aviso(s)', null],
   ];
   for (const [line, want] of table) assert.deepStrictEqual(problems(line), want ? [want] : [], line);
+});
+
+// The same files in a folder whose name holds a colon and a blank: each finding of lint
+// (in each form) and of check gives its problem at that file.
+test('files in a folder named with a colon and a blank give their problems there', () => {
+  const folder = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'z7 matchers:'));
+  try {
+    const isa = path.join(folder, 'z7:1.isa');
+    const source = path.join(folder, 'p: 2.asm');
+    fs.copyFileSync(path.join(tree, 'tests/lint/quebrada.isa'), isa);
+    fs.copyFileSync(path.join(tree, 'tests/lint/registrador.asm'), source);
+    const lint = ['lint', 'examples/z7.isa', source];
+    const findings = run([...lint, '--json']).length;
+    const checked = run(['check', isa]);
+    const lines = [...run(lint), ...run([...lint, '--uma-linha']), ...checked];
+    const found = lines.flatMap(problems);
+    assert.ok(findings > 0 && checked.length > 0);
+    assert.strictEqual(found.length, 2 * findings + checked.length);
+    assert.deepStrictEqual(new Set(found.map((p) => p.file)), new Set([source, isa]));
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
 });
 
 test('the findings of check give problems without a column or a code', () => {

@@ -93,11 +93,6 @@ failures = []
 skipped = set()
 
 
-def fail(text):
-    failures.append(text)
-    print("FAIL", text)
-
-
 def read(path):
     try:
         with open(path, "rb") as f:
@@ -181,10 +176,12 @@ def written_by(stage, debug):
     return [o for o in order if o in before]
 
 
-def check(row, kind, debug, work, result, stage, report, lost=False, touched=(), inputs=None, stderr=b""):
+def check(row, kind, debug, work, result, stage, report, lost=False, touched=(), inputs=None, stderr=b"", found=()):
+    """One line for the row: ok, or FAIL with every problem, those the row found itself
+    (`found`) first."""
     status, out, err, injected = result
     where = f"{row} [{kind}, {'debug' if debug else 'console'}]"
-    problems = []
+    problems = list(found)
     clean_out, clean_files = clean(os.path.dirname(work), kind, debug)
     if injected is False:
         problems.append("strace injected nothing")
@@ -314,9 +311,8 @@ def full_device_rows(base):
         os.symlink("/dev/full", os.path.join(work, "debug.inf"))
         ins = inputs_of(work)
         result = run(kind, True, work)
-        if os.path.islink(os.path.join(work, "debug.inf")):
-            failures.append(f"debug.inf link [{kind}]: still a link")
-        yield ("debug.inf a link to /dev/full", kind, True, work, result, None, None, False, (), ins)
+        found = ["debug.inf is still a link"] if os.path.islink(os.path.join(work, "debug.inf")) else []
+        yield ("debug.inf a link to /dev/full", kind, True, work, result, None, None, False, (), ins, b"", found)
 
 
 def size_limit_rows(base):
@@ -396,10 +392,10 @@ def tmpfs_rows(base):
                 for key in ("txt", "sym", "hex"):
                     open(os.path.join(mnt, OUT[key]), "wb").close()
                 ins = inputs_of(work)
-                yield ("outputs on a full tmpfs", kind, debug, work, run(kind, debug, work), "txt",
-                       WRITE + OUT["txt"].encode(), False, ("txt", "sym", "hex"), ins)
-                if read(os.path.join(mnt, OUT["txt"])) != b"":
-                    failures.append(f"full tmpfs [{kind}]: the listing's target changed")
+                result = run(kind, debug, work)
+                found = ["the listing's target changed"] if read(os.path.join(mnt, OUT["txt"])) != b"" else []
+                yield ("outputs on a full tmpfs", kind, debug, work, result, "txt", WRITE + OUT["txt"].encode(), False,
+                       ("txt", "sym", "hex"), ins, b"", found)
             # debug.inf a link into the full tmpfs: its rename replaces the link, the run succeeds.
             mnt = mounts[-1]
             work = fresh(base)
@@ -415,12 +411,11 @@ def tmpfs_rows(base):
             cwd = tempfile.mkdtemp(dir=mnt)
             status, out, err, _ = run(kind, True, cwd, source=os.path.join(src, SOURCE),
                                       description=os.path.join(src, DESCRIPTION))
+            problems = []
             if status != (1 if kind == "cli" else 0) or out != b"" or read(os.path.join(cwd, "debug.inf")) not in (
                     None, b"") or os.path.exists(os.path.join(src, OUT["hex"])):
-                failures.append(f"debug.inf on a full tmpfs [{kind}]: status {status}, out {out!r}")
-                print("FAIL", failures[-1])
-            else:
-                print(f"ok   debug.inf on a full tmpfs [{kind}, debug]")
+                problems.append(f"status {status}, out {out!r}")
+            verdict(f"debug.inf on a full tmpfs [{kind}, debug]", problems)
     finally:
         for mnt in mounts:
             subprocess.run(["umount", "-l", mnt])
@@ -466,10 +461,9 @@ def read_only_rows(base):
             os.chown(os.path.join(work, name), 65534, 65534)
         ins = inputs_of(work)
         result = run("cli", debug, work, preexec=as_nobody)
-        if read(hex_path) != b"old":
-            failures.append("read-only output: replaced")
+        found = ["the HEX image was replaced"] if read(hex_path) != b"old" else []
         yield ("write-protected HEX image", "cli", debug, work, result, "hex", OPEN + OUT["hex"].encode(), False,
-               ("hex",), ins)
+               ("hex",), ins, b"", found)
 
 
 def stdout_rows(base):
@@ -533,10 +527,9 @@ def close_rows(base):
             temp = os.path.join(work, "." + OUT["txt"] + ".z7new")
             result = run(kind, debug, work, strace=["-P", temp, "-e", "trace=close", "-e",
                                                      "inject=close:error=EIO:when=1"])
-            if read(os.path.join(work, OUT["txt"])) != b"old listing":
-                fail(f"close EIO [{kind}]: the old listing was not kept")
+            found = ["the old listing was not kept"] if read(os.path.join(work, OUT["txt"])) != b"old listing" else []
             yield ("close(2) of the listing fails", kind, debug, work, result, "txt", WRITE + OUT["txt"].encode(),
-                   False, ("txt",), ins)
+                   False, ("txt",), ins, b"", found)
 
 
 def as_other_user():
@@ -545,12 +538,13 @@ def as_other_user():
     os.setuid(OTHER_UID)
 
 
-def sticky_folder(base, owner=0):
-    """A folder that everyone may write, sticky, as /tmp is, with the example in it."""
+def sticky_folder(base, owner=0, mode=0o1777):
+    """A folder that everyone may write, sticky, as /tmp is (or of another `mode`), with the
+    example in it."""
     work = fresh(base)
     os.chmod(base, 0o755)
     os.chown(work, owner, owner)
-    os.chmod(work, 0o1777)
+    os.chmod(work, mode)
     for name in (SOURCE, DESCRIPTION):
         os.chmod(os.path.join(work, name), 0o644)
     return work
@@ -578,16 +572,22 @@ def sticky_rows(base):
                 planted_link(work, OUT[key], victim, OTHER_UID)
                 ins = inputs_of(work)
                 result = run(kind, debug, work)
+                found = []
                 if read(victim) != b"precious" or not os.path.islink(os.path.join(work, OUT[key])):
-                    fail(f"planted link at {OUT[key]} [{kind}]: written through or replaced")
+                    found.append("the link was written through or replaced")
                 yield (f"{OUT[key]} a link planted by another user in a sticky folder", kind, debug, work, result,
-                       key, OPEN + OUT[key].encode(), key == "inf", (key,), ins)
-    # The runner's own link there, and one of the folder's owner, are followed as anywhere.
-    for owner, link_uid, who in ((0, 0, "the runner"), (OTHER_UID, OTHER_UID, "the folder's owner")):
+                       key, OPEN + OUT[key].encode(), key == "inf", (key,), ins, b"", found)
+    # The runner's own link there, and one of the folder's owner, are followed as anywhere;
+    # so is another user's in a sticky folder that only its owner and group may write,
+    # which is no shared folder.
+    for owner, link_uid, mode, who in ((0, 0, 0o1777, "a link of the runner in a sticky folder"),
+                                       (OTHER_UID, OTHER_UID, 0o1777, "a link of the folder's owner in a sticky folder"),
+                                       (0, OTHER_UID, 0o1770,
+                                        "a link of another user in a sticky folder that only its group may write")):
         for kind in kinds():
             with open(victim, "wb") as f:
                 f.write(b"precious")
-            work = sticky_folder(base, owner)
+            work = sticky_folder(base, owner, mode)
             planted_link(work, OUT["hex"], victim, link_uid)
             ins = inputs_of(work)
             result = run(kind, False, work)
@@ -596,7 +596,7 @@ def sticky_rows(base):
                 problems.append("the link's target does not hold the HEX image")
             if result[0] != 0 or inputs_of(work) != ins:
                 problems.append(f"exit status {result[0]}")
-            verdict(f"{OUT['hex']} a link of {who} in a sticky folder [{kind}, console]", problems)
+            verdict(f"{OUT['hex']} {who} [{kind}, console]", problems)
     # debug.inf that cannot be replaced (a folder the runner cannot write) is not written
     # through a link either: it does not open, and standard error says so.
     if not need_other_user("debug.inf a link in a folder the runner cannot write"):
@@ -643,30 +643,42 @@ def replaced_output_rows(base):
         ins = inputs_of(work)
         result = run(kind, False, work)
         st = os.stat(hex_of(work))
+        found = []
         if st.st_ino == before.st_ino or (st.st_gid, stat.S_IMODE(st.st_mode)) != (COURSE_GID, 0o660):
-            fail(f"group kept [{kind}]: inode {before.st_ino} -> {st.st_ino}, group {st.st_gid}, "
-                 f"mode {stat.S_IMODE(st.st_mode):o}")
+            found.append(f"inode {before.st_ino} -> {st.st_ino}, group {st.st_gid}, mode {stat.S_IMODE(st.st_mode):o}")
         yield ("HEX image of group course, mode 0660: replaced, group and mode kept", kind, False, work, result,
-               None, None, False, (), ins)
+               None, None, False, (), ins, b"", found)
+        # The output itself, or a link to it in another folder: the link's target is what
+        # is judged and written (a link has no ACL or user attributes of its own).
         for attr, value, in_place in (("system.posix_acl_access", acl_with_named_user(OTHER_UID), True),
                                       ("user.z7course", b"1", True), ("security.z7test", b"1", False)):
-            work = fresh(base)
-            with open(hex_of(work), "wb") as f:
-                f.write(b"old")
-            try:
-                os.setxattr(hex_of(work), attr, value)
-            except OSError as e:
-                need(f"{attr} rows ({e.strerror} here)", False)
-                continue
-            before = os.stat(hex_of(work))
-            ins = inputs_of(work)
-            result = run(kind, False, work)
-            st = os.stat(hex_of(work))
-            kept = attr in os.listxattr(hex_of(work))
-            if (st.st_ino == before.st_ino) != in_place or kept != in_place:
-                fail(f"{attr} [{kind}]: inode {before.st_ino} -> {st.st_ino}, attribute kept: {kept}")
-            how = "written in place" if in_place else "replaced (it does not count)"
-            yield (f"HEX image with {attr}: {how}", kind, False, work, result, None, None, False, (), ins)
+            for through_link in (False, True):
+                work = fresh(base)
+                target = hex_of(work)
+                if through_link:
+                    os.mkdir(os.path.join(work, "kept"))
+                    target = os.path.join(work, "kept", OUT["hex"])
+                    os.symlink(os.path.join("kept", OUT["hex"]), hex_of(work))
+                with open(target, "wb") as f:
+                    f.write(b"old")
+                try:
+                    os.setxattr(target, attr, value)
+                except OSError as e:
+                    need(f"{attr} rows ({e.strerror} here)", False)
+                    continue
+                before = os.stat(target)
+                ins = inputs_of(work)
+                result = run(kind, False, work)
+                st = os.stat(target)
+                kept = attr in os.listxattr(target)
+                problems = []
+                if (st.st_ino == before.st_ino) != in_place or kept != in_place:
+                    problems.append(f"inode {before.st_ino} -> {st.st_ino}, attribute kept: {kept}")
+                if through_link and (not os.path.islink(hex_of(work)) or read(target) != clean(base, kind, False)[1]["hex"]):
+                    problems.append("the link was replaced, or its target does not hold the HEX image")
+                how = "written in place" if in_place else "replaced (it does not count)"
+                what = f"a link to a HEX image with {attr}" if through_link else f"HEX image with {attr}"
+                yield (f"{what}: {how}", kind, False, work, result, None, None, False, (), ins, b"", problems)
     # A runner who cannot give the new file the old one's group writes the file in place.
     if not need_other_user("HEX image of a group the runner is not in"):
         return
@@ -682,10 +694,11 @@ def replaced_output_rows(base):
     ins = inputs_of(work)
     result = run("cli", False, work, preexec=as_other_user)
     st = os.stat(hex_of(work))
+    found = []
     if (st.st_ino, st.st_gid) != (before.st_ino, COURSE_GID):
-        fail(f"group the runner cannot give: inode {before.st_ino} -> {st.st_ino}, group {st.st_gid}")
+        found.append(f"inode {before.st_ino} -> {st.st_ino}, group {st.st_gid}")
     yield ("HEX image of a group the runner is not in: written in place", "cli", False, work, result, None, None,
-           False, (), ins)
+           False, (), ins, b"", found)
 
 
 def in_place_rows(base):
@@ -702,11 +715,11 @@ def in_place_rows(base):
             ins = inputs_of(work)
             result = run(kind, False, work)
             st = os.stat(hex_path)
+            found = []
             if (st.st_ino, st.st_uid) != (before.st_ino, OTHER_UID):
-                fail(f"another owner's output [{kind}]: inode {before.st_ino} -> {st.st_ino}, "
-                     f"owner {st.st_uid}")
+                found.append(f"inode {before.st_ino} -> {st.st_ino}, owner {st.st_uid}")
             yield ("HEX image of another owner: written in place", kind, False, work, result, None, None, False, (),
-                   ins)
+                   ins, b"", found)
     # A write that fails once on a listing of over 64 KiB written in place (it has a
     # second name): nothing is sent after it, so the file holds the start of the listing
     # and never later blocks where the first is missing.
@@ -739,11 +752,13 @@ def in_place_rows(base):
 
 def stale_rows(base):
     # What a killed run left beside an output: a fresh one stays and the output is still
-    # replaced (a new file of another name takes its place); the runner's own older than an
-    # hour are removed; another user's stay.
+    # replaced (a new file of another name takes its place), and so does one of ten minutes
+    # (another run may still be writing it); the runner's own older than an hour are
+    # removed; another user's stay.
     hour_ago = time.time() - 2 * 3600
     txt = "." + OUT["txt"] + ".z7new"
-    cases = [("fresh", txt, 0, None, True), ("an hour old", txt, 0, hour_ago, False),
+    cases = [("fresh", txt, 0, None, True), ("ten minutes old", txt, 0, time.time() - 600, True),
+             ("an hour old", txt, 0, hour_ago, False),
              ("an hour old, with a process id", txt + ".123.4", 0, hour_ago, False)]
     if IS_ROOT:
         cases.append(("an hour old, of another user", txt, OTHER_UID, hour_ago, True))
@@ -793,9 +808,9 @@ def read_only_status_rows(base):
     os.chmod(os.path.join(work, "debug.inf"), 0o444)
     ins = inputs_of(work)
     result = run("cli", True, work, preexec=as_other_user)
-    if read(os.path.join(work, "debug.inf")) != b"old":
-        fail("write-protected debug.inf: replaced")
-    yield ("write-protected debug.inf", "cli", True, work, result, "inf", OPEN + b"debug.inf", True, ("inf",), ins)
+    found = ["debug.inf was replaced"] if read(os.path.join(work, "debug.inf")) != b"old" else []
+    yield ("write-protected debug.inf", "cli", True, work, result, "inf", OPEN + b"debug.inf", True, ("inf",), ins,
+           b"", found)
 
 
 def closed_stderr_rows(base):
@@ -868,9 +883,10 @@ def tool_commands():
 
 def tool_stdout_rows(base):
     # Standard output that cannot be written (closed, the full device, a pipe without a
-    # reader, a file on a full file system): exit status 1 and the report on standard error,
-    # after what the command says there anyway; the files it writes are written all the
-    # same. A command with nothing for standard output does not fail.
+    # reader, a file on a full file system, a file whose close(2) fails although every
+    # write went through): exit status 1 and the report on standard error, after what the
+    # command says there anyway; the files it writes are written all the same. A command
+    # with nothing for standard output does not fail.
     yield from ()
     if not need("t7tool rows (no --tool)", bool(ARGS.tool)):
         return
@@ -892,6 +908,8 @@ def tool_stdout_rows(base):
             if mnt is not None:
                 hows["a file on a full file system"] = lambda w: tool_run(
                     args, w, stdout=open(tempfile.mktemp(dir=mnt), "wb"))
+            if HAVE_STRACE and out != b"":
+                hows["a file whose close(2) fails"] = lambda w: stdout_close_fails(args, w)
             for how, result_of in hows.items():
                 w = tool_folder(base)
                 got_status, got_out, got_err = result_of(w)
@@ -899,6 +917,8 @@ def tool_stdout_rows(base):
                 want = (status, err) if out == b"" else (1, err + TOOL_STDOUT_LOST)
                 if (got_status, got_err) != want:
                     problems.append(f"status {got_status}, standard error {got_err[-120:]!r}, expected {want!r:.160}")
+                if how == "a file whose close(2) fails" and got_out != out:
+                    problems.append(f"the file holds {got_out[:60]!r}, not what a clean run prints")
                 for name, data in wrote.items():
                     if read(os.path.join(w, name)) != data:
                         problems.append(f"{name} not written as by a clean run")
@@ -906,6 +926,18 @@ def tool_stdout_rows(base):
     finally:
         if mnt is not None:
             subprocess.run(["umount", "-l", mnt])
+
+
+def stdout_close_fails(args, work):
+    """t7tool run with standard output a file of its own, whose first close(2) strace fails
+    with EIO."""
+    path = os.path.normpath(work) + ".out"
+    with open(path, "wb") as out:
+        result = tool_run(args, work, stdout=out, strace=["-P", path, "-e", "trace=close", "-e",
+                                                          "inject=close:error=EIO:when=1"])
+    if not strace_injected(work):
+        return result[0], result[1], result[2] + b"(strace injected nothing)"
+    return result[0], read(path), result[2]
 
 
 def tool_output_name_rows(base):

@@ -10,6 +10,13 @@
 # succeed. Before them, the bundled example under every limit from the smallest at which
 # the program starts to 4 MB, in steps of 20 KB.
 #
+# t7tool, when the build has it: run and lint of the bundled example under every limit
+# from the smallest at which t7tool starts to 10 MB, in steps of 20 KB, each ending with
+# the command's own output or "t7tool: memoria insuficiente" on standard error and exit
+# status 1, never otherwise (an abort before main was one); lint and run of the large
+# source, and a run of a loop that writes a word on each turn to 200,000,000 steps, under
+# the same kind of limit, with that report.
+#
 #   tests/robust/out_of_memory_ulimit.sh BUILD_DIR
 set -euo pipefail
 
@@ -190,6 +197,63 @@ if [ -f "$build/libt7sim.so" ] && command -v javac >/dev/null && command -v java
   echo "ran the JNI cases"
 else
   echo "no libt7sim.so or no JDK: the JNI cases are skipped"
+fi
+
+# t7tool, under the same kind of limits.
+t7tool=$build/t7tool
+if [ -x "$t7tool" ]; then
+  tool_report=$'t7tool: memoria insuficiente\n'
+  cp "$repo/tests/robust/laco.asm" laco.asm
+  tool_sums=$(sha256sum z7.isa tabela.asm laco.asm)
+  # name limit-KiB command...: the command's own output and status, or the report alone
+  # on standard error with exit status 1 (what it printed before, if anything, the start
+  # of its own output).
+  tool_under_limit() {
+    local name=$1 limit=$2
+    shift 2
+    set +e
+    (ulimit -v "$limit" && exec "$t7tool" "$@") >"$name.out" 2>"$name.err"
+    local rc=$?
+    set -e
+    echo "$rc"
+  }
+  for command in run lint; do
+    "$t7tool" "$command" z7.isa tabela.asm >"tool_$command.clean" 2>&1 || fail "t7tool $command: the clean run failed"
+    start=4000
+    while [ "$start" -le 10240 ]; do
+      case $(tool_under_limit start "$start" "$command" z7.isa tabela.asm) in
+        127 | 139) start=$((start + 20)) ;;
+        *) break ;;
+      esac
+    done
+    swept=0
+    for ((limit = start; limit <= 10240; limit += 20)); do
+      rc=$(tool_under_limit sweep "$limit" "$command" z7.isa tabela.asm)
+      ok=0
+      if [ "$rc" = 0 ]; then
+        cmp -s sweep.out "tool_$command.clean" && [ ! -s sweep.err ] && ok=1
+      elif [ "$rc" = 1 ]; then
+        same_bytes sweep.err "$tool_report" && is_prefix sweep.out "tool_$command.clean" && ok=1
+      fi
+      [ "$ok" = 1 ] || fail "t7tool $command at $limit KiB: exit status $rc, standard error $(head -c 120 sweep.err)"
+      swept=$((swept + 1))
+    done
+    echo "swept t7tool $command: $swept runs from $start KiB to 10240 KiB"
+  done
+  for command in run lint; do
+    rc=$(tool_under_limit "tool_${command}_source" "$source_limit" "$command" z7.isa BIG.ASM)
+    { [ "$rc" = 1 ] && same_bytes "tool_${command}_source.err" "$tool_report"; } ||
+      fail "t7tool $command of the large source: exit status $rc, standard error $(head -c 120 "tool_${command}_source.err")"
+  done
+  # The loop keeps each of its outputs: the report, unless the run gets to its limit.
+  rc=$(tool_under_limit tool_loop 1000000 run z7.isa laco.asm --passos 200000000)
+  { [ "$rc" = 1 ] && { same_bytes tool_loop.err "$tool_report" ||
+    { [ ! -s tool_loop.err ] && grep -q '^parou: passos' tool_loop.out; }; }; } ||
+    fail "t7tool run of the loop: exit status $rc, standard error $(head -c 120 tool_loop.err)"
+  [ "$tool_sums" = "$(sha256sum z7.isa tabela.asm laco.asm)" ] || fail "an input of t7tool changed"
+  echo "ran the t7tool cases"
+else
+  echo "no t7tool in $build: its cases are skipped"
 fi
 
 [ "$sums_before" = "$(sha256sum BIG.ASM huge.isa z7.isa tabela.asm)" ] || fail "an input changed"

@@ -412,7 +412,9 @@ TEST(CheckEffects, DefinitionsSlotsAndLookalikes) {
   EXPECT_EQ(findings_of(add_with("efeito: R[RD] = 1", "efeito: A = 1\nefeito: A = 2\n")),
             (std::vector<Expected>{{2, true, "A ja foi definido na linha 1"}}));
 
-  // A line that looks meant as an effect line, and an instruction left without one.
+  // A line that looks meant as an effect line, and an instruction left without one. The
+  // instructions that no source line can reach (a mnemonic defined again, one in lower
+  // case, one that starts a comment) are never run: they need none.
   const std::string isa =
       "$INST\n"
       "ADD - 2 0 0 1 2  1 -1 -1 0  OP RD RS F  OP RD RS F\n"
@@ -421,11 +423,22 @@ TEST(CheckEffects, DefinitionsSlotsAndLookalikes) {
       "SUB - 2 0 0 1 2  1 -1 -1 1  OP RD RS F  OP RD RS F\n"
       "efeito: R[RD] = R[RD] - R[RS]\n"
       "$ENDFLAGS\n"
+      "SUB - 2 0 0 1 2  1 -1 -1 2  OP RD RS F  OP RD RS F\n"
+      "$ENDFLAGS\n"
+      "mov - 2 0 0 1 2  1 -1 -1 3  OP RD RS F  OP RD RS F\n"
+      "$ENDFLAGS\n"
+      ";NOP - 0 0 0 1 1  1 0 0 4  OP A B C  OP A B C\n"
+      "$ENDFLAGS\n"
       "$ENDINST\n";
-  EXPECT_EQ(findings_of(isa),
-            (std::vector<Expected>{
-                {2, false, "ADD nao tem linha de efeito: t7tool run para nela (sem-efeito)"},
-                {3, false, "a linha parece de efeito, mas so \"efeito:\" (minusculas, com os dois pontos) abre uma"}}));
+  EXPECT_EQ(
+      findings_of(isa),
+      (std::vector<Expected>{
+          {2, false, "ADD nao tem linha de efeito: t7tool run para nela (sem-efeito)"},
+          {3, false, "a linha parece de efeito, mas so \"efeito:\" (minusculas, com os dois pontos) abre uma"},
+          {8, false, "o mnemonico SUB ja foi definido na linha 5: esta definicao nunca e usada"},
+          {10, false, "o mnemonico \"mov\" tem letras minusculas e nunca e encontrado: o fonte passa a maiusculas"},
+          {12, false,
+           "o mnemonico ;NOP comeca com \";\": no fonte e sempre um comentario, e a instrucao nunca e encontrada"}}));
 
   // A slot named like a name of the machine, when the slot holds an operand; a slot that
   // holds a literal digit is no one's to read.

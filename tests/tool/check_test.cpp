@@ -165,12 +165,13 @@ TEST(Check, SoundDescriptionsHaveNoFinding) {
        {}},
       {"no instruction at all", "$INST\n$ENDINST\n", {}},
       // Flag lines that do not have the shape of an instruction line: free text, an effect
-      // line of more than 19 tokens, 19 fields whose name is not upper case or whose fields
-      // 3 to 7 are not numbers.
+      // line of more than 19 tokens, 19 fields whose name is not upper case or one of whose
+      // fields 3 to 7 is not a number (Label, Reg, Clock).
       {"flag lines of other shapes",
        std::string("$INST\n") + kNop +
            "\nflags: Z N C V\nefeito: R[1] = 1 + 2 + 3 + 4 + 5 + 6 + 7 + 8 + 9   flags Z N C V\n" +
            "Add - 2 0 0 1 2 1 -1 -1 0 OP RD RS F OP RD RS F\nADD - 2 0 x 1 2 1 -1 -1 0 OP RD RS F OP RD RS F\n" +
+           "ADD - x 0 0 1 2 1 -1 -1 0 OP RD RS F OP RD RS F\nADD - 2 0 0 1 x 1 -1 -1 0 OP RD RS F OP RD RS F\n" +
            "1ADD - 2 0 0 1 2 1 -1 -1 0 OP RD RS F OP RD RS F\nADD - 2 0 0 1 2 1 -1 -1 0 OP RD RS F OP RD RS\n" +
            "$ENDFLAGS\n",
        {}},

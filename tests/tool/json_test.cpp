@@ -26,6 +26,7 @@ TEST(JsonString, EscapesAndDecodesWindows1252) {
       {"\xE3\xE7", "\"\xC3\xA3\xC3\xA7\""},                    // Windows-1252 a-tilde, c-cedilla
       {"\x80\x81\x9F", "\"\xE2\x82\xAC\\u0081\xC5\xB8\""},    // euro, undefined 81 (U+0081), Y-diaeresis
       {"\xC2\x85\xC2\xA0", "\"\\u0085\xC2\xA0\""},                // U+0085 in UTF-8, a control; U+00A0 is not
+      {"\xC2\x80\xC2\x9F", "\"\\u0080\\u009f\""},              // the first and the last C1 control
       {"\xC0\x80", "\"\xC3\x80\xE2\x82\xAC\""},                // an overlong NUL is two 1252 bytes
       {"\xED\xA0\x80", "\"\xC3\xAD\xC2\xA0\xE2\x82\xAC\""},    // a surrogate is not UTF-8
       {"\xE2\x82", "\"\xC3\xA2\xE2\x80\x9A\""},                // a cut sequence

@@ -124,7 +124,7 @@ TEST(LintStudentFolder, CoversEveryAvisoAndEveryErrorASourceCanCause) {
   for (const fs::path& program : student_programs()) {
     for (const Mark& m : marks_of(read(program))) marked.insert(m.kind);
   }
-  for (const LintWarning& w : kLintWarnings) {
+  for (const LintWarning& w : lint_warnings()) {
     EXPECT_EQ(marked.count(joined({"aviso [", w.id, "]"})), 1u) << w.id;
   }
   // Every code of the error table, but 118, which no stage raises.
@@ -430,8 +430,8 @@ TEST_F(LintCommand, AjudaAfterTheNotesAndColoursOnlyWhenAsked) {
 }
 
 // On a terminal (script(1) gives the program one), auto paints, unless NO_COLOR is set to
-// a text that is not empty.
-TEST_F(LintCommand, AutoPaintsOnATerminalUnlessNoColorIsSet) {
+// a text that is not empty or TERM names a terminal that takes no escape sequences (dumb).
+TEST_F(LintCommand, AutoPaintsOnATerminalUnlessNoColorIsSetOrTheTerminalIsDumb) {
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
   const std::string isa = t7test::project_file("examples/z7.isa");
   const std::string src = write("p.asm", "  LDL R1, NADA\n");
@@ -441,9 +441,26 @@ TEST_F(LintCommand, AutoPaintsOnATerminalUnlessNoColorIsSet) {
     return t7test::run_program("/bin/sh", {"-c", env + " script -qec " + t7test::shell_quote(command) + " /dev/null"})
         .out;
   };
-  EXPECT_NE(on_terminal("unset NO_COLOR;").find("\x1b[1;31merro\x1b[0m"), std::string::npos);
-  EXPECT_NE(on_terminal("NO_COLOR= ;export NO_COLOR;").find("\x1b[1;31merro"), std::string::npos);
-  EXPECT_EQ(on_terminal("NO_COLOR=1 ;export NO_COLOR;").find('\x1b'), std::string::npos);
+  struct Case {
+    const char* env;
+    bool paints;
+  };
+  const std::vector<Case> cases = {
+      {"unset NO_COLOR; TERM=xterm; export TERM;", true},
+      {"NO_COLOR= ;export NO_COLOR; TERM=xterm; export TERM;", true},
+      {"unset NO_COLOR; unset TERM;", true},
+      {"NO_COLOR=1 ;export NO_COLOR; TERM=xterm; export TERM;", false},
+      {"unset NO_COLOR; TERM=dumb; export TERM;", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env);
+    const std::string out = on_terminal(c.env);
+    if (c.paints) {
+      EXPECT_NE(out.find("\x1b[1;31merro\x1b[0m"), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    }
+  }
 }
 
 // --ignora silences avisos in the whole file, as "; lint: ignora-arquivo" does; an unknown
@@ -730,7 +747,7 @@ TEST(LintWarningTable, TheGuideAndTheHelpListEveryAvisoWithItsSummary) {
   std::vector<std::string> want_rows;
   std::vector<std::string> want_sections;
   const std::string help = t7test::run_t7tool({"lint", "--help"}).out;
-  for (const LintWarning& w : kLintWarnings) {
+  for (const LintWarning& w : lint_warnings()) {
     want_rows.push_back(joined({"| `", w.id, "` | ", w.summary, " |"}));
     want_sections.emplace_back(w.id);
     std::string line = joined({"  ", w.id});

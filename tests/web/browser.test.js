@@ -639,6 +639,38 @@ test('Executar runs the three examples to their port outputs, at their addresses
   assert.deepStrictEqual(board.outputs, ['passo 2: porta 1 ← 0007 (7)']);
 });
 
+// The step limit: a whole number from 1 to the page's largest runs to it; one past the
+// largest (2^53 and past 2^64 too) is reduced to it, and the field and a note say so;
+// anything else (0, a fraction, a negative, an empty field) runs nothing and says what the
+// limit may be, instead of running 1,000,000 steps for 0 or none for 1e20.
+test('Executar refuses a step limit that is not a whole number from 1 to the largest it states', async () => {
+  const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
+  const loop = '        .CODE\nLACO:   ADDI R1, #1\n        JMPD LACO\n        .ENDCODE\n';
+  await assembleSource(page, loop, 'laco.asm');
+  await page.click('#tab-run');
+  await page.click('#run-reset');
+  assert.strictEqual(await page.getAttribute('#run-limit', 'max'), '1000000000000');
+  const refused = 'O limite de passos é um número inteiro de 1 a 1.000.000.000.000.';
+  for (const limit of ['0', '1.5', '-3', '']) {
+    await page.fill('#run-limit', limit);
+    assert.strictEqual((await runTab(page, 'go')).status, refused, limit);
+    assert.strictEqual((await registers(page)).R1, '0000', limit);
+  }
+  for (const [limit, status] of [['1', /^1 passo; parou no limite de passos/], ['7', /^8 passos; parou no limite de passos/]]) {
+    await page.fill('#run-limit', limit);
+    assert.match((await runTab(page, 'go')).status, status, limit);
+  }
+  // Past the largest, the largest: a program that halts stops at its HLT.
+  await assembleSource(page, '        .CODE\n        LDL  R1, #7\n        HLT\n        .ENDCODE\n', 'curto.asm');
+  for (const limit of ['1e20', '18446744073709551615', '9007199254740992', '1000000000000']) {
+    await page.click('#tab-run');
+    await page.click('#run-reset');
+    await page.fill('#run-limit', limit);
+    assert.match((await runTab(page, 'go')).status, /^2 passos; parou em HLT/, limit);
+    assert.strictEqual(await page.inputValue('#run-limit'), '1000000000000', limit);
+  }
+});
+
 test('Passo and Voltar um passo over multiplica.asm\'s call and return; a breakpoint; IN takes its inputs', async (t) => {
   const { page } = await harness.openPage(browser, server.url, { viewport: { width: 1280, height: 900 } });
   await page.selectOption('#example', 'multiplica.asm');
