@@ -448,12 +448,16 @@ ClassResult grade_class(const Exercise& exercise, const std::string& description
 }
 
 TextGrading grade_texts(std::string_view exercise_text, const std::string& description_name,
-                        const std::string& description, const std::vector<Submission>& submissions) {
+                        const std::string& description, const std::vector<Submission>& submissions,
+                        std::uint64_t largest_steps) {
   TextGrading g;
   ExerciseParse parse = parse_exercise(exercise_text);
   g.problems = std::move(parse.problems);
   g.exercise = std::move(parse.exercise);
   if (!g.problems.empty()) return g;
+  if (largest_steps != 0) {
+    for (Test& t : g.exercise.tests) t.steps = std::min(g.exercise.steps_of(t), largest_steps);
+  }
   Grader grader(g.exercise, description_name, description);
   g.description_errors = grader.description_errors();
   if (!g.description_errors.empty()) return g;

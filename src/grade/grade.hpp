@@ -116,7 +116,9 @@ ClassResult grade_class(const Exercise& exercise, const std::string& description
 
 // The whole grading from texts, as the page calls it: the exercise's text parsed (its
 // problems, and nothing graded, when it has any), the description's effect lines checked
-// (their errors, and nothing graded), then every submission graded in order.
+// (their errors, and nothing graded), then every submission graded in order. A
+// `largest_steps` other than 0 bounds each test's step limit (the page's, so that a
+// pause's grading stays short); the exercise of the result holds the limits used.
 struct TextGrading {
   std::vector<ExerciseProblem> problems;
   std::vector<std::string> description_errors;
@@ -124,7 +126,8 @@ struct TextGrading {
   ClassResult result;
 };
 TextGrading grade_texts(std::string_view exercise_text, const std::string& description_name,
-                        const std::string& description, const std::vector<Submission>& submissions);
+                        const std::string& description, const std::vector<Submission>& submissions,
+                        std::uint64_t largest_steps = 0);
 
 // For each test, how many students passed it.
 std::vector<std::size_t> passed_counts(const Exercise& exercise, const ClassResult& result);

@@ -1,8 +1,9 @@
 // t7tool corrige as a user runs it: the examples of examples/exercicios/ graded and
 // compared byte for byte with their esperado/ folders; the same report under --tarefas 1
 // and 8; the feedback and results.json of a hidden test holding none of its data; file
-// names made of students' names kept inside the output folder; --verifica, --enunciado,
-// the exit status; the teacher's scenario of copies.
+// names made of students' names kept inside the output folder; --verifica, --enunciado
+// (and the page's exercises, as it writes them), the exit status; the teacher's scenario
+// of copies.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,6 +42,19 @@ TEST(Corrige, TheExamplesGiveTheirReportsByteForByte) {
     EXPECT_EQ(csv.out, t7test::tool_lines(read(example(name, "esperado/relatorio.csv"))));
     const z7::tool::ToolRun check = corrige({"--verifica", exercise, example(name, "solucao.asm")});
     EXPECT_EQ(check.status, 0) << check.out;
+  }
+}
+
+// The page offers the three exercises from web/exercicios/: each is what --enunciado
+// writes of its file, and none holds a hidden test.
+TEST(Corrige, ThePageOffersTheExercisesAsPublished) {
+  for (const std::string name : {"soma", "maximo", "multiplica"}) {
+    SCOPED_TRACE(name);
+    const z7::tool::ToolRun published = corrige({"--enunciado", example(name, name + ".exercicio")});
+    ASSERT_EQ(published.status, 0) << published.err;
+    const std::string offered = read(t7test::project_file("web/exercicios/" + name + ".exercicio"));
+    EXPECT_EQ(published.out, t7test::tool_lines(offered));
+    EXPECT_EQ(offered.find("oculto"), std::string::npos);
   }
 }
 

@@ -213,6 +213,21 @@ TEST(Grade, TheEntryFromTexts) {
   EXPECT_TRUE(broken.result.students.empty());
 }
 
+// The page's bound on each run: a test's limit above it is cut to it, one below it kept.
+TEST(Grade, TheEntryFromTextsBoundsEachRun) {
+  const std::string loop = "        .CODE\nL:      JMPD L\n        .ENDCODE\n";
+  const z7::grade::TextGrading g =
+      z7::grade::grade_texts("descricao: z7.isa\npassos: 1000000000\nteste: longo\nteste: curto\npassos: 50\n",
+                             "z7.isa", t7test::bundled_isa(), {{"ana", "ana.asm", loop, ""}}, 100);
+  ASSERT_EQ(g.result.students.size(), 1u);
+  ASSERT_EQ(g.exercise.tests.size(), 2u);
+  EXPECT_EQ(g.exercise.steps_of(g.exercise.tests[0]), 100u);
+  EXPECT_EQ(g.exercise.steps_of(g.exercise.tests[1]), 50u);
+  for (const z7::grade::TestResult& r : g.result.students[0].tests) EXPECT_EQ(r.outcome, Outcome::NoStop);
+  EXPECT_NE(g.result.students[0].tests[0].reason.find("100 passos"), std::string::npos)
+      << g.result.students[0].tests[0].reason;
+}
+
 TEST(Grade, ChoosesTheSourceOfAFolder) {
   z7::grade::Exercise named = exercise_of("fonte: Soma.asm\nteste: t\n");
   z7::grade::Exercise unnamed = exercise_of("teste: t\n");

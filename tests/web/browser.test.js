@@ -29,13 +29,7 @@ const t7tool = process.env.T7TOOL;
 const tree = process.env.Z7_SOURCE_DIR || path.resolve(__dirname, '../..');
 const harness = require('./harness.js');
 
-function skip(reason) {
-  console.log(`SKIPPED: ${reason}`);
-  process.exit(77);
-}
-if (!fs.existsSync(path.join(modules, 'playwright-core'))) skip(`no playwright-core in "${modules}"`);
-if (!harness.chromiumPath()) skip('no chromium (apt-get install chromium)');
-if (!fs.existsSync(path.join(site, 'z7.wasm'))) skip(`no playground in "${site}" (bash web/build.sh)`);
+harness.skipUnlessReady(modules, site);
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'z7-web-'));
 process.on('exit', () => fs.rmSync(work, { recursive: true, force: true }));
@@ -177,11 +171,7 @@ const isa = () => fs.readFileSync(path.join(tree, 'examples/z7.isa'));
 
 // Saves a screenshot of the page for a person to look at, when Z7_SCREENSHOTS names a folder.
 const shots = process.env.Z7_SCREENSHOTS || '';
-async function shoot(page, name, fullPage = true) {
-  if (!shots) return;
-  fs.mkdirSync(shots, { recursive: true });
-  await page.screenshot({ path: path.join(shots, `${name}.png`), fullPage });
-}
+const shoot = (page, name, fullPage = true) => harness.screenshot(shots, page, name, fullPage);
 
 // Puts a program into the editor and assembles it at once, as Ctrl+Enter does.
 async function assembleSource(page, text, name) {

@@ -1,5 +1,6 @@
-// What the browser test and the benchmark share: a static server on the loopback address
-// for the playground's folder, and Debian's chromium, headless, driven by playwright-core.
+// What the browser tests and the benchmark share: a static server on the loopback address
+// for the playground's folder, Debian's chromium, headless, driven by playwright-core, the
+// tests' skip when any is missing, and their screenshots.
 'use strict';
 const fs = require('node:fs');
 const http = require('node:http');
@@ -52,4 +53,24 @@ async function openPage(browser, url, options = {}) {
   return { page, requests };
 }
 
-module.exports = { serve, launch, openPage, chromiumPath };
+// A browser test skips (status 77, which ctest reads as a skip), saying what is missing,
+// without playwright-core in `modules`, chromium or the page in `site`.
+function skipUnlessReady(modules, site) {
+  const skip = (reason) => {
+    console.log(`SKIPPED: ${reason}`);
+    process.exit(77);
+  };
+  if (!fs.existsSync(path.join(modules, 'playwright-core'))) skip(`no playwright-core in "${modules}"`);
+  if (!chromiumPath()) skip('no chromium (apt-get install chromium)');
+  if (!fs.existsSync(path.join(site, 'z7.wasm'))) skip(`no playground in "${site}" (bash web/build.sh)`);
+}
+
+// Saves a screenshot of the whole page (or, without `fullPage`, of the screen) as
+// `dir`/`name`.png for a person to look at, when `dir` names a folder.
+async function screenshot(dir, page, name, fullPage = true) {
+  if (!dir) return;
+  fs.mkdirSync(dir, { recursive: true });
+  await page.screenshot({ path: path.join(dir, `${name}.png`), fullPage });
+}
+
+module.exports = { serve, launch, openPage, chromiumPath, skipUnlessReady, screenshot };

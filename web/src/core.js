@@ -2,8 +2,8 @@
 // assembler's byte text (Windows-1252) and its inverse, t7tool's text (UTF-8), runs of z7ari
 // and t7tool in folders of the module's in-memory file system, the editors' questions (token
 // classes by name, the description's instructions, check, where the passes put each word,
-// the image's words), and the simulator. The answers come back as bytes or JSON; the page
-// only draws them.
+// the image's words), the simulator, and the grader of an exercise's tests. The answers
+// come back as bytes or JSON; the page only draws them.
 
 const decoder = new TextDecoder('windows-1252');
 const utf8 = new TextDecoder('utf-8');
@@ -174,6 +174,37 @@ export class Core {
   layout(bytes) {
     this.withBytes(bytes, (p, n) => this.module._z7_layout(p, n));
     return this.json();
+  }
+}
+
+// The exercise of the Testes tab (src/cli/wasm_grade.cpp): the grader of t7tool corrige.
+export class Exercises {
+  constructor(core) {
+    this.core = core;
+    this.m = core.module;
+  }
+
+  answer() {
+    return JSON.parse(utf8.decode(this.core.bytesAt(this.m._z7_grade_answer_data(), this.m._z7_grade_answer_size())));
+  }
+
+  // An exercise file's text: { problems: [{line, text}], published (the text without its
+  // hidden tests), hidden (how many were dropped), title }.
+  read(text) {
+    this.core.withBytes(new TextEncoder().encode(text), (p, n) => this.m._z7_exercise_read(p, n));
+    return this.answer();
+  }
+
+  // The source graded on the exercise's visible tests with the description: { problems,
+  // descriptionErrors, points, max, whole, problem, findings, tests: [{name, line, points,
+  // given, expected, outcome, passed, got, reason, steps, limit}] }.
+  grade(text, descriptionBytes, descriptionName, sourceBytes, sourceName) {
+    const c = this.core;
+    c.withBytes(new TextEncoder().encode(text), (ep, en) => c.withBytes(descriptionBytes, (dp, dn) =>
+      c.withBytes(sourceBytes, (sp, sn) => this.m.ccall('z7_exercise_grade', 'number',
+        ['number', 'number', 'number', 'number', 'string', 'number', 'number', 'string'],
+        [ep, en, dp, dn, descriptionName, sp, sn, sourceName]))));
+    return this.answer();
   }
 }
 

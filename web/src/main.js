@@ -10,7 +10,7 @@ import { sourceEditor, descriptionEditor, findingNode, LARGEST_DOCUMENT_LINES } 
 import { buildTabs, drawTabs, openTab, keptTabs, restoreTabs, showTab } from './tabs.js';
 import runTab from './tabs/run.js';
 import memoryTab from './tabs/memory.js';
-import testsTab from './tabs/tests.js';
+import testsTab, { isExercise } from './tabs/tests.js';
 import { setupKeeping, save, saveSoon, shareLink, replaceProgram, boot } from './keep.js';
 
 const IMAGE_FORMATS = [['logisim', '.logisim'], ['mif', '.mif'], ['coe', '.coe'], ['readmemh', '.mem'], ['bin', '.bin']];
@@ -21,6 +21,13 @@ const EXAMPLES = [
   ['examples/tabela.asm', 'tabela.asm'],
   ['examples/maximo.asm', 'maximo.asm'],
   ['examples/multiplica.asm', 'multiplica.asm'],
+];
+// The exercises of examples/exercicios/, as t7tool corrige --enunciado writes them (the
+// site holds no hidden test): each opens the Testes tab beside the program.
+const EXERCISES = [
+  ['exercicios/soma.exercicio', 'soma: a soma de uma tabela'],
+  ['exercicios/maximo.exercicio', 'maximo: a maior palavra de uma tabela'],
+  ['exercicios/multiplica.exercicio', 'multiplica: o produto por uma subrotina'],
 ];
 const PAUSE_MS = 400;
 // A description is checked before the page takes it: one larger than this, or whose check
@@ -56,6 +63,7 @@ const page = {
   lastRun: () => window.z7.lastRun,
   goToFinding: (f) => source.goTo(f.line, f.column),
   openTab: (id) => openTab(id),
+  showTab: (id, on) => showTab(id, on),
   changed: () => saveSoon(),
   machine: () => runTab.mapState(memoryTab.writtenWindow),
 };
@@ -378,10 +386,19 @@ async function start() {
   const select = $('example');
   select.appendChild(new Option('(escolha)', ''));
   for (const [path, label] of EXAMPLES) select.appendChild(new Option(label, path.slice(path.lastIndexOf('/') + 1)));
+  const offered = h('optgroup', { label: 'Exercícios (abrem a aba Testes)' });
+  for (const [path, label] of EXERCISES) offered.appendChild(new Option(label, path.slice(path.lastIndexOf('/') + 1)));
+  select.appendChild(offered);
   // One example after the other, in the order they were picked (the arrows of the list pick
   // each in turn).
   let picking = Promise.resolve();
   select.addEventListener('change', () => {
+    const exercise = EXERCISES.find(([p]) => p.endsWith('/' + select.value));
+    if (exercise) {
+      const name = select.value;
+      fetchBytes(exercise[0]).then((bytes) => testsTab.open(name, bytes));
+      return;
+    }
     const entry = EXAMPLES.find(([p]) => p.endsWith('/' + select.value));
     if (!entry) return;
     picking = picking.then(async () => { if (await pickExample(entry[0])) assemble(); });
@@ -404,6 +421,10 @@ async function start() {
   $('source-file').addEventListener('change', async () => {
     const f = await readFile($('source-file'));
     if (!f) return;
+    if (isExercise(f.name)) {
+      testsTab.open(f.name, f.bytes);
+      return;
+    }
     const text = decode(f.bytes);
     if (!fitsEditor(text, `O arquivo ${f.name}`)) return;
     if (await replaceProgram({ ...program(), source: text, name: f.name, setup: undefined }, `O arquivo ${f.name}`, changedByStudent())) {
