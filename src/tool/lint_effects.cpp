@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <unordered_map>
 
 #include "sim/simulator.hpp"
 #include "sim/values.hpp"
