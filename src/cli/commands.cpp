@@ -52,7 +52,7 @@ constexpr char kCheckHelp[] =
     "Uma linha por achado: ARQUIVO:LINHA: erro|aviso: texto.\n"
     "Saida: 0 sem achados, 1 com achados, 2 uso errado.\n";
 
-constexpr char kDisasmHelp[] =
+[[maybe_unused]] constexpr char kDisasmHelp[] =
     "Le a imagem Intel HEX (somas de verificacao conferidas) e mostra cada palavra como a\n"
     "instrucao que a descricao da para ela: a primeira, na ordem do arquivo, cujo modelo da\n"
     "essa palavra. Registradores saem como R0 a R15 e constantes como #...H; os seis saltos\n"
@@ -78,7 +78,7 @@ constexpr char kExplainHelp[] =
     "destino.\n"
     "Saida: 0 sucesso, 1 erro nos arquivos ou na montagem, 2 uso errado.\n";
 
-constexpr char kGrammarHelp[] =
+[[maybe_unused]] constexpr char kGrammarHelp[] =
     "Grava em SAIDA (sem -o, na saida padrao) o realce de sintaxe dos fontes para o conjunto\n"
     "de instrucoes da descricao, lendo cada linha como o montador a le: mnemonicos,\n"
     "registradores R0 a R15, diretivas, DB, constantes, definicoes de rotulo, referencias\n"
@@ -90,7 +90,7 @@ constexpr char kGrammarHelp[] =
     "               uma letra minuscula, depois letras, digitos, _ ou - (sem --nome: z7)\n"
     "Saida: 0 sucesso, 1 erro nos arquivos, 2 uso errado.\n";
 
-constexpr char kVectorsHelp[] =
+[[maybe_unused]] constexpr char kVectorsHelp[] =
     "Grava em PASTA (sem -o, na pasta atual; criada se falta) vetores de teste para conferir o\n"
     "decodificador de um processador com a descricao, a palavra que cada linha deve dar\n"
     "calculada pelas regras do proprio montador:\n"
@@ -126,7 +126,7 @@ constexpr char kLintHelpEnd[] =
     "  --ignora AVISO,... cala esses avisos no arquivo inteiro\n"
     "Saida: 0 sem erros (avisos podem haver), 1 com erros, 2 uso errado.\n";
 
-constexpr char kCorrigeHelp[] =
+[[maybe_unused]] constexpr char kCorrigeHelp[] =
     "Corrige as entregas de uma turma: cada fonte .asm de PASTA, ou cada subpasta com um fonte (o\n"
     "nome do arquivo ou da subpasta e o do aluno), ou o fonte PASTA sozinho. Monta cada um na\n"
     "memoria, confere as regras do exercicio e roda cada teste no simulador, com as palavras que o\n"
@@ -179,9 +179,9 @@ constexpr Option format_option(std::span<const std::string_view> names) {
 }
 
 constexpr Option kImageOptions[] = {format_option(kImageFormatNames), kOutputOption};
-constexpr Option kGrammarOptions[] = {
+[[maybe_unused]] constexpr Option kGrammarOptions[] = {
     format_option(kGrammarFormatNames), {.name = "--nome", .takes_value = true}, kOutputOption};
-constexpr Option kVectorsOptions[] = {kOutputOption};
+[[maybe_unused]] constexpr Option kVectorsOptions[] = {kOutputOption};
 constexpr Option kLintOptions[] = {
     {.name = "--json"},
     {.name = "--breve"},
@@ -189,7 +189,7 @@ constexpr Option kLintOptions[] = {
     {.name = "--cor", .takes_value = true, .choices = kLintColourNames, .unknown_choice = "cor desconhecida"},
     {.name = "--ignora", .takes_value = true},
 };
-constexpr Option kRunOptions[] = {{.name = "--passos", .takes_value = true},
+[[maybe_unused]] constexpr Option kRunOptions[] = {{.name = "--passos", .takes_value = true},
                                   {.name = "--entrada", .takes_value = true},
                                   {.name = "--memoria", .takes_value = true},
                                   {.name = "--registrador", .takes_value = true},
@@ -197,7 +197,7 @@ constexpr Option kRunOptions[] = {{.name = "--passos", .takes_value = true},
                                   {.name = "--traco"},
                                   {.name = "--json"}};
 
-constexpr Option kCorrigeOptions[] = {
+[[maybe_unused]] constexpr Option kCorrigeOptions[] = {
     kOutputOption,
     {.name = "--formato",
      .takes_value = true,
@@ -224,6 +224,8 @@ std::string lint_help() { return kLintHelpStart + lint_warning_list() + kLintHel
 
 // One row a command, which is all that t7tool says of it (see Command): a new command is a
 // row here and a file of its own.
+// The page's module keeps only the rows that it runs (check, image, explain, lint), so that
+// it links nothing of the others.
 // clang-format off
 constexpr Command kCommands[] = {
     {.name = "check",
@@ -231,11 +233,13 @@ constexpr Command kCommands[] = {
      .arguments = "DESCRICAO",
      .summary = "verifica um arquivo de descricao do conjunto de instrucoes",
      .help = fixed_help<kCheckHelp>},
+#ifndef __EMSCRIPTEN__
     {.name = "disasm",
      .run = run_disasm,
      .arguments = "DESCRICAO ARQUIVO.hex",
      .summary = "desmonta uma imagem HEX",
      .help = fixed_help<kDisasmHelp>},
+#endif
     {.name = "image",
      .run = run_image,
      .arguments = "--format FORMATO ARQUIVO.hex [-o SAIDA]",
@@ -247,6 +251,7 @@ constexpr Command kCommands[] = {
      .arguments = "DESCRICAO FONTE",
      .summary = "monta o fonte e explica cada palavra de codigo",
      .help = fixed_help<kExplainHelp>},
+#ifndef __EMSCRIPTEN__
     {.name = "grammar",
      .run = run_grammar,
      .arguments = "DESCRICAO --format textmate|vim [--nome NOME] [-o SAIDA]",
@@ -259,12 +264,14 @@ constexpr Command kCommands[] = {
      .summary = "grava vetores de teste do decodificador de cada instrucao",
      .help = fixed_help<kVectorsHelp>,
      .options = kVectorsOptions},
+#endif
     {.name = "lint",
      .run = run_lint,
      .arguments = "DESCRICAO FONTE [--json] [--breve] [--uma-linha] [--cor QUANDO] [--ignora AVISO[,AVISO...]]",
      .summary = "aponta todos os erros do fonte e as armadilhas",
      .help = lint_help,
      .options = kLintOptions},
+#ifndef __EMSCRIPTEN__
     {.name = "run",
      .run = run_run,
      .arguments = "DESCRICAO FONTE|ARQUIVO.hex [--passos N] [--entrada P:V[,V...]] [--memoria NOME=V[,V...]] [--registrador R=V] [--imagem] [--traco] [--json]",
@@ -278,6 +285,7 @@ constexpr Command kCommands[] = {
      .summary = "corrige as entregas de uma turma com os testes do exercicio",
      .help = fixed_help<kCorrigeHelp>,
      .options = kCorrigeOptions},
+#endif
 #ifndef __EMSCRIPTEN__
     // Its library stands above tool/ (src/lsp/). The page has no standard streams to serve
     // over: its module leaves the server out.
