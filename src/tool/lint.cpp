@@ -1950,10 +1950,11 @@ void Linter::runs_past_end() {
     }
     const std::string address = hex_text(next, 4);
     std::string there = "o endereco " + address + ", onde nao ha mais instrucao";
-    if (const std::int32_t data_line = w.line(next); data_line > 0) {
-      there = joined({"a linha ", std::to_string(data_line), " (endereco ", address, "), que e um dado"});
-    } else if (const Symbol* s = run_.symbol_list.find_symbol_at(address); s != nullptr && !s->name.view().empty()) {
+    // A DB word is named by its label; a word of the code (a WORD) by its line.
+    if (const Symbol* s = run_.symbol_list.find_symbol_at(address); s != nullptr && !s->name.view().empty()) {
       there = joined({"o endereco ", address, ", onde esta o dado ", s->name.view()});
+    } else if (const std::int32_t data_line = w.line(next); data_line > 0) {
+      there = joined({"a linha ", std::to_string(data_line), " (endereco ", address, "), que e um dado"});
     } else if (there_is == FlowAt::Data) {
       there = "o endereco " + address + ", que guarda um dado";
     }
