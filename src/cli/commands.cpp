@@ -190,12 +190,12 @@ constexpr Option kLintOptions[] = {
     {.name = "--ignora", .takes_value = true},
 };
 [[maybe_unused]] constexpr Option kRunOptions[] = {{.name = "--passos", .takes_value = true},
-                                  {.name = "--entrada", .takes_value = true},
-                                  {.name = "--memoria", .takes_value = true},
-                                  {.name = "--registrador", .takes_value = true},
-                                  {.name = "--imagem"},
-                                  {.name = "--traco"},
-                                  {.name = "--json"}};
+                                                   {.name = "--entrada", .takes_value = true},
+                                                   {.name = "--memoria", .takes_value = true},
+                                                   {.name = "--registrador", .takes_value = true},
+                                                   {.name = "--imagem"},
+                                                   {.name = "--traco"},
+                                                   {.name = "--json"}};
 
 [[maybe_unused]] constexpr Option kCorrigeOptions[] = {
     kOutputOption,
