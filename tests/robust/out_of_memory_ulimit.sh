@@ -245,10 +245,11 @@ if [ -x "$t7tool" ]; then
     { [ "$rc" = 1 ] && same_bytes "tool_${command}_source.err" "$tool_report"; } ||
       fail "t7tool $command of the large source: exit status $rc, standard error $(head -c 120 "tool_${command}_source.err")"
   done
-  # The loop keeps each of its outputs: the report, unless the run gets to its limit.
+  # The loop's outputs are written as they come, so its memory stays bounded: it gets to
+  # its step limit (status 4, the stop passos), or, if memory runs out all the same, the report.
   rc=$(tool_under_limit tool_loop 1000000 run z7.isa laco.asm --passos 200000000)
-  { [ "$rc" = 1 ] && { same_bytes tool_loop.err "$tool_report" ||
-    { [ ! -s tool_loop.err ] && grep -q '^parou: passos' tool_loop.out; }; }; } ||
+  { { [ "$rc" = 1 ] && same_bytes tool_loop.err "$tool_report"; } ||
+    { [ "$rc" = 4 ] && [ ! -s tool_loop.err ] && grep -q '^parou: passos' tool_loop.out; }; } ||
     fail "t7tool run of the loop: exit status $rc, standard error $(head -c 120 tool_loop.err)"
   [ "$tool_sums" = "$(sha256sum z7.isa tabela.asm laco.asm)" ] || fail "an input of t7tool changed"
   echo "ran the t7tool cases"
